@@ -1,0 +1,402 @@
+#include "BaseFile.h"
+
+#include "AppInfo.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace qb {
+
+QString editorVersionText()
+{
+    return QString::number(VersionMajor) + u'.' + QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) +
+           u'.' + QString::number(VersionRevision);
+}
+
+QString closingLine()
+{
+    return QStringLiteral("Эта база вопросов создана в \"") + appTitle() + QStringLiteral("\"  Версия ") +
+           QString::number(VersionMajor) + u'.' + QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) +
+           QStringLiteral(" Редакция ") + QString::number(VersionRevision);
+}
+
+BaseFile::BaseFile(QuestionStore& store, BaseFields& fields, TextCodec& codec, FailureSink& sink,
+                   BaseHooks* hooks)
+    : m_store(store), m_fields(fields), m_codec(codec), m_sink(sink), m_hooks(hooks)
+{
+}
+
+namespace {
+
+constexpr char Marker1 = 1;
+constexpr int FieldsPerQuest = 5;
+
+const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
+
+bool equalsUpper(const char* s, qsizetype len, const char* upper)
+{
+    const qsizetype n = qsizetype(std::strlen(upper));
+    if (len != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char c = s[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// Where one field's still encoded bytes stand in the file. A field written in
+// one run (the usual case) is a span of the file; one gathered from several runs
+// gets bytes of its own.
+struct FieldBytes
+{
+    qsizetype start = 0;
+    qsizetype len = 0;
+    int own = -1; // index into the owned buffers
+};
+
+class QuestionBytes
+{
+public:
+    explicit QuestionBytes(const char* file) : m_file(file) {}
+
+    void addQuestion() { m_fields.emplace_back(); }
+    int questions() const { return int(m_fields.size()); }
+
+    void append(int n, int field, const char* run, qsizetype len)
+    {
+        FieldBytes& f = m_fields[n - 1][field];
+        const qsizetype start = run - m_file;
+        if (f.own < 0 && f.len == 0) {
+            f.start = start;
+            f.len = len;
+        } else if (f.own < 0 && f.start + f.len == start) {
+            f.len += len;
+        } else {
+            if (f.own < 0) {
+                f.own = int(m_owned.size());
+                m_owned.emplace_back(m_file + f.start, f.len);
+            }
+            m_owned[f.own].append(run, len);
+        }
+    }
+
+    QByteArrayView bytes(int n, int field) const
+    {
+        const FieldBytes& f = m_fields[n - 1][field];
+        if (f.own >= 0)
+            return m_owned[f.own];
+        return QByteArrayView(m_file + f.start, f.len);
+    }
+
+private:
+    const char* m_file;
+    std::vector<std::array<FieldBytes, FieldsPerQuest>> m_fields;
+    std::vector<QByteArray> m_owned;
+};
+
+// First byte below 28 (a marker or a skipped byte) in [p, end), or end. Reads
+// eight bytes at a time: most of a questions line is encoded text.
+const char* findSpecial(const char* p, const char* end)
+{
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 High = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        // Non-zero exactly when some byte of the word is below 28.
+        if ((word - Ones * 28) & ~word & High)
+            break;
+        p += 8;
+    }
+    while (p < end && static_cast<unsigned char>(*p) >= 28)
+        ++p;
+    return p;
+}
+
+int partsOfField(int field) { return field == 0 ? Parts::QuestText : Parts::Answer; }
+
+QString& storeField(QuestionStore& store, int n, int field)
+{
+    return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
+}
+
+} // namespace
+
+void BaseFile::LoadBase()
+{
+    m_fields.EditBase = false;
+    m_store.freeAll();
+    m_store.clearInformation();
+    if (m_hooks)
+        m_hooks->DelInfo();
+
+    const QString& path = m_fields.BaseName;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        m_sink.report(Failure::fromFile(file, path, false, errno));
+        return;
+    }
+
+    // Map the file where possible: no copy of it on the heap.
+    const qint64 size = file.size();
+    QByteArray copy;
+    const char* data = nullptr;
+    if (size > 0) {
+        if (uchar* mapped = file.map(0, size))
+            data = reinterpret_cast<const char*>(mapped);
+        else {
+            copy = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                m_sink.report(Failure::fromFile(file, path, false, errno));
+                return;
+            }
+            data = copy.constData();
+        }
+    }
+    const char* const end = data + (data ? (copy.isNull() ? size : copy.size()) : 0);
+
+    enum class Section { None, Information, Questions };
+    Section section = Section::None;
+    QuestionBytes quest(data);
+    int completeRecords = 0;
+    std::optional<Failure> failure;
+
+    for (const char* p = data; p && p < end && !failure;) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        const char* lineEnd = cr ? cr : end;
+        const char* next = cr ? cr + 1 : end;
+        if (cr && next < end && *next == '\n')
+            ++next;
+        const char* line = p;
+        p = next;
+
+        if (lineEnd - line > MaxTextLength) {
+            failure = Failure::overflow();
+            break;
+        }
+
+        const char* b = line;
+        const char* e = lineEnd;
+        while (b < e && *b == ' ')
+            ++b;
+        const char* t = e;
+        while (t > b && t[-1] == ' ')
+            --t;
+        const qsizetype trimmed = t - b;
+        if (equalsUpper(b, trimmed, "END SECTION")) {
+            section = Section::None;
+            continue;
+        }
+        if (section == Section::None) {
+            if (equalsUpper(b, trimmed, "SECTION QUESTIONS"))
+                section = Section::Questions;
+            else if (equalsUpper(b, trimmed, "SECTION INFORMATIONS"))
+                section = Section::Information;
+            continue;
+        }
+
+        if (section == Section::Questions) {
+            int field = -1;
+            const char* run = b;
+            auto flush = [&](const char* at) {
+                if (field >= 0 && at > run)
+                    quest.append(quest.questions(), field, run, at - run);
+            };
+            for (const char* c = b; c < e; ++c) {
+                c = findSpecial(c, e);
+                if (c == e)
+                    break;
+                const unsigned char byte = static_cast<unsigned char>(*c);
+                if (byte >= 1 && byte <= 5) {
+                    flush(c);
+                    run = c + 1;
+                    if (byte == Marker1) {
+                        if (quest.questions() >= MaxQuest) {
+                            failure = Failure::indexOutOfRange();
+                            break;
+                        }
+                        quest.addQuestion();
+                        field = 0;
+                    } else {
+                        if (quest.questions() == 0) {
+                            failure = Failure::indexOutOfRange();
+                            break;
+                        }
+                        field = byte - 1;
+                    }
+                } else if (byte == 10 || byte == 13 || byte == 27) {
+                    flush(c);
+                    run = c + 1;
+                }
+            }
+            if (!failure) {
+                flush(e);
+                completeRecords = quest.questions();
+            }
+            continue;
+        }
+
+        // Information line: KEY=value, the key upper-cased, the value untrimmed.
+        const char* eq = static_cast<const char*>(std::memchr(b, '=', size_t(e - b)));
+        if (!eq)
+            continue;
+        for (int k = 0; k < 6; ++k) {
+            if (!equalsUpper(b, eq - b, InfoKeys[k]))
+                continue;
+            const int parts = k == 5 ? Parts::Version : Parts::Information;
+            m_store.BaseInformation[k + 1] = m_codec.decode(eq + 1, e - eq - 1, parts);
+            m_fields.ZeroInfo = false;
+            break;
+        }
+    }
+
+    const int records = quest.questions();
+    if (failure) {
+        // What was read stays as it stood in the file, unflagged.
+        for (int n = 1; n <= records; ++n) {
+            for (int f = 0; f < FieldsPerQuest; ++f) {
+                const QByteArrayView bytes = quest.bytes(n, f);
+                storeField(m_store, n, f) = QString::fromLatin1(bytes.data(), bytes.size());
+            }
+        }
+        m_store.setCount(completeRecords);
+        m_sink.report(*failure);
+        return;
+    }
+    m_store.setCount(records);
+
+    for (int n = 1; n <= records; ++n) {
+        for (int f = 0; f < FieldsPerQuest; ++f) {
+            const QByteArrayView bytes = quest.bytes(n, f);
+            storeField(m_store, n, f) = m_codec.decode(bytes.data(), bytes.size(), partsOfField(f));
+            if (!m_codec.DecodeOk) {
+                // This field keeps its partial decoding; the rest stays encoded.
+                for (int m = n; m <= records; ++m) {
+                    for (int g = (m == n ? f + 1 : 0); g < FieldsPerQuest; ++g) {
+                        const QByteArrayView rest = quest.bytes(m, g);
+                        storeField(m_store, m, g) = QString::fromLatin1(rest.data(), rest.size());
+                    }
+                }
+                return;
+            }
+        }
+        m_store.QuestReady[n] = 1;
+    }
+    m_fields.NumSelQuest = 1;
+}
+
+std::optional<Failure> BaseFile::buildFile(QByteArray& out)
+{
+    static const QByteArray CrLf("\r\n");
+    out.clear();
+    qsizetype estimate = 256;
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (!m_store.isReady(n))
+            continue;
+        estimate += 11 + m_store.QuestText[n].size() * Parts::QuestText;
+        for (const QString& answer : m_store.QuestVersions[n])
+            estimate += answer.size() * Parts::Answer;
+    }
+    out.reserve(estimate);
+
+    auto lineTooLong = [&](qsizetype lineStart) { return out.size() - lineStart > MaxTextLength; };
+
+    if (!m_fields.ZeroInfo)
+        out += "Section Informations\r\n";
+    struct InfoLine
+    {
+        InfoField field;
+        const char* key;
+        const char16_t* caption;
+    };
+    static const InfoLine infoLines[] = {
+        {Author, "    Author=", u"Автор"},           {Description, "    Description=", u"Описание"},
+        {Compositor, "    Compositor=", u"Наборщик"}, {Year, "    Year=", u"Год"},
+        {Site, "    Site=", u"Сайт"},
+    };
+    for (const InfoLine& info : infoLines) {
+        const QString& value = m_store.BaseInformation[info.field];
+        if (value.isEmpty())
+            continue;
+        const qsizetype start = out.size();
+        out += info.key;
+        m_codec.encodeTo(out, value, Parts::Information);
+        if (lineTooLong(start)) {
+            return Failure{FailNo::Overflow,
+                           QStringLiteral("Поле «") + QString::fromUtf16(info.caption) +
+                               QStringLiteral("» слишком длинное: строка в файле длиннее ") +
+                               QString::number(MaxTextLength) + QStringLiteral(" знаков")};
+        }
+        out += CrLf;
+    }
+    out += "    Version=";
+    m_codec.encodeTo(out, editorVersionText(), Parts::Version);
+    out += CrLf;
+    m_store.BaseInformation[Version] = editorVersionText();
+    if (!m_fields.ZeroInfo)
+        out += "End Section\r\n\r\n";
+    if (m_hooks)
+        m_hooks->ShowProgress();
+
+    if (m_store.QuestText[0] != QLatin1String("0")) {
+        out += "Section Questions\r\n";
+        for (int n = 1; n <= MaxQuest; ++n) {
+            if (!m_store.isReady(n))
+                continue;
+            const qsizetype start = out.size();
+            out += "    \x01";
+            m_codec.encodeTo(out, m_store.QuestText[n], Parts::QuestText);
+            for (int a = 0; a < 4; ++a) {
+                out += char(2 + a);
+                m_codec.encodeTo(out, m_store.QuestVersions[n][a], Parts::Answer);
+            }
+            if (lineTooLong(start)) {
+                return Failure{FailNo::Overflow,
+                               QStringLiteral("Вопрос №") + QString::number(n) +
+                                   QStringLiteral(" слишком длинный: его строка в файле длиннее ") +
+                                   QString::number(MaxTextLength) +
+                                   QStringLiteral(" знаков. Сократите текст вопроса или ответов")};
+            }
+            out += CrLf;
+        }
+        out += "End Section\r\n\r\n";
+    }
+    if (m_hooks)
+        m_hooks->ShowProgress();
+
+    out += TextCodec::toCp1251(closingLine());
+    out += CrLf;
+    return std::nullopt;
+}
+
+std::optional<Failure> BaseFile::WriteBase()
+{
+    QByteArray bytes;
+    if (std::optional<Failure> failure = buildFile(bytes))
+        return failure;
+
+    const QString& path = m_fields.BaseName;
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return Failure::fromFile(file, path, true, errno);
+    if (file.write(bytes) != bytes.size()) {
+        const int error = errno;
+        file.cancelWriting();
+        return Failure::fromFile(file, path, true, error);
+    }
+    if (!file.commit())
+        return Failure::fromFile(file, path, true, errno);
+    return std::nullopt;
+}
+
+} // namespace qb

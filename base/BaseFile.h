@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Failure.h"
+#include "TextCodec.h"
+#include "mdlData.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qb {
+
+// The main window's public fields that every window hands work through.
+struct BaseFields
+{
+    bool SaveBase = false;
+    QString BaseName; // path; "New" for a never saved base; empty: no base
+    QString BaseNF;   // file name part of BaseName
+    qint64 BaseSize = 0;
+    qint16 NumSelQuest = 0;
+    QString TitleText;
+    bool EditBase = false;
+    quint8 BaseType = 0;
+    bool ZeroInfo = false;
+};
+
+// Calls the loader and writer make into the window that owns them.
+class BaseHooks
+{
+public:
+    virtual ~BaseHooks() = default;
+    // Clears the question display and information panels (the record itself is
+    // emptied by the loader).
+    virtual void DelInfo() {}
+    // Reports one more step of a save's progress.
+    virtual void ShowProgress() {}
+};
+
+// The editor version text written into every saved base: "0.07.2".
+QString editorVersionText();
+// The closing line of every base file, as text.
+QString closingLine();
+
+// Reads and writes question base files into one store.
+class BaseFile
+{
+public:
+    BaseFile(QuestionStore& store, BaseFields& fields, TextCodec& codec, FailureSink& sink,
+             BaseHooks* hooks = nullptr);
+
+    // Reads fields.BaseName into the store; reports its own failures.
+    void LoadBase();
+    // Writes the store to fields.BaseName atomically: on failure the old file is
+    // untouched and the failure is returned (not reported).
+    std::optional<Failure> WriteBase();
+    // The bytes WriteBase would write (sets the Version field like WriteBase).
+    // Fails on a field or line the loader could not read back.
+    std::optional<Failure> buildFile(QByteArray& out);
+
+    QuestionStore& store() { return m_store; }
+
+private:
+    QuestionStore& m_store;
+    BaseFields& m_fields;
+    TextCodec& m_codec;
+    FailureSink& m_sink;
+    BaseHooks* m_hooks;
+};
+
+} // namespace qb

@@ -1,0 +1,89 @@
+#include "Failure.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace qb {
+
+namespace {
+QString describe(int number)
+{
+    switch (number) {
+    case FailNo::Overflow:
+        return QStringLiteral("Переполнение");
+    case FailNo::OutOfMemory:
+        return QStringLiteral("Недостаточно памяти");
+    case FailNo::IndexOutOfRange:
+        return QStringLiteral("Индекс вне допустимого диапазона");
+    case FailNo::BadFileName:
+        return QStringLiteral("Неверное имя файла");
+    case FailNo::FileNotFound:
+        return QStringLiteral("Файл не найден");
+    case FailNo::DeviceIo:
+        return QStringLiteral("Ошибка ввода-вывода");
+    case FailNo::DiskFull:
+        return QStringLiteral("Диск заполнен");
+    case FailNo::PermissionDenied:
+        return QStringLiteral("Отказано в доступе");
+    case FailNo::PathFileAccess:
+        return QStringLiteral("Ошибка доступа к пути или файлу");
+    case FailNo::PathNotFound:
+        return QStringLiteral("Путь не найден");
+    default:
+        return QStringLiteral("Ошибка");
+    }
+}
+} // namespace
+
+QString Failure::text() const
+{
+    return description + QStringLiteral(" (№") + QString::number(number) + QStringLiteral(").");
+}
+
+Failure Failure::fromNumber(int number) { return {number, describe(number)}; }
+Failure Failure::overflow() { return fromNumber(FailNo::Overflow); }
+Failure Failure::indexOutOfRange() { return fromNumber(FailNo::IndexOutOfRange); }
+Failure Failure::outOfMemory() { return fromNumber(FailNo::OutOfMemory); }
+
+Failure Failure::fromFile(const QFileDevice& file, const QString& path, bool writing, int sysError)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return fromNumber(FailNo::BadFileName);
+
+    const QFileInfo info(path);
+    if (info.isDir())
+        return fromNumber(FailNo::PathFileAccess);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists() || !folder.isDir())
+        return fromNumber(FailNo::PathNotFound);
+    if (!writing && !info.exists())
+        return fromNumber(FailNo::FileNotFound);
+
+    if (sysError == ENOSPC
+#ifdef EDQUOT
+        || sysError == EDQUOT
+#endif
+    )
+        return fromNumber(FailNo::DiskFull);
+    if (sysError == EACCES || sysError == EPERM || sysError == EROFS)
+        return fromNumber(FailNo::PermissionDenied);
+
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return fromNumber(FailNo::PermissionDenied);
+    case QFileDevice::ResourceError:
+        return fromNumber(FailNo::DiskFull);
+    case QFileDevice::ReadError:
+    case QFileDevice::WriteError:
+    case QFileDevice::FatalError:
+        return fromNumber(FailNo::DeviceIo);
+    default:
+        break;
+    }
+    if (writing ? (info.exists() && !info.isWritable()) : !info.isReadable())
+        return fromNumber(FailNo::PermissionDenied);
+    return fromNumber(FailNo::PathFileAccess);
+}
+
+} // namespace qb

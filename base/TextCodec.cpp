@@ -1,0 +1,245 @@
+#include "TextCodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace qb {
+
+namespace {
+
+constexpr int Space = 32;
+constexpr int Question = 63;
+
+// Windows-1251 both ways, built once from Qt's converter.
+struct Cp1251
+{
+    std::array<char16_t, 256> toUnicode{};
+    std::unique_ptr<quint8[]> fromUnicode{new quint8[65536]()}; // 0: no code
+
+    Cp1251()
+    {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        QStringDecoder decoder("windows-1251");
+        Q_ASSERT_X(decoder.isValid(), "Cp1251", "Qt lacks the windows-1251 codec");
+        const QString chars = decoder.isValid() ? QString(decoder.decode(all)) : QString();
+        for (int b = 0; b < 256; ++b) {
+            // Undefined bytes keep their value so every byte survives a round trip.
+            const char16_t c = chars.size() == 256 ? chars[b].unicode() : char16_t(b);
+            toUnicode[b] = c;
+            if (!fromUnicode[c])
+                fromUnicode[c] = quint8(b);
+        }
+    }
+};
+
+const Cp1251& cp1251()
+{
+    static const Cp1251 table;
+    return table;
+}
+
+constexpr std::array<bool, 256> makeAllowed()
+{
+    std::array<bool, 256> allowed{};
+    for (int b = 0; b < 256; ++b)
+        allowed[b] = true;
+    for (int b : {0, 1, 2, 3, 4, 5, 9, 10, 13, 26, 27})
+        allowed[b] = false;
+    return allowed;
+}
+constexpr std::array<bool, 256> Allowed = makeAllowed();
+
+// One random split of `code` into `parts` bytes that add up to it; false when a
+// byte came out refused and the character has to start again.
+inline bool splitOnce(Random& random, unsigned code, int parts, char* group)
+{
+    unsigned remainder = code;
+    for (int k = 0; k < parts - 1; ++k) {
+        const unsigned b = random.below(remainder);
+        if (!Allowed[b])
+            return false;
+        remainder -= b;
+        group[k] = char(b);
+    }
+    if (!Allowed[remainder])
+        return false;
+    group[parts - 1] = char(remainder);
+    return true;
+}
+
+} // namespace
+
+TextCodec::TextCodec(FailureSink& sink, Random& random) : m_sink(sink), m_random(random) {}
+
+bool TextCodec::chrTest(int Symbol) { return Symbol < 0 || Symbol > 255 || Allowed[Symbol]; }
+
+int TextCodec::codeOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < Space)
+        return Space;
+    const quint8 code = cp1251().fromUnicode[u];
+    return code ? code : Question;
+}
+
+void TextCodec::encodeTo(QByteArray& out, const QString& text, int parts)
+{
+    Q_ASSERT(parts >= 1 && parts <= 5);
+    parts = qBound(1, parts, 5);
+    const quint8* fromUnicode = cp1251().fromUnicode.get();
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+
+    // Replacements only shorten the text, so this is enough room.
+    const qsizetype base = out.size();
+    out.resize(base + n * parts);
+    char* dst = out.data() + base;
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = chars[i].unicode();
+        unsigned code;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && chars[i + 1].isLowSurrogate()) {
+            code = Question;
+            ++i;
+        } else if (u < Space) {
+            if (u == u'\r' && i + 1 < n && chars[i + 1] == u'\n')
+                ++i;
+            code = Space;
+        } else {
+            code = fromUnicode[u] ? fromUnicode[u] : Question;
+        }
+        // Every code from 32 up splits into `parts` allowed bytes when parts <= 5.
+        while (!splitOnce(m_random, code, parts, dst)) {
+        }
+        dst += parts;
+    }
+    out.resize(dst - out.constData());
+}
+
+QString TextCodec::CodeToKV(const QString& Text, int Parts)
+{
+    if (Text.size() > MaxTextLength) {
+        m_sink.report(Failure::overflow());
+        return {};
+    }
+    QByteArray bytes;
+    bytes.reserve(Text.size() * Parts);
+    encodeTo(bytes, Text, Parts);
+    return QString::fromLatin1(bytes);
+}
+
+namespace {
+// Decodes whole groups; returns the number written, or -1 - written on a sum over 255.
+template <int P>
+qsizetype decodeGroups(const unsigned char* src, qsizetype groups, char16_t* dst,
+                       const char16_t* table)
+{
+    for (qsizetype g = 0; g < groups; ++g, src += P) {
+        unsigned sum = 0;
+        for (int k = 0; k < P; ++k)
+            sum += src[k];
+        if (sum > 255)
+            return -1 - g;
+        dst[g] = table[sum];
+    }
+    return groups;
+}
+} // namespace
+
+QString TextCodec::decode(const char* data, qsizetype len, int parts)
+{
+    Q_ASSERT(parts >= 1);
+    parts = qMax(1, parts);
+    const char16_t* table = cp1251().toUnicode.data();
+    const qsizetype groups = len / parts;
+    QString out(groups, Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    const auto* src = reinterpret_cast<const unsigned char*>(data);
+    qsizetype done;
+    switch (parts) {
+    case 2:
+        done = decodeGroups<2>(src, groups, dst, table);
+        break;
+    case 3:
+        done = decodeGroups<3>(src, groups, dst, table);
+        break;
+    case 4:
+        done = decodeGroups<4>(src, groups, dst, table);
+        break;
+    case 5:
+        done = decodeGroups<5>(src, groups, dst, table);
+        break;
+    default:
+        done = groups;
+        for (qsizetype g = 0; g < groups; ++g) {
+            unsigned sum = 0;
+            for (int k = 0; k < parts; ++k)
+                sum += src[g * parts + k];
+            if (sum > 255) {
+                done = -1 - g;
+                break;
+            }
+            dst[g] = table[sum];
+        }
+    }
+    if (done < 0) {
+        out.truncate(-1 - done);
+        DecodeOk = false;
+        m_sink.report(Failure::overflow());
+        return out;
+    }
+    DecodeOk = true;
+    return out;
+}
+
+QString TextCodec::EnCodeFromKV(const QString& Text, int Parts)
+{
+    Parts = qMax(1, Parts);
+    // Encoded text holds byte values; anything above 255 already overflows a group.
+    QByteArray bytes(Text.size(), Qt::Uninitialized);
+    qsizetype firstWide = -1;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t u = Text[i].unicode();
+        if (u > 255 && firstWide < 0)
+            firstWide = i;
+        bytes[i] = char(u > 255 ? 255 : u);
+    }
+    if (firstWide >= 0) {
+        // The group holding the wide character fails; decode what stands before it.
+        const qsizetype cut = firstWide - firstWide % Parts;
+        QString head = decode(bytes.constData(), cut, Parts);
+        if (!DecodeOk)
+            return head;
+        DecodeOk = false;
+        m_sink.report(Failure::overflow());
+        return head;
+    }
+    return decode(bytes.constData(), bytes.size(), Parts);
+}
+
+QByteArray TextCodec::toCp1251(const QString& text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const quint8 code = u == 0 ? 0 : cp1251().fromUnicode[u];
+        out[i] = char(code || u == 0 ? code : Question);
+    }
+    return out;
+}
+
+QString TextCodec::fromCp1251(const QByteArray& bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(cp1251().toUnicode[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
+} // namespace qb

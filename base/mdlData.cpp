@@ -1,0 +1,91 @@
+#include "mdlData.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qb {
+
+QuestionStore::QuestionStore()
+    : QuestText(MaxQuest + 1), QuestVersions(MaxQuest + 1), QuestReady(MaxQuest + 1, 0)
+{
+}
+
+int QuestionStore::count() const
+{
+    const double n = leadingNumber(QuestText[0]);
+    if (n >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (n <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(n);
+}
+
+void QuestionStore::freeQuest(int n)
+{
+    QuestReady[n] = 0;
+    QuestText[n].clear();
+    for (QString& answer : QuestVersions[n])
+        answer.clear();
+}
+
+void QuestionStore::freeAll()
+{
+    for (int n = MaxQuest; n >= 1; --n)
+        freeQuest(n);
+    setCount(0);
+}
+
+void QuestionStore::clearInformation()
+{
+    for (QString& field : BaseInformation)
+        field.clear();
+}
+
+int QuestionStore::lowestFree() const
+{
+    for (int n = 1; n < MaxQuest; ++n) {
+        if (!QuestReady[n])
+            return n;
+    }
+    return MaxQuest;
+}
+
+double leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    qsizetype digits = i - digitsStart;
+    if (i < n && text[i] == u'.') {
+        qsizetype j = i + 1;
+        while (j < n && text[j].unicode() >= u'0' && text[j].unicode() <= u'9')
+            ++j;
+        digits += j - i - 1;
+        if (digits > 0)
+            i = j;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        const qsizetype expStart = j;
+        while (j < n && text[j].unicode() >= u'0' && text[j].unicode() <= u'9')
+            ++j;
+        if (j > expStart)
+            i = j;
+    }
+    bool ok = false;
+    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+} // namespace qb

@@ -1,0 +1,27 @@
+# Carries the language standard, warnings and Qt defines for every target.
+add_library(qbe_options INTERFACE)
+target_compile_features(qbe_options INTERFACE cxx_std_17)
+target_compile_definitions(qbe_options INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_USE_QSTRINGBUILDER
+  QT_NO_FOREACH
+  QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+if(MSVC)
+  target_compile_options(qbe_options INTERFACE /W4 /utf-8)
+else()
+  target_compile_options(qbe_options INTERFACE -Wall -Wextra -Wpedantic)
+endif()
+
+if(QBE_SANITIZE)
+  if(MSVC)
+    target_compile_options(qbe_options INTERFACE /fsanitize=address)
+  else()
+    target_compile_options(qbe_options INTERFACE
+      -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(qbe_options INTERFACE -fsanitize=address,undefined)
+  endif()
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
+endif()

@@ -1,0 +1,699 @@
+// LoadBase: sections, information lines, question records, line endings and the
+// state a failed load leaves behind. Fixtures are built byte by byte.
+
+#include "BaseTestSupport.h"
+
+#include <QtTest>
+
+using namespace qbtest;
+using qb::Parts::Answer;
+using qb::Parts::Information;
+using qb::Parts::QuestText;
+
+namespace {
+
+using Question = QStringList; // text, answer 0..3
+
+QByteArray joinCrlf(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+QByteArray record(const Question& q, const QByteArray& indent = "    ")
+{
+    return indent + '\x01' + kv(q[0], QuestText) + '\x02' + kv(q[1], Answer) + '\x03' +
+           kv(q[2], Answer) + '\x04' + kv(q[3], Answer) + '\x05' + kv(q[4], Answer);
+}
+
+QByteArray infoLine(const QByteArray& key, const QString& value, int parts = Information)
+{
+    return "    " + key + '=' + kv(value, parts);
+}
+
+QByteArray questionsSection(const QList<QByteArray>& body)
+{
+    return joinCrlf(QList<QByteArray>{"Section Questions"} + body + QList<QByteArray>{"End Section", ""});
+}
+
+const Question kQ1{QStringLiteral("Столица Франции?"), QStringLiteral("Париж"),
+                   QStringLiteral("Лион"), QStringLiteral("Марсель"), QStringLiteral("Ницца")};
+const Question kQ2{QStringLiteral("2 + 2 = ?"), QStringLiteral("4"), QStringLiteral("5"),
+                   QStringLiteral("22"), QStringLiteral("«четыре» №1")};
+const Question kQ3{QStringLiteral("Ёжик в тумане — чей мультфильм?"), QStringLiteral("Норштейна"),
+                   QStringLiteral("Диснея"), QStringLiteral(""), QStringLiteral("Котёночкина")};
+const Question kEmpty{QString(), QString(), QString(), QString(), QString()};
+
+Question questionAt(const qb::QuestionStore& s, int n)
+{
+    return Question{s.QuestText[n], s.QuestVersions[n][0], s.QuestVersions[n][1],
+                    s.QuestVersions[n][2], s.QuestVersions[n][3]};
+}
+
+QByteArray closingLineBytes()
+{
+    return cp1251(QStringLiteral(
+        "Эта база вопросов создана в \"Тривикон! Редактор баз вопросов\"  Версия 0.07 Редакция 2"));
+}
+
+// Fills a store so a load has something to empty.
+void dirty(BaseEnv& env)
+{
+    for (int n : {1, 2, 5, qb::MaxQuest})
+        putQuestion(env.store, n, QStringLiteral("old %1").arg(n), QStringLiteral("a"),
+                    QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"));
+    for (int i = 1; i <= 6; ++i)
+        env.store.BaseInformation[i] = QStringLiteral("old info %1").arg(i);
+    env.fields.EditBase = true;
+    env.fields.NumSelQuest = 5;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QStringList>)
+
+class TestLoader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_fileNo = 0;
+
+    // Writes `content` to a fresh file and loads it into `env`.
+    void load(BaseEnv& env, const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("base%1.qb0").arg(++m_fileNo));
+        QVERIFY(writeAll(path, content));
+        env.fields.BaseName = path;
+        env.file.LoadBase();
+    }
+
+    static void checkQuestions(const BaseEnv& env, const QList<QStringList>& expected)
+    {
+        QCOMPARE(env.store.QuestText[0], QString::number(expected.size()));
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY2(env.store.isReady(i + 1), qPrintable(QStringLiteral("number %1").arg(i + 1)));
+            QCOMPARE(questionAt(env.store, i + 1), expected[i]);
+        }
+        for (int n = int(expected.size()) + 1; n <= qb::MaxQuest; ++n) {
+            if (env.store.isReady(n) || !env.store.QuestText[n].isEmpty())
+                QFAIL(qPrintable(QStringLiteral("number %1 should be free").arg(n)));
+        }
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void emptyBaseFile_data()
+    {
+        QTest::addColumn<bool>("zeroInfo");
+        QTest::newRow("ZeroInfo true") << true;
+        QTest::newRow("ZeroInfo false") << false;
+    }
+    void emptyBaseFile()
+    {
+        QFETCH(bool, zeroInfo);
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.ZeroInfo = zeroInfo;
+        load(*env, joinCrlf({infoLine("Version", QStringLiteral("0.07.2"), qb::Parts::Version),
+                             closingLineBytes()}));
+        QVERIFY(env->sink.failures.isEmpty());
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("0"));
+        checkQuestions(*env, {});
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY(env->store.BaseInformation[i].isEmpty());
+        QCOMPARE(env->fields.ZeroInfo, zeroInfo);
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+        QVERIFY(!env->fields.EditBase);
+        QCOMPARE(env->hooks.delInfoCalls, 1);
+    }
+
+    void zeroLengthFile()
+    {
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, QByteArray());
+        QVERIFY(env->sink.failures.isEmpty());
+        checkQuestions(*env, {});
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+    }
+
+    void fullBase()
+    {
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.ZeroInfo = true;
+        env->fields.BaseNF = QStringLiteral("keep.qb0");
+        env->fields.BaseSize = 1234;
+        env->fields.TitleText = QStringLiteral("0Выберите базу данных");
+        env->fields.SaveBase = true;
+        const QByteArray file =
+            joinCrlf({"Section Informations", infoLine("Author", QStringLiteral("Иван Петров")),
+                      infoLine("Description", QStringLiteral("База = вопросы")),
+                      infoLine("Compositor", QStringLiteral("Пётр")),
+                      infoLine("Year", QStringLiteral("2003")),
+                      infoLine("Site", QStringLiteral("http://example.ru/")),
+                      infoLine("Version", QStringLiteral("0.06.1"), qb::Parts::Version),
+                      "End Section", ""}) +
+            questionsSection({record(kQ1), record(kQ2), record(kQ3)}) +
+            joinCrlf({closingLineBytes()});
+        load(*env, file);
+        QVERIFY(env->sink.failures.isEmpty());
+        checkQuestions(*env, {kQ1, kQ2, kQ3});
+        const auto& info = env->store.BaseInformation;
+        QCOMPARE(info[qb::Author], QStringLiteral("Иван Петров"));
+        QCOMPARE(info[qb::Compositor], QStringLiteral("Пётр"));
+        QCOMPARE(info[qb::Description], QStringLiteral("База = вопросы"));
+        QCOMPARE(info[qb::Year], QStringLiteral("2003"));
+        QCOMPARE(info[qb::Site], QStringLiteral("http://example.ru/"));
+        QCOMPARE(info[qb::Version], QStringLiteral("0.06.1"));
+        QVERIFY(!env->fields.ZeroInfo);
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+        QVERIFY(!env->fields.EditBase);
+        QVERIFY(env->codec.DecodeOk);
+        QCOMPARE(env->hooks.delInfoCalls, 1);
+        // Fields the load does not own.
+        QCOMPARE(env->fields.BaseNF, QStringLiteral("keep.qb0"));
+        QCOMPARE(env->fields.BaseSize, qint64(1234));
+        QCOMPARE(env->fields.TitleText, QStringLiteral("0Выберите базу данных"));
+        QVERIFY(env->fields.SaveBase);
+    }
+
+    void lineEndings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<QStringList>>("questions");
+        const QByteArray r1 = record(kQ1);
+        const QByteArray r2 = record(kQ2);
+        QTest::newRow("CR LF") << questionsSection({r1, r2}) << QList<QStringList>{kQ1, kQ2};
+        QTest::newRow("lone CR") << "Section Questions\r" + r1 + "\r" + r2 + "\rEnd Section\r"
+                                 << QList<QStringList>{kQ1, kQ2};
+        QTest::newRow("mixed") << "Section Questions\r\n" + r1 + "\r" + r2 + "\r\nEnd Section"
+                               << QList<QStringList>{kQ1, kQ2};
+        QTest::newRow("no ending after last record")
+            << "Section Questions\r\n" + r1 << QList<QStringList>{kQ1};
+        // A lone LF keeps the header and the record on one line: not a header.
+        QTest::newRow("LF does not end a header")
+            << "Section Questions\n" + r1 + "\r\nEnd Section\r\n" << QList<QStringList>{};
+        QTest::newRow("LF LF CR LF") << "Section Questions\r\n" + r1 + "\n\n\r\n" + r2 + "\r\n"
+                                     << QList<QStringList>{kQ1, kQ2};
+        // Inside a record an LF is a skipped byte, and the spaces after it are data.
+        const QByteArray q = kv(kQ1[0], QuestText);
+        QByteArray withLf = r1;
+        withLf.replace(q, q.left(3) + '\n' + q.mid(3));
+        QTest::newRow("LF inside a group is skipped")
+            << questionsSection({withLf}) << QList<QStringList>{kQ1};
+        QByteArray lfSpaces = r1;
+        lfSpaces.replace(q, q + "\n    ");
+        Question spaced = kQ1;
+        spaced[0] += QStringLiteral("@@"); // two groups of 32 + 32
+        QTest::newRow("spaces after LF are not leading")
+            << questionsSection({lfSpaces}) << QList<QStringList>{spaced};
+        // A lone CR ends the line: the rest has no marker and is ignored.
+        QByteArray withCr = r1;
+        withCr.replace(q, q.left(2) + '\r' + q.mid(2));
+        Question cut = kEmpty;
+        cut[0] = kQ1[0].left(1);
+        QTest::newRow("lone CR cuts a record")
+            << questionsSection({withCr}) << QList<QStringList>{cut};
+        QTest::newRow("CR CR LF") << "Section Questions\r\r\n" + r1 + "\r\r\n"
+                                  << QList<QStringList>{kQ1};
+    }
+    void lineEndings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<QStringList>, questions);
+        auto env = makeEnv();
+        load(*env, file);
+        QVERIFY(env->sink.failures.isEmpty());
+        checkQuestions(*env, questions);
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+    }
+
+    void records_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("body");
+        QTest::addColumn<QList<QStringList>>("questions");
+        auto Q = [](const QString& s) { return kv(s, QuestText); };
+        auto A = [](const QString& s) { return kv(s, Answer); };
+
+        QTest::newRow("one per line")
+            << QList<QByteArray>{record(kQ1), record(kQ2), record(kQ3)}
+            << QList<QStringList>{kQ1, kQ2, kQ3};
+        QTest::newRow("no indent") << QList<QByteArray>{record(kQ1, ""), record(kQ2, "")}
+                                   << QList<QStringList>{kQ1, kQ2};
+        QTest::newRow("text, then answers on the next line")
+            << QList<QByteArray>{"\x01" + Q(kQ1[0]),
+                                 "\x02" + A(kQ1[1]) + "\x03" + A(kQ1[2]) + "\x04" + A(kQ1[3]) +
+                                     "\x05" + A(kQ1[4])}
+            << QList<QStringList>{kQ1};
+        QTest::newRow("every field on a line, indented")
+            << QList<QByteArray>{"  \x01" + Q(kQ1[0]), "      \x02" + A(kQ1[1]),
+                                 "\x03" + A(kQ1[2]), " \x04" + A(kQ1[3]), "\x05" + A(kQ1[4])}
+            << QList<QStringList>{kQ1};
+        QTest::newRow("byte 1 alone") << QList<QByteArray>{"\x01"} << QList<QStringList>{kEmpty};
+        QTest::newRow("empty record as written")
+            << QList<QByteArray>{"    \x01\x02\x03\x04\x05"} << QList<QStringList>{kEmpty};
+        QTest::newRow("two byte 1 on a line")
+            << QList<QByteArray>{"\x01\x01" + Q(QStringLiteral("b"))}
+            << QList<QStringList>{kEmpty, Question{QStringLiteral("b"), {}, {}, {}, {}}};
+        QTest::newRow("repeated marker appends")
+            << QList<QByteArray>{"\x01" + Q(QStringLiteral("Во")) + "\x02" +
+                                     A(QStringLiteral("Пер")) + "\x01" +
+                                     Q(QStringLiteral("x")),
+                                 "\x02" + A(QStringLiteral("y")) + "\x02" + A(QStringLiteral("z"))}
+            << QList<QStringList>{
+                   Question{QStringLiteral("Во"), QStringLiteral("Пер"), {}, {}, {}},
+                   Question{QStringLiteral("x"), QStringLiteral("yz"), {}, {}, {}}};
+        QTest::newRow("text marker again on the next line")
+            << QList<QByteArray>{"\x01" + Q(QStringLiteral("Пер")) + "\x02" +
+                                     A(QStringLiteral("a")),
+                                 "\x02" + A(QStringLiteral("b")) + "\x03" + A(QStringLiteral("c"))}
+            << QList<QStringList>{
+                   Question{QStringLiteral("Пер"), QStringLiteral("ab"), QStringLiteral("c"), {}, {}}};
+        QTest::newRow("answers in any order")
+            << QList<QByteArray>{"\x01" + Q(kQ1[0]) + "\x05" + A(kQ1[4]) + "\x03" + A(kQ1[2]) +
+                                 "\x02" + A(kQ1[1]) + "\x04" + A(kQ1[3])}
+            << QList<QStringList>{kQ1};
+        QTest::newRow("bytes before the first marker of a line")
+            << QList<QByteArray>{"junk " + Q(QStringLiteral("zz")) + "\x01" + Q(kQ1[0]) + "\x02" +
+                                     A(kQ1[1]),
+                                 Q(QStringLiteral("tail")) + "\x03" + A(kQ1[2]) + "\x04" +
+                                     A(kQ1[3]) + "\x05" + A(kQ1[4])}
+            << QList<QStringList>{kQ1};
+        QTest::newRow("continuation without marker is ignored")
+            << QList<QByteArray>{record(kQ1), A(QStringLiteral("more text")), record(kQ2)}
+            << QList<QStringList>{kQ1, kQ2};
+        QByteArray stray = record(kQ2);
+        {
+            // 10 and 27 at a group boundary and in the middle of a group.
+            const QByteArray t = Q(kQ2[0]);
+            stray.replace(t, "\x1b" + t.left(2) + "\n" + t.mid(2, 1) + "\x1b\x1b" + t.mid(3) + "\n");
+        }
+        QTest::newRow("stray 10 and 27") << QList<QByteArray>{stray} << QList<QStringList>{kQ2};
+        QTest::newRow("lines without any marker")
+            << QList<QByteArray>{"", "   ", Q(QStringLiteral("nothing"))} << QList<QStringList>{};
+        QTest::newRow("byte 26 and low bytes are data")
+            << QList<QByteArray>{QByteArray("\x01\x1a\x1a\x14", 4)}
+            << QList<QStringList>{Question{QStringLiteral("H"), {}, {}, {}, {}}};
+    }
+    void records()
+    {
+        QFETCH(QList<QByteArray>, body);
+        QFETCH(QList<QStringList>, questions);
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, questionsSection(body) + joinCrlf({closingLineBytes()}));
+        QVERIFY(env->sink.failures.isEmpty());
+        checkQuestions(*env, questions);
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+    }
+
+    void sections_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<QStringList>>("questions");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("year");
+        const QByteArray author1 = infoLine("Author", QStringLiteral("Первый"));
+        const QByteArray author2 = infoLine("Author", QStringLiteral("Второй"));
+        const QByteArray year = infoLine("Year", QStringLiteral("1999"));
+
+        QTest::newRow("questions header inside information is ignored")
+            << joinCrlf({"Section Informations", "Section Questions", record(kQ1), author1,
+                         "End Section", "Section Questions", record(kQ2), "End Section"})
+            << QList<QStringList>{kQ2} << QStringLiteral("Первый") << QString();
+        QTest::newRow("information header inside questions is ignored")
+            << joinCrlf({"Section Questions", record(kQ1), "Section Informations", author1,
+                         record(kQ2), "End Section"})
+            << QList<QStringList>{kQ1, kQ2} << QString() << QString();
+        QTest::newRow("same header twice")
+            << joinCrlf({"Section Questions", "Section Questions", record(kQ1), "End Section"})
+            << QList<QStringList>{kQ1} << QString() << QString();
+        QTest::newRow("End Section outside changes nothing")
+            << joinCrlf({"End Section", record(kQ3), "End Section", "Section Questions",
+                         record(kQ1), "End Section", "End Section", record(kQ2)})
+            << QList<QStringList>{kQ1} << QString() << QString();
+        QTest::newRow("questions sections add up, information in between")
+            << joinCrlf({"Section Questions", record(kQ1), record(kQ2), "End Section", "",
+                         "Section Informations", year, "End Section", "Section Questions",
+                         record(kQ3), "End Section"})
+            << QList<QStringList>{kQ1, kQ2, kQ3} << QString() << QStringLiteral("1999");
+        QTest::newRow("later information replaces earlier")
+            << joinCrlf({"Section Informations", author1, year, "End Section",
+                         "Section Informations", author2, "End Section"})
+            << QList<QStringList>{} << QStringLiteral("Второй") << QStringLiteral("1999");
+        QTest::newRow("headers trimmed and upper-cased")
+            << joinCrlf({"   section informations  ", author1, "   eNd SeCtIoN", "",
+                         " SECTION QUESTIONS ", record(kQ1), "end section   "})
+            << QList<QStringList>{kQ1} << QStringLiteral("Первый") << QString();
+        QTest::newRow("not quite headers")
+            << joinCrlf({"Section  Questions", record(kQ1), "SectionQuestions", record(kQ2),
+                         "Section Questions.", record(kQ3), "Section Information", author1})
+            << QList<QStringList>{} << QString() << QString();
+        QTest::newRow("records and information outside sections")
+            << joinCrlf({record(kQ1), author1, "", closingLineBytes()}) << QList<QStringList>{}
+            << QString() << QString();
+        QTest::newRow("section left open at the end")
+            << joinCrlf({"Section Questions", record(kQ1), record(kQ2)})
+            << QList<QStringList>{kQ1, kQ2} << QString() << QString();
+    }
+    void sections()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<QStringList>, questions);
+        QFETCH(QString, author);
+        QFETCH(QString, year);
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, file);
+        QVERIFY(env->sink.failures.isEmpty());
+        checkQuestions(*env, questions);
+        QCOMPARE(env->store.BaseInformation[qb::Author], author);
+        QCOMPARE(env->store.BaseInformation[qb::Year], year);
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+    }
+
+    void informationLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("field"); // 0: nothing recognized
+        QTest::addColumn<QString>("value");
+        const QString v = QStringLiteral("Значение");
+        const QByteArray kvv = kv(v, Information);
+
+        QTest::newRow("Author") << "    Author=" + kvv << int(qb::Author) << v;
+        QTest::newRow("Compositor") << "    Compositor=" + kvv << int(qb::Compositor) << v;
+        QTest::newRow("Description") << "    Description=" + kvv << int(qb::Description) << v;
+        QTest::newRow("Year") << "    Year=" + kvv << int(qb::Year) << v;
+        QTest::newRow("Site") << "    Site=" + kvv << int(qb::Site) << v;
+        QTest::newRow("Version uses its own count")
+            << "    Version=" + kv(QStringLiteral("1.23.4"), qb::Parts::Version)
+            << int(qb::Version) << QStringLiteral("1.23.4");
+        QTest::newRow("lower case key") << "    author=" + kvv << int(qb::Author) << v;
+        QTest::newRow("mixed case key") << "sItE=" + kvv << int(qb::Site) << v;
+        QTest::newRow("no indent") << "Year=" + kvv << int(qb::Year) << v;
+        QTest::newRow("empty value") << QByteArray("    Author=") << int(qb::Author) << QString();
+        // The second "=" and the three bytes after it form the group 61+20+20+21 = "z".
+        QTest::newRow("two equals signs")
+            << "    Author==\x14\x14\x15" + kv(QStringLiteral("Hi"), Information)
+            << int(qb::Author) << QStringLiteral("zHi");
+        // Four trailing spaces are one more group: 4 x 32 = 128.
+        QTest::newRow("value not trimmed")
+            << "    Author=" + kv(QStringLiteral("ab"), Information) + "    " << int(qb::Author)
+            << QStringLiteral("ab") + cp1251Char(128);
+        QTest::newRow("space before equals") << "    Author =" + kvv << 0 << QString();
+        QTest::newRow("space inside key") << "    Au thor=" + kvv << 0 << QString();
+        QTest::newRow("no equals sign") << QByteArray("    Author") << 0 << QString();
+        QTest::newRow("unknown key") << "    Title=" + kvv << 0 << QString();
+        QTest::newRow("empty key") << "    =" + kvv << 0 << QString();
+        QTest::newRow("key with prefix") << "    XAuthor=" + kvv << 0 << QString();
+        // "А" here is the Cyrillic letter (byte 0xC0), not the Latin one.
+        QTest::newRow("cyrillic look-alike key") << "    \xc0uthor=" + kvv << 0 << QString();
+        QTest::newRow("cyrillic lower look-alike")
+            << "    \xe0uthor=" + kvv << 0 << QString();
+    }
+    void informationLines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.ZeroInfo = true;
+        load(*env, joinCrlf({"Section Informations", line, "End Section"}));
+        QVERIFY(env->sink.failures.isEmpty());
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(env->store.BaseInformation[i], i == field ? value : QString());
+        QCOMPARE(env->fields.ZeroInfo, field == 0);
+        checkQuestions(*env, {});
+    }
+
+    void informationDecodeFailureKeepsLoading()
+    {
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.ZeroInfo = true;
+        const QByteArray badAuthor =
+            "    Author=" + kv(QStringLiteral("Ав"), Information) + "\x40\x40\x40\x40" +
+            kv(QStringLiteral("zz"), Information);
+        load(*env, joinCrlf({"Section Informations", badAuthor,
+                             infoLine("Year", QStringLiteral("2001")), "End Section"}) +
+                       questionsSection({record(kQ1), record(kQ2)}));
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QCOMPARE(env->store.BaseInformation[qb::Author], QStringLiteral("Ав"));
+        QCOMPARE(env->store.BaseInformation[qb::Year], QStringLiteral("2001"));
+        QVERIFY(!env->fields.ZeroInfo);
+        checkQuestions(*env, {kQ1, kQ2});
+        QCOMPARE(env->fields.NumSelQuest, qint16(1));
+        QVERIFY(env->codec.DecodeOk);
+    }
+
+    void questionDecodeFailureStopsAtThatQuestion_data()
+    {
+        QTest::addColumn<int>("badField"); // 0 text, 1..4 answers 0..3
+        for (int f = 0; f <= 4; ++f)
+            QTest::addRow("field %d", f) << f;
+    }
+    void questionDecodeFailureStopsAtThatQuestion()
+    {
+        QFETCH(int, badField);
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.NumSelQuest = 9;
+        // Question 2 has one group adding up to 256 in the chosen field.
+        const QByteArray overflow = badField == 0 ? QByteArray("\xff\x01") : QByteArray("\xc8\x32\x06");
+        QByteArray bad = "    ";
+        for (int f = 0; f <= 4; ++f) {
+            bad += char(f + 1);
+            bad += kv(kQ2[f], f == 0 ? QuestText : Answer);
+            if (f == badField)
+                bad += overflow;
+        }
+        load(*env, questionsSection({record(kQ1), bad, record(kQ3)}));
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QVERIFY(!env->codec.DecodeOk);
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("3"));
+        QVERIFY(env->store.isReady(1));
+        QCOMPARE(questionAt(env->store, 1), kQ1);
+        QVERIFY(!env->store.isReady(2));
+        QVERIFY(!env->store.isReady(3));
+        // Question 3 was never decoded.
+        QCOMPARE(env->store.QuestText[3], asText(kv(kQ3[0], QuestText)));
+        QCOMPARE(env->store.QuestVersions[3][0], asText(kv(kQ3[1], Answer)));
+        QCOMPARE(env->fields.NumSelQuest, qint16(9));
+        QVERIFY(!env->fields.EditBase);
+    }
+
+    void firstQuestionFailsToDecode()
+    {
+        auto env = makeEnv();
+        env->fields.NumSelQuest = 4;
+        load(*env, questionsSection({"\x01\xff\x01", record(kQ2)}));
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("2"));
+        QVERIFY(!env->store.isReady(1));
+        QVERIFY(!env->store.isReady(2));
+        QCOMPARE(env->fields.NumSelQuest, qint16(4));
+    }
+
+    void answerBeforeFirstQuestion_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("body");
+        const QByteArray a = kv(QStringLiteral("ответ"), Answer);
+        QTest::newRow("answer 0") << QList<QByteArray>{"    \x02" + a, record(kQ1)};
+        QTest::newRow("answer 3 after junk") << QList<QByteArray>{"", "zz", "\x05" + a};
+        QTest::newRow("in a later section")
+            << QList<QByteArray>{"End Section", "Section Questions", "\x03" + a + "\x01"};
+    }
+    void answerBeforeFirstQuestion()
+    {
+        QFETCH(QList<QByteArray>, body);
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, questionsSection(body));
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::IndexOutOfRange});
+        QVERIFY(isCyrillicText(env->sink.failures.first().description));
+        QCOMPARE(env->store.count(), 0);
+        for (int n = 1; n <= 5; ++n)
+            QVERIFY(!env->store.isReady(n));
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+        QVERIFY(!env->fields.EditBase);
+    }
+
+    void lineLengthLimit_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("fails");
+        for (const char* where : {"questions", "information", "outside"}) {
+            QTest::addRow("%s, 32767", where) << QString::fromLatin1(where) << 32767 << false;
+            QTest::addRow("%s, 32768", where) << QString::fromLatin1(where) << 32768 << true;
+        }
+        QTest::addRow("questions, 40000") << QStringLiteral("questions") << 40000 << true;
+    }
+    void lineLengthLimit()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, length);
+        QFETCH(bool, fails);
+        auto env = makeEnv();
+        dirty(*env);
+        QByteArray line;
+        QString longText;
+        if (where == QLatin1String("information")) {
+            // "Author=" is 7 bytes; pad with leading spaces to the length.
+            const int chars = (length - 7) / Information;
+            longText = QString(chars, QChar(u'Ы'));
+            line = QByteArray(length - 7 - chars * Information, ' ') + "Author=" +
+                   kv(longText, Information);
+        } else {
+            const int chars = (length - 1) / QuestText;
+            longText = QString(chars, QChar(u'Ы'));
+            line = QByteArray(length - 1 - chars * QuestText, ' ') + '\x01' + kv(longText, QuestText);
+        }
+        QCOMPARE(line.size(), qsizetype(length));
+
+        QByteArray file;
+        if (where == QLatin1String("questions"))
+            file = questionsSection({record(kQ1), line, record(kQ2)});
+        else if (where == QLatin1String("information"))
+            file = joinCrlf({"Section Questions", record(kQ1), "End Section",
+                             "Section Informations", line, "End Section"});
+        else
+            file = joinCrlf({"Section Questions", record(kQ1), "End Section", line});
+        load(*env, file);
+
+        if (!fails) {
+            QVERIFY(env->sink.failures.isEmpty());
+            if (where == QLatin1String("questions")) {
+                checkQuestions(*env, {kQ1, Question{longText, {}, {}, {}, {}}, kQ2});
+            } else {
+                checkQuestions(*env, {kQ1});
+                if (where == QLatin1String("information"))
+                    QCOMPARE(env->store.BaseInformation[qb::Author], longText);
+            }
+            QCOMPARE(env->fields.NumSelQuest, qint16(1));
+            return;
+        }
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        // The record read before the long line is held, still encoded, unflagged.
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("1"));
+        QVERIFY(!env->store.isReady(1));
+        QCOMPARE(env->store.QuestText[1], asText(kv(kQ1[0], QuestText)));
+        QCOMPARE(env->store.QuestVersions[1][3], asText(kv(kQ1[4], Answer)));
+        QVERIFY(env->store.QuestText[2].isEmpty());
+        QVERIFY(env->store.BaseInformation[qb::Author].isEmpty());
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+    }
+
+    void thirtyThousandRecords_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("30000 load") << 30000;
+        QTest::newRow("30001 fail") << 30001;
+    }
+    void thirtyThousandRecords()
+    {
+        QFETCH(int, records);
+        QByteArray file = "Section Questions\r\n";
+        for (int n = 1; n <= records; ++n)
+            file += "    \x01" + kv(QString::number(n), QuestText) + "\x02" +
+                    kv(QStringLiteral("a"), Answer) + "\x03\x04\x05\r\n";
+        file += "End Section\r\n";
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, file);
+        if (records <= qb::MaxQuest) {
+            QVERIFY(env->sink.failures.isEmpty());
+            QCOMPARE(env->store.QuestText[0], QStringLiteral("30000"));
+            for (int n = 1; n <= qb::MaxQuest; ++n) {
+                if (!env->store.isReady(n) || env->store.QuestText[n] != QString::number(n))
+                    QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
+            }
+            QCOMPARE(env->store.QuestVersions[qb::MaxQuest][0], QStringLiteral("a"));
+            QCOMPARE(env->fields.NumSelQuest, qint16(1));
+            QCOMPARE(env->store.lowestFree(), qb::MaxQuest);
+        } else {
+            QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::IndexOutOfRange});
+            QCOMPARE(env->store.QuestText[0], QStringLiteral("30000"));
+            for (int n = 1; n <= qb::MaxQuest; ++n) {
+                if (env->store.isReady(n))
+                    QFAIL(qPrintable(QStringLiteral("question %1 flagged").arg(n)));
+            }
+            QCOMPARE(env->store.QuestText[1], asText(kv(QStringLiteral("1"), QuestText)));
+            QCOMPARE(env->store.QuestText[qb::MaxQuest],
+                     asText(kv(QStringLiteral("30000"), QuestText)));
+            QCOMPARE(env->fields.NumSelQuest, qint16(5));
+        }
+    }
+
+    void unreadableFile_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<int>("number");
+        QTest::newRow("missing file") << QStringLiteral("nothere.qb0") << qb::FailNo::FileNotFound;
+        QTest::newRow("missing folder")
+            << QStringLiteral("nofolder/x.qb0") << qb::FailNo::PathNotFound;
+        QTest::newRow("a folder") << QStringLiteral("afolder") << qb::FailNo::PathFileAccess;
+    }
+    void unreadableFile()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, number);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("afolder")));
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.ZeroInfo = true;
+        env->fields.BaseName = m_dir.filePath(relative);
+        env->file.LoadBase();
+        QCOMPARE(env->sink.numbers(), QList<int>{number});
+        const qb::Failure& f = env->sink.failures.first();
+        QVERIFY(isCyrillicText(f.description));
+        QCOMPARE(f.text(), f.description + QStringLiteral(" (№%1).").arg(number));
+        // The store was emptied before the file was tried.
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("0"));
+        for (int n : {1, 2, 5, qb::MaxQuest}) {
+            QVERIFY(!env->store.isReady(n));
+            QVERIFY(env->store.QuestText[n].isEmpty());
+        }
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY(env->store.BaseInformation[i].isEmpty());
+        QCOMPARE(env->hooks.delInfoCalls, 1);
+        QVERIFY(!env->fields.EditBase);
+        QVERIFY(env->fields.ZeroInfo);
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+    }
+
+    void delInfoOncePerLoad()
+    {
+        auto env = makeEnv();
+        load(*env, questionsSection({record(kQ1)}));
+        load(*env, questionsSection({record(kQ2), record(kQ3)}));
+        QCOMPARE(env->hooks.delInfoCalls, 2);
+        checkQuestions(*env, {kQ2, kQ3});
+    }
+
+    void worksWithoutHooks()
+    {
+        RecordingSink sink;
+        qb::Random random(1u);
+        qb::TextCodec codec(sink, random);
+        auto store = std::make_unique<qb::QuestionStore>();
+        qb::BaseFields fields;
+        qb::BaseFile file(*store, fields, codec, sink);
+        const QString path = m_dir.filePath(QStringLiteral("nohooks.qb0"));
+        QVERIFY(writeAll(path, questionsSection({record(kQ1)})));
+        fields.BaseName = path;
+        file.LoadBase();
+        QVERIFY(sink.failures.isEmpty());
+        QVERIFY(store->isReady(1));
+        QCOMPARE(store->QuestText[1], kQ1[0]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoader)
+#include "tst_loader.moc"

@@ -1,0 +1,308 @@
+#include "base/AppInfo.h"
+#include "settings/Conversions.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(qb::keys::Key)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void emptyStoreGivesDefaults_data();
+    void emptyStoreGivesDefaults();
+    void defaultsOfGetSetting();
+    void roundTrip_data();
+    void roundTrip();
+    void emptiedKeyIsNotMissing();
+    void writeReachesDiskAndOtherInstances();
+    void positionIsRealSubsection();
+    void fileListFlagAndSectionAreIndependent();
+    void nativeStoreUsesAppNameAsOrganisationAndApplication();
+
+    void conversions_data();
+    void conversions();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+};
+
+void TestSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_file = m_dir->filePath(u"settings.ini"_s);
+}
+
+void TestSettings::emptyStoreGivesDefaults_data()
+{
+    QTest::addColumn<qb::keys::Key>("key");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    using namespace qb::keys;
+    const QString exeDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    const struct
+    {
+        const char* tag;
+        Key key;
+        QString section;
+        QString name;
+        QString expected;
+    } rows[] = {
+        {"SavePosition", SavePosition, u"Options"_s, u"SavePosition"_s, u"0"_s},
+        {"SavePath", SavePath, u"Options"_s, u"SavePath"_s, u"1"_s},
+        {"Centered", Centered, u"Options"_s, u"Centered"_s, u"1"_s},
+        {"LoadLastFile", LoadLastFile, u"Options"_s, u"LoadLastFile"_s, u"0"_s},
+        {"FileList flag", FileList, u"Options"_s, u"FileList"_s, u"1"_s},
+        {"Interval", Interval, u"Options"_s, u"Interval"_s, u"10"_s},
+        {"AlwaysSave", AlwaysSave, u"Options"_s, u"AlwaysSave"_s, u"0"_s},
+        {"TimeSave", TimeSave, u"Options"_s, u"TimeSave"_s, u"1"_s},
+        {"Path", Path, u"Options"_s, u"Path"_s, exeDir},
+        {"X", PositionX, u"Options\\Position"_s, u"X"_s, u"0"_s},
+        {"Y", PositionY, u"Options\\Position"_s, u"Y"_s, u"0"_s},
+        {"File1", fileListEntry(1), u"FileList"_s, u"File1"_s, QString()},
+        {"File2", fileListEntry(2), u"FileList"_s, u"File2"_s, QString()},
+        {"File3", fileListEntry(3), u"FileList"_s, u"File3"_s, QString()},
+        {"File4", fileListEntry(4), u"FileList"_s, u"File4"_s, QString()},
+        {"File5", fileListEntry(5), u"FileList"_s, u"File5"_s, QString()},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.tag) << r.key << r.section << r.name << r.expected;
+}
+
+void TestSettings::emptyStoreGivesDefaults()
+{
+    QFETCH(qb::keys::Key, key);
+    QFETCH(QString, section);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    QCOMPARE(text(key.section), section);
+    QCOMPARE(text(key.name), name);
+    const qb::SettingsStore store(m_file);
+    QCOMPARE(qb::keys::read(store, key), expected);
+    QCOMPARE(qb::keys::defaultOf(key), expected);
+    QVERIFY(!QFile::exists(m_file)); // reading creates nothing
+}
+
+void TestSettings::defaultsOfGetSetting()
+{
+    const qb::SettingsStore store(m_file);
+    const QString app = qb::appTitle();
+    QCOMPARE(store.GetSetting(app, u"Options"_s, u"Nothing"_s, 0), u"0"_s);
+    QCOMPARE(store.GetSetting(app, u"Options"_s, u"Nothing"_s, 1), u"1"_s);
+    QCOMPARE(store.GetSetting(app, u"Options"_s, u"Nothing"_s, -25), u"-25"_s);
+    QCOMPARE(store.GetSetting(app, u"No\\Such\\Section"_s, u"Key"_s, u"dflt"_s), u"dflt"_s);
+    QCOMPARE(store.GetSetting(app, u"Options"_s, u"Nothing"_s, QString()), QString());
+}
+
+void TestSettings::roundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("flag") << u"1"_s;
+    QTest::newRow("number") << u"-120.5"_s;
+    QTest::newRow("cyrillic path") << u"/home/user/Базы вопросов/Тест №1.qb3"_s;
+    QTest::newRow("windows path") << u"C:\\Игры\\Базы\\a.qb0"_s;
+    QTest::newRow("comma") << u"D:\\A, B\\c.qb1"_s;
+    QTest::newRow("surrounding spaces") << u"  padded  "_s;
+    QTest::newRow("ini specials") << u"a=b;c#d [x] \"q\""_s;
+    QTest::newRow("at sign") << u"@Variant(junk)"_s;
+    QTest::newRow("percent") << u"100%5C"_s;
+}
+
+void TestSettings::roundTrip()
+{
+    QFETCH(QString, value);
+    {
+        qb::SettingsStore writer(m_file);
+        qb::keys::write(writer, qb::keys::Path, value);
+        qb::keys::write(writer, qb::keys::fileListEntry(3), value);
+    }
+    const qb::SettingsStore reader(m_file);
+    QCOMPARE(qb::keys::read(reader, qb::keys::Path), value);
+    QCOMPARE(qb::keys::read(reader, qb::keys::fileListEntry(3)), value);
+    // Neighbours stay missing.
+    QCOMPARE(qb::keys::read(reader, qb::keys::fileListEntry(2)), QString());
+    QCOMPARE(qb::keys::read(reader, qb::keys::SavePath), u"1"_s);
+}
+
+void TestSettings::emptiedKeyIsNotMissing()
+{
+    qb::SettingsStore store(m_file);
+    const QString app = qb::appTitle();
+    store.SaveSetting(app, u"Options"_s, u"Interval"_s, QString());
+    // The stored empty text wins over the default.
+    QCOMPARE(store.GetSetting(app, u"Options"_s, u"Interval"_s, u"10"_s), QString());
+    QCOMPARE(qb::keys::read(store, qb::keys::Interval), QString());
+    store.SaveSetting(app, u"Options"_s, u"Interval"_s, u"5"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::Interval), u"5"_s);
+}
+
+void TestSettings::writeReachesDiskAndOtherInstances()
+{
+    qb::SettingsStore dialog(m_file);
+    const qb::SettingsStore mainWindow(m_file);
+    QCOMPARE(qb::keys::read(mainWindow, qb::keys::AlwaysSave), u"0"_s);
+
+    qb::keys::write(dialog, qb::keys::AlwaysSave, u"1"_s);
+    QCOMPARE(qb::keys::read(mainWindow, qb::keys::AlwaysSave), u"1"_s);
+
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("AlwaysSave=1"));
+    file.close();
+
+    // A change made behind the store's back (another process) is seen too.
+    {
+        QSettings other(m_file, QSettings::IniFormat);
+        other.setValue(u"Options/AlwaysSave"_s, u"0"_s);
+    }
+    QCOMPARE(qb::keys::read(mainWindow, qb::keys::AlwaysSave), u"0"_s);
+}
+
+void TestSettings::positionIsRealSubsection()
+{
+    qb::SettingsStore store(m_file);
+    qb::keys::write(store, qb::keys::PositionX, u"120"_s);
+    qb::keys::write(store, qb::keys::PositionY, u"-7.5"_s);
+    qb::keys::write(store, qb::keys::SavePosition, u"1"_s);
+
+    QSettings raw(m_file, QSettings::IniFormat);
+    QCOMPARE(raw.value(u"Options/Position/X"_s).toString(), u"120"_s);
+    QCOMPARE(raw.value(u"Options/Position/Y"_s).toString(), u"-7.5"_s);
+    raw.beginGroup(u"Options"_s);
+    QCOMPARE(raw.childGroups(), QStringList{u"Position"_s});
+    QCOMPARE(raw.childKeys(), QStringList{u"SavePosition"_s});
+    raw.endGroup();
+    QCOMPARE(raw.childGroups(), QStringList{u"Options"_s});
+
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(!content.contains("%5C"), content.constData()); // no escaped backslash group
+
+    QCOMPARE(qb::keys::read(store, qb::keys::PositionX), u"120"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::PositionY), u"-7.5"_s);
+}
+
+void TestSettings::fileListFlagAndSectionAreIndependent()
+{
+    qb::SettingsStore store(m_file);
+    qb::keys::write(store, qb::keys::FileList, u"0"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::fileListEntry(1)), QString());
+
+    qb::keys::write(store, qb::keys::fileListEntry(1), u"/bases/a.qb0"_s);
+    qb::keys::write(store, qb::keys::fileListEntry(5), u"/bases/e.qb6"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::FileList), u"0"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::fileListEntry(1)), u"/bases/a.qb0"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::fileListEntry(5)), u"/bases/e.qb6"_s);
+
+    qb::keys::write(store, qb::keys::FileList, u"1"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::fileListEntry(1)), u"/bases/a.qb0"_s);
+
+    QSettings raw(m_file, QSettings::IniFormat);
+    QCOMPARE(raw.value(u"Options/FileList"_s).toString(), u"1"_s);
+    QCOMPARE(raw.value(u"FileList/File1"_s).toString(), u"/bases/a.qb0"_s);
+}
+
+void TestSettings::nativeStoreUsesAppNameAsOrganisationAndApplication()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Redirect the per-user native store (INI files here) into the temporary folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+    {
+        qb::SettingsStore store;
+        qb::keys::write(store, qb::keys::PositionX, u"33"_s);
+        QCOMPARE(qb::keys::read(qb::SettingsStore(), qb::keys::PositionX), u"33"_s);
+    }
+    const QString app = qb::appTitle();
+    QSettings raw(m_dir->filePath(app + u'/' + app + u".conf"_s), QSettings::IniFormat);
+    QCOMPARE(raw.value(u"Options/Position/X"_s).toString(), u"33"_s);
+#else
+    QSKIP("the native store is not a file here; tests never touch the user's store");
+#endif
+}
+
+void TestSettings::conversions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<int>("checkBox");
+    QTest::addColumn<double>("lenient");
+    QTest::addColumn<float>("floatValue");
+
+    // clang-format off
+    QTest::newRow("on")            << u"1"_s        << true  << 1 << 1.0   << 1.0f;
+    QTest::newRow("off")           << u"0"_s        << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("minus one")     << u"-1"_s       << false << 0 << -1.0  << -1.0f;
+    QTest::newRow("two")           << u"2"_s        << false << 0 << 2.0   << 2.0f;
+    QTest::newRow("one point zero")<< u"1.0"_s      << true  << 1 << 1.0   << 1.0f;
+    QTest::newRow("leading space") << u" 1"_s       << true  << 1 << 1.0   << 1.0f;
+    QTest::newRow("trailing space")<< u"1 "_s       << true  << 1 << 1.0   << 1.0f;
+    QTest::newRow("near one")      << u"1.0001"_s   << false << 0 << 1.0001 << 1.0001f;
+    QTest::newRow("number suffix") << u"5x"_s       << false << 0 << 5.0   << 0.0f;
+    QTest::newRow("one suffix")    << u"1x"_s       << false << 0 << 1.0   << 0.0f;
+    QTest::newRow("empty")         << QString()     << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("word")          << u"abc"_s      << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("X left")        << u"left"_s     << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("spaces only")   << u"   "_s      << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("tab number")    << u"\t12"_s     << false << 0 << 12.0  << 12.0f;
+    QTest::newRow("spaced 12")     << u" 12"_s      << false << 0 << 12.0  << 12.0f;
+    QTest::newRow("fraction")      << u"120.75"_s   << false << 0 << 120.75 << 120.75f;
+    QTest::newRow("minutes text")  << u"-3.5min"_s  << false << 0 << -3.5  << 0.0f;
+    QTest::newRow("plus sign")     << u"+7"_s       << false << 0 << 7.0   << 7.0f;
+    QTest::newRow("dot fraction")  << u".5"_s       << false << 0 << 0.5   << 0.5f;
+    QTest::newRow("lone dot")      << u"."_s        << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("lone sign")     << u"-"_s        << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("sign space")    << u"- 5"_s      << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("decimal comma") << u"1,5"_s      << false << 0 << 1.0   << 0.0f;
+    QTest::newRow("exponent")      << u"1e39"_s     << false << 0 << 1.0   << 0.0f;
+    QTest::newRow("infinity")      << u"inf"_s      << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("not a number")  << u"nan"_s      << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("cyrillic")      << u"один"_s     << false << 0 << 0.0   << 0.0f;
+    QTest::newRow("huge")          << u"99999999999999999999"_s << false << 0 << 1e20 << 1e20f;
+    // clang-format on
+}
+
+void TestSettings::conversions()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, flag);
+    QFETCH(int, checkBox);
+    QFETCH(double, lenient);
+    QFETCH(float, floatValue);
+
+    QCOMPARE(qb::flagTest(text), flag);
+    QCOMPARE(qb::checkBoxState(text), checkBox);
+    QCOMPARE(qb::lenientNumber(text), lenient);
+    QCOMPARE(qb::floatSetting(text), floatValue);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

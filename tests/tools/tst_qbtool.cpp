@@ -1,0 +1,484 @@
+#include "base/BaseFile.h"
+#include "base/SizeText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runTool(const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A fixed locale for the size texts; UTF-8 output must not depend on it.
+    env.insert(u"LC_ALL"_s, u"C"_s);
+    env.insert(u"LANG"_s, u"C"_s);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QBTOOL_PATH), args);
+    Result r;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = process.exitCode();
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QJsonArray question(const QString& text, const QString& a0, const QString& a1, const QString& a2,
+                    const QString& a3)
+{
+    return QJsonArray{text, a0, a1, a2, a3};
+}
+
+QByteArray json(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson();
+}
+
+// Encodes like the codec but without randomness: every group is 6, 6, ... and
+// the rest, which loads back to the same text.
+QByteArray plainEncode(const QString& text, int parts)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const int code = qb::TextCodec::codeOf(c);
+        for (int i = 1; i < parts; ++i)
+            out += char(6);
+        out += char(code - 6 * (parts - 1));
+    }
+    return out;
+}
+
+QByteArray record(const QStringList& five)
+{
+    QByteArray line = "    \x01" + plainEncode(five[0], qb::Parts::QuestText);
+    for (int i = 1; i < 5; ++i)
+        line += char(1 + i) + plainEncode(five[i], qb::Parts::Answer);
+    return line + "\r\n";
+}
+
+const QByteArray validQuestions =
+    "Section Questions\r\n" +
+    record({u"Столица России?"_s, u"Москва"_s, u"Казань"_s, u"Тверь"_s, u"Омск"_s}) +
+    "End Section\r\n\r\n";
+
+} // namespace
+
+class TestQbtool : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    // Imports `input` into a new file and returns its path.
+    QString importBase(const QByteArray& input, const QString& name)
+    {
+        const QString in = path(name + u".json"_s);
+        const QString out = path(name);
+        writeBytes(in, input);
+        const Result r = runTool({u"import"_s, in, out});
+        if (r.exitCode != 0)
+            qWarning() << "import failed:" << r.exitCode << r.err;
+        return r.exitCode == 0 ? out : QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void importThenDump_data();
+    void importThenDump();
+    void zeroInfoLeavesOutTheSection_data();
+    void zeroInfoLeavesOutTheSection();
+    void badImportWritesNothing_data();
+    void badImportWritesNothing();
+    void importWriteFailure();
+    void dumpFailures_data();
+    void dumpFailures();
+    void infoPrintsEachFile();
+    void infoReportsFailedFiles();
+    void commandLine_data();
+    void commandLine();
+    void sampleIsDeterministic();
+};
+
+void TestQbtool::importThenDump_data()
+{
+    QTest::addColumn<QJsonObject>("input");
+
+    const QJsonObject fullInfo{
+        {u"Author"_s, u"Пётр Ильич «Петя» Чайковский"_s},
+        {u"Compositor"_s, u"Наборщица Ёлкина"_s},
+        {u"Description"_s, u"Вопросы — про всё: \"кавычки\", \\ и №5"_s},
+        {u"Year"_s, u"1999"_s},
+        {u"Site"_s, u"http://пример.рф/база?x=1&y=2"_s},
+        {u"Version"_s, u"9.99"_s},
+    };
+    const QJsonArray russian{
+        question(u"Какой город — столица России, «сердце» страны?"_s, u"Москва"_s,
+                 u"Санкт-Петербург"_s, u"Ёшкар-Ола"_s, u"Новгород"_s),
+        question(u"Сколько будет 2 + 2 × 2?"_s, u"6"_s, u"8"_s, u"4"_s, u"№ 10!"_s),
+        question(u"ЪЫЬЭЮЯ ъыьэюя ёЁ"_s, u"\"a\" \\ b"_s, u"a'b"_s, u"Ё"_s, u"ё"_s),
+    };
+    QTest::newRow("russian info and questions")
+        << QJsonObject{{u"count"_s, u"77"_s}, {u"info"_s, fullInfo}, {u"questions"_s, russian}};
+    QTest::newRow("information only") << QJsonObject{
+        {u"info"_s, QJsonObject{{u"Year"_s, u"2001"_s}}}, {u"questions"_s, QJsonArray()}};
+    QTest::newRow("no information, questions") << QJsonObject{{u"questions"_s, russian}};
+    QTest::newRow("empty question and empty info") << QJsonObject{
+        {u"info"_s, QJsonObject()},
+        {u"questions"_s, QJsonArray{question({}, {}, {}, {}, {}),
+                                    question(u"Б"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s)}}};
+    QJsonArray full;
+    for (int n = 1; n <= qb::MaxQuest; ++n) {
+        const QString t = QString::number(n);
+        full.append(question(u"Вопрос "_s + t, t, u"б"_s, u"в"_s, u"г"_s));
+    }
+    QTest::newRow("30000 questions")
+        << QJsonObject{{u"info"_s, QJsonObject{{u"Author"_s, u"Я"_s}}}, {u"questions"_s, full}};
+}
+
+// What goes in comes out again: numbered in order, count and Version set by the
+// tool, every Russian character intact.
+void TestQbtool::importThenDump()
+{
+    QFETCH(QJsonObject, input);
+    const QString base = importBase(json(input), u"base.qb0"_s);
+    QVERIFY(!base.isEmpty());
+
+    const Result r = runTool({u"dump"_s, base});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    QJsonParseError error;
+    const QJsonObject dumped = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const QJsonArray questions = input.value(u"questions"_s).toArray();
+    QCOMPARE(dumped.value(u"count"_s).toString(), QString::number(questions.size()));
+    QCOMPARE(dumped.value(u"questions"_s).toArray(), questions);
+
+    const QJsonObject in = input.value(u"info"_s).toObject();
+    const QJsonObject out = dumped.value(u"info"_s).toObject();
+    bool anyInfo = false;
+    for (const char* key : {"Author", "Compositor", "Description", "Year", "Site"}) {
+        const QString k = QLatin1StringView(key);
+        QCOMPARE(out.value(k).toString(u"missing"_s), in.value(k).toString());
+        anyInfo = anyInfo || !in.value(k).toString().isEmpty();
+    }
+    // Without information the version line stands outside any section and is
+    // not read back.
+    QCOMPARE(out.value(u"Version"_s).toString(u"missing"_s),
+             anyInfo ? qb::editorVersionText() : QString());
+    QCOMPARE(dumped.keys(), (QStringList{u"count"_s, u"info"_s, u"questions"_s}));
+}
+
+void TestQbtool::zeroInfoLeavesOutTheSection_data()
+{
+    QTest::addColumn<QJsonObject>("info");
+    QTest::addColumn<QByteArray>("firstLine");
+
+    QTest::newRow("all empty") << QJsonObject{{u"Author"_s, QString()},
+                                              {u"Compositor"_s, QString()},
+                                              {u"Description"_s, QString()},
+                                              {u"Year"_s, QString()},
+                                              {u"Site"_s, QString()}}
+                               << QByteArray("    Version=");
+    QTest::newRow("only Version") << QJsonObject{{u"Version"_s, u"1.00.0"_s}}
+                                  << QByteArray("    Version=");
+    QTest::newRow("only Year") << QJsonObject{{u"Year"_s, u"2020"_s}}
+                               << QByteArray("Section Informations\r\n");
+    QTest::newRow("only Site") << QJsonObject{{u"Site"_s, u"сайт"_s}}
+                               << QByteArray("Section Informations\r\n");
+}
+
+void TestQbtool::zeroInfoLeavesOutTheSection()
+{
+    QFETCH(QJsonObject, info);
+    QFETCH(QByteArray, firstLine);
+    const QString base = importBase(
+        json({{u"info"_s, info},
+              {u"questions"_s, QJsonArray{question(u"В"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s)}}}),
+        u"base.qb1"_s);
+    QVERIFY(!base.isEmpty());
+    QVERIFY2(readBytes(base).startsWith(firstLine), readBytes(base).left(40).constData());
+}
+
+void TestQbtool::badImportWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("input");
+
+    const auto withQuestions = [](const QByteArray& questions) {
+        return "{\"info\": {}, \"questions\": " + questions + "}";
+    };
+    QTest::newRow("empty input") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("Section Questions");
+    QTest::newRow("truncated") << QByteArray("{\"questions\": [[\"a\", \"b\"");
+    QTest::newRow("array at the top") << QByteArray("[]");
+    QTest::newRow("string at the top") << QByteArray("\"questions\"");
+    QTest::newRow("no questions") << QByteArray("{\"info\": {}}");
+    QTest::newRow("questions an object") << withQuestions("{}");
+    QTest::newRow("question a string") << withQuestions("[\"a\"]");
+    QTest::newRow("four strings") << withQuestions("[[\"a\",\"b\",\"c\",\"d\"]]");
+    QTest::newRow("six strings") << withQuestions("[[\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"]]");
+    QTest::newRow("number in a question") << withQuestions("[[\"a\",1,\"c\",\"d\",\"e\"]]");
+    QTest::newRow("null in a question") << withQuestions("[[\"a\",\"b\",null,\"d\",\"e\"]]");
+    QTest::newRow("bad second question")
+        << withQuestions("[[\"a\",\"b\",\"c\",\"d\",\"e\"], [\"a\",\"b\",\"c\",\"d\"]]");
+    QTest::newRow("info an array") << QByteArray("{\"info\": [], \"questions\": []}");
+    QTest::newRow("info number") << QByteArray("{\"info\": {\"Year\": 2020}, \"questions\": []}");
+    QTest::newRow("info misspelt")
+        << QByteArray("{\"info\": {\"Autor\": \"Я\"}, \"questions\": []}");
+    QTest::newRow("unknown top key") << QByteArray("{\"question\": [], \"questions\": []}");
+
+    QByteArray tooMany = "[";
+    for (int n = 0; n <= qb::MaxQuest; ++n)
+        tooMany += n == 0 ? "[\"q\",\"a\",\"b\",\"c\",\"d\"]" : ",[\"q\",\"a\",\"b\",\"c\",\"d\"]";
+    QTest::newRow("30001 questions") << withQuestions(tooMany + "]");
+}
+
+void TestQbtool::badImportWritesNothing()
+{
+    QFETCH(QByteArray, input);
+    const QString in = path(u"in.json"_s);
+    const QString out = path(u"out.qb0"_s);
+    writeBytes(in, input);
+
+    Result r = runTool({u"import"_s, in, out});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.startsWith("qbtool import: "));
+    QVERIFY(!QFileInfo::exists(out));
+
+    // An existing base is left as it was.
+    writeBytes(out, "old base\r\n");
+    r = runTool({u"import"_s, in, out});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(readBytes(out), QByteArray("old base\r\n"));
+}
+
+void TestQbtool::importWriteFailure()
+{
+    const QString in = path(u"in.json"_s);
+    writeBytes(in, "{\"questions\": []}");
+    const Result r = runTool({u"import"_s, in, path(u"no/such/folder/out.qb0"_s)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QRegularExpression(u"^.+ \\(№\\d+\\)\\.\n$"_s)),
+             r.err.constData());
+
+    const Result missing = runTool({u"import"_s, path(u"missing.json"_s), path(u"out.qb0"_s)});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.contains("(№53)."));
+    QVERIFY(!QFileInfo::exists(path(u"out.qb0"_s)));
+}
+
+void TestQbtool::dumpFailures_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: the file does not exist
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("missing file") << QByteArray() << 1 << u"(№53)."_s;
+    QTest::newRow("question group over 255")
+        << QByteArray("Section Questions\r\n    \x01\xC8\xC8\x02\r\nEnd Section\r\n") << 1
+        << u"(№6)."_s;
+    QTest::newRow("answer group over 255 in the second question")
+        << QByteArray("Section Questions\r\n" + record({u"а"_s, u"б"_s, u"в"_s, u"г"_s, u"д"_s}) +
+                      "    \x01\x20\x20\x02\xFF\x02\x01\r\nEnd Section\r\n")
+        << 1 << u"(№6)."_s;
+    QTest::newRow("answer before the first question")
+        << QByteArray("Section Questions\r\n    \x02\x20\x20\x20\r\nEnd Section\r\n") << 1
+        << u"(№9)."_s;
+    QTest::newRow("line too long") << QByteArray("Section Questions\r\n    \x01" +
+                                                 QByteArray(40000, '\x20') + "\r\nEnd Section\r\n")
+                                   << 1 << u"(№6)."_s;
+    // A broken information field is shown, and the questions still load.
+    QTest::newRow("information group over 255")
+        << QByteArray("Section Informations\r\n    Author=\x80\x80\x80\x80\r\nEnd Section\r\n" +
+                      validQuestions)
+        << 0 << u"(№6)."_s;
+}
+
+void TestQbtool::dumpFailures()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, failure);
+    const QString base = path(u"broken.qb0"_s);
+    if (!file.isEmpty())
+        writeBytes(base, file);
+
+    const Result r = runTool({u"dump"_s, base});
+    QCOMPARE(r.exitCode, exitCode);
+    const QStringList lines = QString::fromUtf8(r.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith(failure), r.err.constData());
+    if (exitCode != 0) {
+        // Half a base is never printed as if it were the base.
+        QCOMPARE(r.out, QByteArray());
+        return;
+    }
+    const QJsonObject dumped = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(dumped.value(u"count"_s).toString(), u"1"_s);
+    QCOMPARE(dumped.value(u"questions"_s).toArray().at(0).toArray().at(1).toString(), u"Москва"_s);
+}
+
+void TestQbtool::infoPrintsEachFile()
+{
+    const QString a = importBase(
+        json({{u"info"_s, QJsonObject{{u"Author"_s, u"Иван Петров"_s},
+                                      {u"Compositor"_s, u"Ольга"_s},
+                                      {u"Description"_s, u"Про «всё»"_s},
+                                      {u"Year"_s, u"2007"_s},
+                                      {u"Site"_s, u"www.пример.ru"_s}}},
+              {u"questions"_s, QJsonArray{question(u"В"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s),
+                                          question(u"Г"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s)}}}),
+        u"a.qb2"_s);
+    const QString b = importBase("{\"questions\": []}", u"b.qb6"_s);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+    const Result r = runTool({u"info"_s, a, b});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QLocale c = QLocale::c();
+    const QString expected =
+        u"Имя файла: "_s + a + u"\nРазмер: "_s + qb::SizeText(QFileInfo(a).size(), c) +
+        u"\nКоличество вопросов: 2\nАвтор: Иван Петров\nНаборщик: Ольга\nОписание: Про "
+        u"«всё»\nГод: 2007\nСайт: www.пример.ru\nВерсия: 0.07.2\n\n"
+        u"Имя файла: "_s +
+        b + u"\nРазмер: "_s + qb::SizeText(QFileInfo(b).size(), c) +
+        u"\nКоличество вопросов: 0\nАвтор: \nНаборщик: \nОписание: \nГод: \nСайт: "
+        u"\nВерсия: \n"_s;
+    QCOMPARE(QString::fromUtf8(r.out), expected);
+}
+
+void TestQbtool::infoReportsFailedFiles()
+{
+    const QString good = importBase("{\"questions\": []}", u"good.qb0"_s);
+    const QString badInfo = path(u"badinfo.qb0"_s);
+    writeBytes(badInfo, "Section Informations\r\n    Year=\x80\x80\x80\x80\r\nEnd Section\r\n");
+    const QString missing = path(u"missing.qb0"_s);
+
+    const Result r = runTool({u"info"_s, missing, good, badInfo});
+    QCOMPARE(r.exitCode, 1);
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY(!out.contains(missing));
+    QVERIFY(out.startsWith(u"Имя файла: "_s + good + u'\n'));
+    QVERIFY(out.contains(u"\n\nИмя файла: "_s + badInfo + u'\n'));
+    const QStringList err = QString::fromUtf8(r.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(err.size(), 2);
+    QVERIFY(err[0].startsWith(missing + u": "_s) && err[0].endsWith(u"(№53)."_s));
+    QVERIFY(err[1].startsWith(badInfo + u": "_s) && err[1].endsWith(u"(№6)."_s));
+}
+
+void TestQbtool::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out"); // expected in stdout
+    QTest::addColumn<QByteArray>("err"); // expected in stderr
+
+    QTest::newRow("version") << QStringList{u"--version"_s} << 0 << QByteArray("qbtool 0.07.2")
+                             << QByteArray();
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QByteArray("import IN.json OUT")
+                          << QByteArray();
+    QTest::newRow("no command") << QStringList() << 2 << QByteArray() << QByteArray("Usage:");
+    QTest::newRow("unknown command")
+        << QStringList{u"undump"_s, u"x"_s} << 2 << QByteArray() << QByteArray("«undump»");
+    QTest::newRow("unknown option")
+        << QStringList{u"--bogus"_s, u"dump"_s, u"x"_s} << 2 << QByteArray() << QByteArray("bogus");
+    QTest::newRow("dump without file")
+        << QStringList{u"dump"_s} << 2 << QByteArray() << QByteArray("Usage:");
+    QTest::newRow("dump two files")
+        << QStringList{u"dump"_s, u"a"_s, u"b"_s} << 2 << QByteArray() << QByteArray("Usage:");
+    QTest::newRow("import one file")
+        << QStringList{u"import"_s, u"a"_s} << 2 << QByteArray() << QByteArray("Usage:");
+    QTest::newRow("info without files")
+        << QStringList{u"info"_s} << 2 << QByteArray() << QByteArray("Usage:");
+    QTest::newRow("sample too many") << QStringList{u"sample"_s, u"x.qb0"_s, u"30001"_s} << 2
+                                     << QByteArray() << QByteArray("30000");
+    QTest::newRow("sample not a number") << QStringList{u"sample"_s, u"x.qb0"_s, u"сто"_s} << 2
+                                         << QByteArray() << QByteArray("30000");
+    QTest::newRow("sample bad seed") << QStringList{u"sample"_s, u"x.qb0"_s, u"--seed"_s, u"-1"_s}
+                                     << 2 << QByteArray() << QByteArray("--seed");
+}
+
+void TestQbtool::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+
+    const Result r = runTool(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.out.contains(out), r.out.constData());
+    QVERIFY2(r.err.contains(err), r.err.constData());
+    if (exitCode == 0)
+        QCOMPARE(r.err, QByteArray());
+    else
+        QCOMPARE(r.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(path(u"x.qb0"_s)));
+}
+
+void TestQbtool::sampleIsDeterministic()
+{
+    const auto sampleDump = [this](const QStringList& extra, const QString& name) {
+        const QString base = path(name);
+        const Result made = runTool(QStringList{u"sample"_s, base} + extra);
+        if (made.exitCode != 0)
+            qWarning() << made.err;
+        const Result r = runTool({u"dump"_s, base});
+        if (r.exitCode != 0 || !r.err.isEmpty())
+            qWarning() << r.err;
+        return QJsonDocument::fromJson(r.out).object();
+    };
+    const QJsonObject first = sampleDump({u"50"_s}, u"s1.qb0"_s);
+    QCOMPARE(first.value(u"count"_s).toString(), u"50"_s);
+    QCOMPARE(sampleDump({u"50"_s}, u"s2.qb0"_s), first);
+    QVERIFY(sampleDump({u"50"_s, u"--seed"_s, u"7"_s}, u"s3.qb0"_s) != first);
+    QCOMPARE(sampleDump({}, u"s4.qb0"_s).value(u"questions"_s).toArray().size(), 100);
+
+    // Cyrillic texts and a full information record.
+    const QString text = first.value(u"questions"_s).toArray().at(0).toArray().at(0).toString();
+    QVERIFY2(text.contains(QRegularExpression(u"[а-яё]{3}"_s)), qPrintable(text));
+    const QJsonObject info = first.value(u"info"_s).toObject();
+    for (const QString& key : info.keys())
+        QVERIFY2(!info.value(key).toString().isEmpty(), qPrintable(key));
+}
+
+QTEST_GUILESS_MAIN(TestQbtool)
+#include "tst_qbtool.moc"

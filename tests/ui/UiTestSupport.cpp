@@ -1,0 +1,162 @@
+#include "UiTestSupport.h"
+
+#include "base/BaseFile.h"
+#include "base/Failure.h"
+#include "base/Random.h"
+#include "base/TextCodec.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::test {
+
+void prepareUiTest()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// ---------------------------------------------------------------------------
+
+MessageRecorder::MessageRecorder()
+{
+    ui::setMessageHandler([this](const ui::MessageRequest& r) { return answer(r); });
+}
+
+MessageRecorder::~MessageRecorder() { ui::setMessageHandler({}); }
+
+ui::Answer MessageRecorder::answer(const ui::MessageRequest& request)
+{
+    requests.push_back(request);
+    if (onMessage)
+        onMessage(request);
+    if (!m_answers.empty()) {
+        const ui::Answer a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    switch (request.buttons) {
+    case ui::Buttons::Ok:
+        return ui::Answer::Ok;
+    case ui::Buttons::YesNo:
+        return ui::Answer::No;
+    case ui::Buttons::YesNoCancel:
+        break;
+    }
+    return ui::Answer::Cancel;
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList out;
+    for (const auto& r : requests)
+        out << r.text;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TempSettings::TempSettings()
+    : m_path(m_dir.filePath(u"settings.ini"_s)),
+      m_store(std::make_unique<SettingsStore>(m_path))
+{
+}
+
+void TempSettings::set(const keys::Key& key, const QString& value)
+{
+    keys::write(*m_store, key, value);
+}
+
+QString TempSettings::get(const keys::Key& key) const { return keys::read(*m_store, key); }
+
+void TempSettings::setFileList(const QStringList& files)
+{
+    for (int i = 0; i < files.size() && i < 5; ++i)
+        set(keys::fileListEntry(i + 1), files[i]);
+}
+
+QStringList TempSettings::fileList() const
+{
+    QStringList out;
+    for (int i = 1; i <= 5; ++i)
+        out << get(keys::fileListEntry(i));
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<FixtureQuestion> sampleQuestions(int n)
+{
+    std::vector<FixtureQuestion> out;
+    out.reserve(std::size_t(n));
+    for (int i = 1; i <= n; ++i) {
+        FixtureQuestion q;
+        q.text = u"Вопрос номер "_s + QString::number(i);
+        for (int a = 0; a < 4; ++a)
+            q.answers[std::size_t(a)] =
+                u"Ответ "_s + QString::number(i) + u'-' + QString::number(a);
+        out.push_back(q);
+    }
+    return out;
+}
+
+namespace {
+class CollectingSink : public FailureSink
+{
+public:
+    void report(const Failure& failure) override { texts << failure.text(); }
+    QStringList texts;
+};
+} // namespace
+
+QString writeBase(const QString& path, const std::vector<FixtureQuestion>& questions,
+                  const FixtureInfo* info)
+{
+    auto store = std::make_unique<QuestionStore>();
+    if (int(questions.size()) > MaxQuest)
+        return u"too many questions"_s;
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const std::size_t n = i + 1;
+        store->QuestText[n] = questions[i].text;
+        store->QuestVersions[n] = questions[i].answers;
+        store->QuestReady[n] = 1;
+    }
+    store->setCount(int(questions.size()));
+
+    BaseFields fields;
+    fields.BaseName = path;
+    fields.ZeroInfo = info == nullptr;
+    if (info) {
+        store->BaseInformation[Author] = info->author;
+        store->BaseInformation[Compositor] = info->compositor;
+        store->BaseInformation[Description] = info->description;
+        store->BaseInformation[Year] = info->year;
+        store->BaseInformation[Site] = info->site;
+    }
+    CollectingSink sink;
+    Random random(12345);
+    TextCodec codec(sink, random);
+    BaseFile file(*store, fields, codec, sink);
+    if (const auto failure = file.WriteBase())
+        return failure->text();
+    return sink.texts.join(u'\n');
+}
+
+bool writeRawFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace qb::test

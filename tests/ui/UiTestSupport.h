@@ -1,0 +1,146 @@
+#pragma once
+
+// Helpers shared by the window tests: an offscreen main, a recorder that answers
+// every message box, an isolated settings store, a fake clock and a writer of
+// small base files.
+
+#include "base/mdlData.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "ui/main/Clock.h"
+#include "ui/main/MessageBox.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qb::test {
+
+// Selects the offscreen platform unless the environment names one.
+void prepareUiTest();
+
+// Every request that reached the message-box seam, answered in turn from a queue.
+// With the queue empty an OK box is answered Ok, a Yes/No box No and a
+// Yes/No/Cancel box Cancel. Installs itself on construction and restores the
+// real message box on destruction.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    void answerNext(ui::Answer answer) { m_answers.push_back(answer); }
+    void clear()
+    {
+        requests.clear();
+        m_answers.clear();
+    }
+    QStringList texts() const;
+    int count() const { return int(requests.size()); }
+
+    QList<ui::MessageRequest> requests;
+    // Runs at the moment a box would show, before it is answered (e.g. to look
+    // at the window while the question is open).
+    std::function<void(const ui::MessageRequest&)> onMessage;
+
+private:
+    ui::Answer answer(const ui::MessageRequest& request);
+    std::deque<ui::Answer> m_answers;
+};
+
+// A settings store of its own in a temporary INI file.
+class TempSettings
+{
+public:
+    TempSettings();
+    SettingsStore& store() { return *m_store; }
+    QString iniPath() const { return m_path; }
+
+    void set(const keys::Key& key, const QString& value);
+    QString get(const keys::Key& key) const;
+    // Entries "File1".."File5"; missing ones are left as they are.
+    void setFileList(const QStringList& files);
+    QStringList fileList() const; // all five, empty text for a free entry
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<SettingsStore> m_store;
+};
+
+class FakeClock : public ui::Clock
+{
+public:
+    double now = 0;
+    double secondsSinceMidnight() override { return now; }
+};
+
+struct FixtureQuestion
+{
+    QString text;
+    std::array<QString, 4> answers; // [0] the correct one
+};
+
+// n questions with distinct Cyrillic texts: "Вопрос номер 1", "Ответ 1-0" ...
+std::vector<FixtureQuestion> sampleQuestions(int n);
+
+struct FixtureInfo
+{
+    QString author;
+    QString compositor;
+    QString description;
+    QString year;
+    QString site;
+};
+
+// Writes a base through the program's own writer. Returns the failure text, or
+// an empty text on success. With no info the base is written without an
+// information section.
+QString writeBase(const QString& path, const std::vector<FixtureQuestion>& questions,
+                  const FixtureInfo* info = nullptr);
+// Writes bytes as they are (corrupt or hand-made files).
+bool writeRawFile(const QString& path, const QByteArray& bytes);
+QByteArray readFileBytes(const QString& path);
+
+// Everything a main window needs, isolated. W is Form1 or a test subclass of it.
+// The window's own 100 ms timer is stopped so that only explicit ticks run.
+template <class W> struct WindowEnv
+{
+    TempSettings settings;
+    FakeClock clock;
+    std::unique_ptr<QuestionStore> store = std::make_unique<QuestionStore>();
+    MessageRecorder messages;
+    std::unique_ptr<W> form;
+
+    W& make()
+    {
+        form.reset();
+        form = std::make_unique<W>(*store, settings.store(), clock);
+        form->Timer1->stop();
+        return *form;
+    }
+};
+
+} // namespace qb::test
+
+// A main() for QtTest objects that drive windows headless.
+#define QBE_UI_TEST_MAIN(TestClass)                                                            \
+    int main(int argc, char** argv)                                                            \
+    {                                                                                          \
+        qb::test::prepareUiTest();                                                             \
+        QApplication app(argc, argv);                                                          \
+        TestClass tc;                                                                          \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }

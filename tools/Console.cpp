@@ -1,0 +1,42 @@
+#include "Console.h"
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace qb::tool {
+
+void writeOut(const QByteArray& utf8)
+{
+    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+    std::fflush(stdout);
+}
+
+void writeOut(const QString& text)
+{
+    writeOut(text.toUtf8());
+}
+
+void writeErr(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stderr);
+    std::fflush(stderr);
+}
+
+void prepareConsole()
+{
+#ifdef Q_OS_WIN
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
+void StderrSink::report(const Failure& failure)
+{
+    ++reported;
+    writeErr(prefix + failure.text() + u'\n');
+}
+
+} // namespace qb::tool

@@ -1,0 +1,258 @@
+// qbtool: question bases on the command line (dump to JSON, import from JSON,
+// information, sample bases).
+
+#include "BaseJson.h"
+#include "Console.h"
+#include "SampleBase.h"
+
+#include "base/BaseFile.h"
+#include "base/SizeText.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::tool;
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+// One store with the loader and writer around it, failures going to stderr.
+struct Base
+{
+    QuestionStore store;
+    BaseFields fields;
+    StderrSink sink;
+    TextCodec codec{sink};
+    BaseFile file{store, fields, codec, sink};
+
+    // True when the load ran to its end: the loader sets NumSelQuest only then,
+    // and every record it counted must have been decoded and flagged.
+    bool load(const QString& path)
+    {
+        fields.BaseName = path;
+        fields.BaseNF = QFileInfo(path).fileName();
+        fields.NumSelQuest = 0;
+        file.LoadBase();
+        if (fields.NumSelQuest != 1)
+            return false;
+        const int n = store.count();
+        if (n < 0 || n > MaxQuest)
+            return false;
+        for (int i = 1; i <= n; ++i) {
+            if (!store.isReady(i))
+                return false;
+        }
+        return true;
+    }
+
+    bool write(const QString& path)
+    {
+        fields.BaseName = path;
+        fields.BaseNF = QFileInfo(path).fileName();
+        if (const auto failure = file.WriteBase()) {
+            writeErr(failure->text() + u'\n');
+            return false;
+        }
+        return true;
+    }
+};
+
+class Tool
+{
+public:
+    explicit Tool(QCommandLineParser& parser, const QCommandLineOption& seed)
+        : m_parser(parser), m_seed(seed)
+    {
+    }
+
+    int usage(const QString& message)
+    {
+        writeErr(u"qbtool: "_s + message + u"\n\n"_s + m_parser.helpText());
+        return ExitUsage;
+    }
+
+    int run(QStringList args)
+    {
+        if (args.isEmpty())
+            return usage(u"не указана команда"_s);
+        const QString command = args.takeFirst();
+        if (command == u"dump"_s)
+            return args.size() == 1 ? dump(args[0]) : usage(u"dump: нужен один файл"_s);
+        if (command == u"import"_s)
+            return args.size() == 2 ? import(args[0], args[1])
+                                    : usage(u"import: нужны файл JSON и файл базы"_s);
+        if (command == u"info"_s)
+            return !args.isEmpty() ? info(args) : usage(u"info: не указаны файлы"_s);
+        if (command == u"sample"_s)
+            return args.size() == 1 || args.size() == 2
+                       ? sample(args[0], args.size() == 2 ? args[1] : QString())
+                       : usage(u"sample: нужен файл базы и, если надо, число вопросов"_s);
+        return usage(u"неизвестная команда «"_s + command + u'»');
+    }
+
+private:
+    int dump(const QString& path)
+    {
+        Base base;
+        if (!base.load(path))
+            return ExitFailed;
+        writeOut(baseToJson(base.store));
+        return ExitOk;
+    }
+
+    int import(const QString& in, const QString& out)
+    {
+        Base base;
+        const bool fromStdin = in == u"-"_s;
+        QFile file(fromStdin ? QString() : in);
+        const bool opened =
+            fromStdin ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+        if (!opened) {
+            base.sink.report(Failure::fromFile(file, in, false));
+            return ExitFailed;
+        }
+        const QByteArray json = file.readAll();
+        QString error;
+        if (!baseFromJson(json, base.store, error)) {
+            writeErr(u"qbtool import: "_s + in + u": "_s + error + u'\n');
+            return ExitUsage;
+        }
+        warnAboutReplacedCharacters(base.store);
+        const auto& info = base.store.BaseInformation;
+        base.fields.ZeroInfo = info[Author].isEmpty() && info[Compositor].isEmpty() &&
+                               info[Description].isEmpty() && info[Year].isEmpty() &&
+                               info[Site].isEmpty();
+        return base.write(out) ? ExitOk : ExitFailed;
+    }
+
+    // The codec saves what Windows-1251 lacks as "?" and control characters as
+    // spaces; say so rather than change a text silently.
+    static void warnAboutReplacedCharacters(const QuestionStore& store)
+    {
+        const auto altered = [](const QString& text) {
+            for (const QChar c : text) {
+                const int code = TextCodec::codeOf(c);
+                if ((code == '?' && c != u'?') || (code == ' ' && c != u' '))
+                    return true;
+            }
+            return false;
+        };
+        QStringList where;
+        for (const auto& k : infoKeys) {
+            if (k.field != Version && altered(store.BaseInformation[k.field]))
+                where += QLatin1StringView(k.key);
+        }
+        for (int n = 1; n <= MaxQuest; ++n) {
+            if (!store.isReady(n))
+                continue;
+            bool hit = altered(store.QuestText[n]);
+            for (const QString& answer : store.QuestVersions[n])
+                hit = hit || altered(answer);
+            if (hit)
+                where += u"вопрос "_s + QString::number(n);
+        }
+        if (where.isEmpty())
+            return;
+        constexpr int Shown = 10;
+        QString list = QStringList(where.mid(0, Shown)).join(u", "_s);
+        if (where.size() > Shown)
+            list += u" и ещё "_s + QString::number(where.size() - Shown);
+        writeErr(u"qbtool import: предупреждение: символы без кода в Windows-1251 записаны как "
+                 u"«?», управляющие символы — как пробел: "_s +
+                 list + u'\n');
+    }
+
+    int info(const QStringList& paths)
+    {
+        Base base;
+        bool failed = false;
+        QString out;
+        for (const QString& path : paths) {
+            base.sink.prefix = path + u": "_s;
+            const int before = base.sink.reported;
+            const bool loaded = base.load(path);
+            // A field that failed to decode is part of what this command shows.
+            failed = failed || !loaded || base.sink.reported != before;
+            if (!loaded)
+                continue;
+            const auto& info = base.store.BaseInformation;
+            if (!out.isEmpty())
+                out += u'\n';
+            out += u"Имя файла: "_s + path + u'\n' + u"Размер: "_s +
+                   SizeText(QFileInfo(path).size()) + u'\n' + u"Количество вопросов: "_s +
+                   base.store.QuestText[0] + u'\n' + u"Автор: "_s + info[Author] + u'\n' +
+                   u"Наборщик: "_s + info[Compositor] + u'\n' + u"Описание: "_s +
+                   info[Description] + u'\n' + u"Год: "_s + info[Year] + u'\n' + u"Сайт: "_s +
+                   info[Site] + u'\n' + u"Версия: "_s + info[Version] + u'\n';
+        }
+        writeOut(out);
+        return failed ? ExitFailed : ExitOk;
+    }
+
+    int sample(const QString& out, const QString& countText)
+    {
+        int count = 100;
+        if (!countText.isNull()) {
+            bool ok = false;
+            count = countText.toInt(&ok);
+            if (!ok || count < 0 || count > MaxQuest)
+                return usage(u"sample: число вопросов должно быть от 0 до "_s +
+                             QString::number(MaxQuest));
+        }
+        bool ok = false;
+        const quint32 seed = m_parser.value(m_seed).toUInt(&ok);
+        if (!ok)
+            return usage(u"--seed: нужно целое число от 0 до 4294967295"_s);
+        Base base;
+        fillSampleBase(base.store, count, seed);
+        base.fields.ZeroInfo = false;
+        return base.write(out) ? ExitOk : ExitFailed;
+    }
+
+    QCommandLineParser& m_parser;
+    const QCommandLineOption& m_seed;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"qbtool"_s);
+    QCoreApplication::setApplicationVersion(editorVersionText());
+    prepareConsole();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Базы вопросов (.qb0 … .qb6) из командной строки.\n\n"
+        u"Команды:\n"
+        u"  dump FILE            база в виде JSON (UTF-8) на stdout\n"
+        u"  import IN.json OUT   записать базу OUT из JSON того же вида (IN «-»: stdin)\n"
+        u"  info FILE…           имя, размер, число вопросов и сведения о базах\n"
+        u"  sample OUT [N]       записать пример базы из N вопросов (по умолчанию 100)\n\n"
+        u"Коды выхода: 0 — успех, 1 — ошибка чтения или записи базы, 2 — неверный вызов "
+        u"или неверный JSON."_s);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption seed(u"seed"_s, u"Начальное число примера базы (sample)."_s, u"N"_s,
+                                  u"1"_s);
+    parser.addOption(seed);
+    parser.addPositionalArgument(u"command"_s, u"dump, import, info или sample."_s);
+    parser.addPositionalArgument(u"args"_s, u"Файлы и числа команды."_s, u"[args…]"_s);
+
+    Tool tool(parser, seed);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return tool.usage(parser.errorText());
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (parser.isSet(help))
+        parser.showHelp(ExitOk);
+    return tool.run(parser.positionalArguments());
+}

@@ -1,0 +1,391 @@
+#include "ui/dialogs/Form3.h"
+
+#include "ui/main/Form1.h"
+#include "ui/main/MessageBox.h"
+
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+namespace {
+
+const QString& correctTip()
+{
+    static const QString tip = u"Правильный ответ"_s;
+    return tip;
+}
+
+const QString& variantTip()
+{
+    static const QString tip = u"Один из вариантов"_s;
+    return tip;
+}
+
+// A multi-line box of plain text that reports focus changes and keeps its
+// whole-text selection when the focus came with a mouse click (the click itself
+// would otherwise put the caret where it landed). Enter belongs to the dialog's
+// default button; Ctrl+Enter starts a new line.
+class TextBox : public QPlainTextEdit
+{
+public:
+    explicit TextBox(QWidget* parent) : QPlainTextEdit(parent) {}
+
+    std::function<void(Qt::FocusReason)> focusGained;
+    std::function<void(Qt::FocusReason)> focusLost;
+
+    void selectWholeText()
+    {
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+
+    void selectAfterClick() { m_selectOnRelease = true; }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusInEvent(e);
+        if (focusGained)
+            focusGained(e->reason());
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusOutEvent(e);
+        if (e->reason() != Qt::PopupFocusReason)
+            m_selectOnRelease = false;
+        if (focusLost)
+            focusLost(e->reason());
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            m_selectOnRelease = false;
+        QPlainTextEdit::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QPlainTextEdit::mouseReleaseEvent(e);
+        if (m_selectOnRelease && e->button() == Qt::LeftButton) {
+            m_selectOnRelease = false;
+            selectWholeText();
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (e->modifiers() & Qt::ControlModifier) {
+                insertPlainText(u"\n"_s);
+                e->accept();
+            } else {
+                e->ignore(); // the dialog presses its default button
+            }
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+
+private:
+    bool m_selectOnRelease = false;
+};
+
+QFont boxFont()
+{
+    QFont font(u"Times New Roman"_s);
+    font.setPointSize(12);
+    return font;
+}
+
+} // namespace
+
+Form3::Form3(Form1* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_owner(owner),
+      m_number(owner->NumSelQuest)
+{
+    setObjectName(u"Form3"_s);
+    setWindowIcon(owner->windowIcon());
+    createControls();
+
+    // Load: the texts of the number, empty for a free one.
+    const QuestionStore& store = owner->store();
+    const bool valid = m_number >= 1 && m_number <= MaxQuest;
+    m_text[0]->setPlainText(valid ? store.QuestText[m_number] : QString());
+    for (int i = 1; i <= 4; ++i)
+        m_text[i]->setPlainText(valid ? store.QuestVersions[m_number][i - 1] : QString());
+
+    setWindowTitle(owner->TitleText);
+    const QString caption = owner->TitleText.left(5) + u"ить"_s;
+    Command1->setText(caption);
+    Command1->setToolTip(caption + u" вопрос"_s);
+    // Filling the boxes counted as changes; nothing has been edited yet.
+    Command1->setEnabled(false);
+    CorrectVersion = 1;
+
+    m_text[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void Form3::createControls()
+{
+    const QFont font = boxFont();
+    auto makeBox = [&](int index, const QString& tip) {
+        auto* box = new TextBox(this);
+        box->setObjectName(u"Text1_"_s + QString::number(index));
+        box->setFont(font);
+        box->setToolTip(tip);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setTabChangesFocus(true);
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->focusGained = [this, index](Qt::FocusReason r) { Text1_GotFocus(index, r); };
+        box->focusLost = [this, index](Qt::FocusReason r) { Text1_LostFocus(index, r); };
+        connect(box, &QPlainTextEdit::textChanged, this, &Form3::Text1_Change);
+        m_text[index] = box;
+        return box;
+    };
+
+    makeBox(0, u"Текст вопроса"_s)->setFixedSize(560, 96);
+    for (int i = 1; i <= 4; ++i)
+        makeBox(i, i == 1 ? correctTip() : variantTip())->setFixedSize(250, 72);
+    updateBold(1);
+
+    auto* group = new QButtonGroup(this);
+    for (int i = 1; i <= 4; ++i) {
+        auto* option = new QRadioButton(this);
+        option->setObjectName(u"Option1_"_s + QString::number(i));
+        group->addButton(option, i);
+        m_option[i] = option;
+    }
+    m_option[1]->setChecked(true);
+    for (int i = 1; i <= 4; ++i) {
+        connect(m_option[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                Option1_Click(i);
+        });
+    }
+
+    Command1 = new QPushButton(this);
+    Command1->setObjectName(u"Command1"_s);
+    Command1->setDefault(true);
+    Command1->setMinimumWidth(110);
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+
+    Command2 = new QPushButton(u"Отмена"_s, this);
+    Command2->setObjectName(u"Command2"_s);
+    Command2->setToolTip(u"Выйти не добавляя вопроса"_s);
+    Command2->setMinimumWidth(110);
+    connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+
+    auto* answers = new QGridLayout;
+    answers->setHorizontalSpacing(6);
+    answers->setVerticalSpacing(8);
+    for (int i = 1; i <= 4; ++i) {
+        const int row = (i - 1) / 2;
+        const int column = ((i - 1) % 2) * 2;
+        answers->addWidget(m_option[i], row, column, Qt::AlignVCenter);
+        answers->addWidget(m_text[i], row, column + 1);
+    }
+    answers->setColumnMinimumWidth(2, 0);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command1);
+    buttons->addStretch(1);
+    buttons->addWidget(Command2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(m_text[0]);
+    layout->addLayout(answers);
+    layout->addLayout(buttons);
+    // Fixed border: the window takes the size its contents need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(m_text[0], m_text[1]);
+    setTabOrder(m_text[1], m_text[2]);
+    setTabOrder(m_text[2], m_text[3]);
+    setTabOrder(m_text[3], m_text[4]);
+    setTabOrder(m_text[4], m_option[1]);
+    setTabOrder(m_option[1], Command1);
+    setTabOrder(Command1, Command2);
+}
+
+QString Form3::boxText(int index) const
+{
+    // The raw text keeps no-break spaces, which the plain-text view turns into
+    // blanks; only the block separators become line feeds again.
+    QString text = m_text[index]->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xfdd0) ||
+            c == QChar(0xfdd1))
+            c = u'\n';
+    }
+    return text;
+}
+
+void Form3::updateBold(int index)
+{
+    const bool bold = index == m_focused || (index >= 1 && index == CorrectVersion);
+    QFont font = m_text[index]->font();
+    if (font.bold() == bold)
+        return;
+    font.setBold(bold);
+    m_text[index]->setFont(font);
+}
+
+void Form3::Option1_Click(int index)
+{
+    const int previous = CorrectVersion;
+    CorrectVersion = quint8(index);
+    if (previous != index) {
+        m_text[previous]->setToolTip(variantTip());
+        updateBold(previous);
+    }
+    m_text[index]->setToolTip(correctTip());
+    updateBold(index);
+    Command1->setEnabled(true);
+}
+
+void Form3::Text1_Change()
+{
+    if (Command1)
+        Command1->setEnabled(true);
+}
+
+void Form3::Text1_GotFocus(int index, Qt::FocusReason reason)
+{
+    // Back from a context menu or another window: the box never lost the focus
+    // as far as the user is concerned.
+    if (index == m_focused &&
+        (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason))
+        return;
+    m_focused = index;
+    updateBold(index);
+    auto* box = static_cast<TextBox*>(m_text[index]);
+    box->selectWholeText();
+    if (reason == Qt::MouseFocusReason)
+        box->selectAfterClick();
+}
+
+void Form3::Text1_LostFocus(int index, Qt::FocusReason reason)
+{
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    if (m_focused == index)
+        m_focused = -1;
+    updateBold(index);
+}
+
+std::vector<int> Form3::findDuplicates() const
+{
+    const QuestionStore& store = m_owner->store();
+    const QString question = boxText(0);
+    const QString correct = boxText(CorrectVersion);
+    std::vector<QString> others;
+    for (int i = 1; i <= 4; ++i) {
+        if (i != CorrectVersion)
+            others.push_back(boxText(i));
+    }
+
+    // Every held number takes part, the one being changed too. Free numbers
+    // hold no question, whatever their (empty) texts would match.
+    std::vector<int> found;
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (!store.isReady(n) || store.QuestText[n] != question)
+            continue;
+        const auto& answers = store.QuestVersions[n];
+        if (answers[0] != correct)
+            continue;
+        int hits = 2;
+        for (const QString& other : others) {
+            if (other == answers[1] || other == answers[2] || other == answers[3])
+                ++hits;
+        }
+        if (hits == 5)
+            found.push_back(n);
+    }
+    return found;
+}
+
+QString Form3::duplicateMessage(const std::vector<int>& numbers)
+{
+    QStringList list;
+    list.reserve(qsizetype(numbers.size()));
+    for (int n : numbers)
+        list.append(QString::number(n));
+    const QString text = u"Этот вопрос уже есть в базе под номер"_s +
+                         (numbers.size() == 1 ? u"ом "_s : u"ами "_s) + list.join(u", "_s) +
+                         u" !"_s + u"\r\n"_s + u"Всё равно сохранять ???"_s;
+    return text;
+}
+
+void Form3::Command1_Click()
+{
+    const std::vector<int> duplicates = findDuplicates();
+    if (!duplicates.empty()) {
+        switch (
+            showMessage(this, duplicateMessage(duplicates), Buttons::YesNoCancel, Icon::Question)) {
+        case Answer::Yes:
+            break;
+        case Answer::No:
+            done(QDialog::Rejected);
+            return;
+        default: // Cancel: back to the texts
+            return;
+        }
+    }
+    storeQuestion();
+}
+
+void Form3::storeQuestion()
+{
+    if (m_number < 1 || m_number > MaxQuest) {
+        done(QDialog::Rejected);
+        return;
+    }
+    QuestionStore& store = m_owner->store();
+    const int n = m_number;
+    store.QuestText[n] = boxText(0);
+    auto& answers = store.QuestVersions[n];
+    answers[0] = boxText(CorrectVersion);
+    int next = 1;
+    for (int i = 1; i <= 4; ++i) {
+        if (i != CorrectVersion)
+            answers[next++] = boxText(i);
+    }
+    if (!store.isReady(n))
+        store.setCount(store.count() + 1);
+    store.QuestReady[n] = 1;
+    m_owner->EditBase = true;
+    m_owner->NumSelQuest = m_number; // the list selects and shows this question
+    m_owner->ReloadCombo();
+    m_owner->TestSave();
+    done(QDialog::Accepted);
+}
+
+void Form3::Command2_Click()
+{
+    done(QDialog::Rejected);
+}
+
+void Form3::reject()
+{
+    // Esc and the window manager's close: the dialog is left through its buttons.
+}
+
+} // namespace qb::ui

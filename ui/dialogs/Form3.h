@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <vector>
+
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qb::ui {
+
+class Form1;
+
+// The question dialog: adds a question or changes one. The number to work on
+// comes in the owner's NumSelQuest, the caption in its TitleText. It is left only
+// through its two buttons; Esc and the window manager's close do nothing, so a
+// stray key never throws away what was typed.
+class Form3 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Form3(Form1* owner);
+
+    // 0: the question text; 1..4: the answer boxes.
+    QPlainTextEdit* Text1(int index) const { return m_text.at(index); }
+    // 1..4: which answer box holds the correct answer.
+    QRadioButton* Option1(int index) const { return m_option.at(index); }
+    QPushButton* Command1 = nullptr; // store
+    QPushButton* Command2 = nullptr; // leave without storing
+
+    int correctVersion() const { return CorrectVersion; }
+
+    // The warning shown before storing a question the base already holds under
+    // `numbers` (ascending, at least one).
+    static QString duplicateMessage(const std::vector<int>& numbers);
+    // Numbers whose question, correct answer and other three answers (in any
+    // order) all equal the dialog's texts.
+    std::vector<int> findDuplicates() const;
+
+public slots:
+    void reject() override;
+
+private:
+    void createControls();
+    void Option1_Click(int index);
+    void Text1_Change();
+    void Text1_GotFocus(int index, Qt::FocusReason reason);
+    void Text1_LostFocus(int index, Qt::FocusReason reason);
+    void Command1_Click();
+    void Command2_Click();
+    void storeQuestion();
+    void updateBold(int index);
+    QString boxText(int index) const;
+
+    Form1* m_owner;
+    qint16 m_number;
+    std::array<QPlainTextEdit*, 5> m_text{};
+    std::array<QRadioButton*, 5> m_option{}; // [0] unused
+    quint8 CorrectVersion = 1;
+    int m_focused = -1; // box that has the focus, also while a popup or another window is up
+};
+
+} // namespace qb::ui

@@ -1,0 +1,244 @@
+#include "Form1.h"
+
+#include "Clock.h"
+#include "MessageBox.h"
+
+#include "base/SizeText.h"
+#include "settings/Conversions.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "widgets/Marquee.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+namespace {
+
+// A stored window edge as a pixel position. Stored values are floats written by
+// people or by an earlier close; anything far off the desktop is cut to a range
+// the window system accepts.
+int edgeFromSetting(float stored)
+{
+    const double limit = 1.0e6;
+    return int(std::lround(std::clamp(double(stored), -limit, limit)));
+}
+
+} // namespace
+
+Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock),
+      m_codec(*this), m_file(store, *this, m_codec, *this, this)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Редактор вопросов игры \"Тривикон !\""_s);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    buildControls();
+    buildMenus();
+    connectCommands();
+    setFixedSize(sizeHint());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    Timer1->start();
+}
+
+Form1::~Form1() = default;
+
+void Form1::startUp()
+{
+    ReloadFileMenu();
+    placeOnScreen();
+
+    if (flagTest(keys::read(m_settings, keys::LoadLastFile)) && mnuFileFile[1]->isVisible())
+        mnuFileFile_Click(1);
+
+    m_LastSaveTime = float(m_clock.secondsSinceMidnight());
+    for (Marquee* m : {Marquee1, Marquee2, Marquee3, Marquee4, Marquee5})
+        m->setMarqueeEnabled(true);
+    BaseType = 0;
+}
+
+void Form1::placeOnScreen()
+{
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect desk = s->geometry();
+    // pos() and move() address the frame; measure the frame as well once the
+    // window system has reported it.
+    const QSize win = frameGeometry().size();
+    const int maxLeft = desk.x() + desk.width() - win.width();
+    const int maxTop = desk.y() + desk.height() - win.height();
+
+    if (flagTest(keys::read(m_settings, keys::SavePosition))) {
+        // No lower bound: a negative stored edge is used as stored.
+        const int x = std::min(edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionX))),
+                               maxLeft);
+        move(x, pos().y());
+        const int y = std::min(edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionY))),
+                               maxTop);
+        move(pos().x(), y);
+    }
+    if (flagTest(keys::read(m_settings, keys::Centered)))
+        move(desk.x() + (desk.width() - win.width()) / 2,
+             desk.y() + (desk.height() - win.height()) / 2);
+}
+
+void Form1::LoadBase() { m_file.LoadBase(); }
+
+void Form1::BaseInfo()
+{
+    Marquee1->setCaption(u' ' + BaseNF + u' ');
+    Marquee3->setCaption(u' ' + m_store.QuestText[0] + u' ');
+    Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
+    Marquee5->setCaption(u' ' + m_store.BaseInformation[Description] + u' ');
+
+    if (BaseName == u"New"_s) {
+        Marquee2->setCaption(u" 0 Байт "_s);
+    } else {
+        const QFileInfo file(BaseName);
+        if (BaseName.isEmpty() || !file.exists() || !file.isFile()) {
+            m_InfoOk = false;
+            report(Failure::fromNumber(BaseName.isEmpty() ? FailNo::BadFileName
+                                                          : FailNo::FileNotFound));
+            return;
+        }
+        BaseSize = file.size();
+        Marquee2->setCaption(u' ' + SizeText(BaseSize) + u' ');
+    }
+    m_InfoOk = true;
+}
+
+void Form1::DelInfo()
+{
+    txtQuestion->clear();
+    for (QTextEdit* t : txtVersion)
+        t->clear();
+    m_store.clearInformation();
+    Marquee4->setCaption(QString());
+    Marquee5->setCaption(QString());
+}
+
+void Form1::TestSave()
+{
+    if (flagTest(keys::read(m_settings, keys::AlwaysSave)) && EditBase)
+        mnuDataBaseSave_Click();
+}
+
+void Form1::report(const Failure& failure)
+{
+    showMessage(this, failure.text(), Buttons::Ok, Icon::Critical);
+}
+
+void Form1::Timer1_Timer()
+{
+    enableCommands();
+
+    // The origin and the clock are compared as 32-bit floats, as they are stored.
+    const auto elapsedSince = [this] {
+        return float(m_clock.secondsSinceMidnight() - double(m_LastSaveTime));
+    };
+    if (!(elapsedSince() > 0)) {
+        // Midnight passed (or the clock stood still): put the origin one interval back.
+        const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
+        m_LastSaveTime = float(m_clock.secondsSinceMidnight() - interval * 60);
+    }
+
+    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_browseOpen &&
+        !m_countOpen) {
+        const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
+        if (!(float(interval * 60) > elapsedSince())) {
+            mnuDataBaseSave_Click();
+            m_LastSaveTime = float(m_clock.secondsSinceMidnight());
+        }
+    }
+}
+
+void Form1::enableCommands()
+{
+    mnuDataBaseSave->setEnabled(EditBase);
+
+    const bool open = !BaseName.isEmpty();
+    for (QAction* a : {mnuDataBaseClose, mnuDataBaseSaveAs, mnuDataBaseInformation, mnuQuestNew})
+        a->setEnabled(open);
+    cmdInfo->setEnabled(open);
+    cmdNewQuest->setEnabled(open);
+
+    const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;
+    cmdEditQuest->setEnabled(selected);
+    mnuQuestEdit->setEnabled(selected);
+    cmdDelQuest->setEnabled(selected);
+    mnuQuestDel->setEnabled(selected);
+
+    const bool listed = Combo1->count() > 0;
+    cmdDelAllQuest->setEnabled(listed);
+    mnuQuestDelAll->setEnabled(listed);
+    Combo1->setEnabled(listed);
+
+    mnuQuest->menuAction()->setEnabled(mnuQuestNew->isEnabled() || mnuQuestEdit->isEnabled() ||
+                                       mnuQuestDel->isEnabled() || mnuQuestDelAll->isEnabled());
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (m_saving || m_closing) {
+        // Let the running save finish; a close asked for meanwhile follows it.
+        if (m_saving && !m_closing)
+            m_closePending = true;
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    if (EditBase &&
+        showMessage(this, u"Сохранить изменения ?"_s, Buttons::YesNo, Icon::Question) ==
+            Answer::Yes) {
+        mnuDataBaseSave_Click();
+        if (m_lastSaveFailed) {
+            // The user asked to keep the changes and the file could not be written:
+            // stay open so they can be saved elsewhere instead of being lost.
+            m_closing = false;
+            event->ignore();
+            return;
+        }
+    }
+    keys::write(m_settings, keys::PositionX, QString::number(pos().x()));
+    keys::write(m_settings, keys::PositionY, QString::number(pos().y()));
+    m_closing = false;
+    Timer1->stop();
+    event->accept();
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, or else the default button, as in a dialog.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* target = focused ? focused : cmdNewQuest;
+        if (target->isEnabled() && target->isVisibleTo(this)) {
+            target->click();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace qb::ui

@@ -1,0 +1,232 @@
+// Question list and question commands of the main window.
+
+#include "ui/main/Form1.h"
+
+#include "ui/dialogs/Form3.h"
+#include "ui/main/MessageBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QListView>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QStringListModel>
+#include <QStyleFactory>
+#include <QTextEdit>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+namespace {
+
+const QString& entryPrefix()
+{
+    static const QString prefix = u"Вопрос №"_s;
+    return prefix;
+}
+
+// Hourglass and a disabled window for as long as the list is rebuilt; the
+// window's own enabled state and focus are put back afterwards.
+class BusyWindow
+{
+public:
+    explicit BusyWindow(QWidget* window)
+        : m_window(window), m_wasEnabled(window->isEnabled()), m_focus(window->focusWidget())
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_window->setEnabled(false);
+    }
+    ~BusyWindow()
+    {
+        m_window->setEnabled(m_wasEnabled);
+        if (m_wasEnabled && m_focus && m_focus->isEnabled() && m_focus->isVisible() &&
+            m_focus->window()->isActiveWindow())
+            m_focus->setFocus(Qt::OtherFocusReason);
+        QApplication::restoreOverrideCursor();
+    }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    QWidget* m_window;
+    bool m_wasEnabled;
+    QPointer<QWidget> m_focus;
+};
+
+// Styles that show the list as a menu (Fusion among them) size the popup by
+// visiting every entry; with 30000 entries that is a visible stall each time the
+// list drops down. As a plain list the popup looks at the visible rows only.
+class ListPopupStyle : public QProxyStyle
+{
+public:
+    ListPopupStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The list's model. The combo's own item model builds one item object per entry;
+// a string list takes all entries in one assignment.
+QStringListModel* listModel(QComboBox* combo, QObject* styleOwner)
+{
+    if (auto* model = qobject_cast<QStringListModel*>(combo->model()))
+        return model;
+    auto* model = new QStringListModel(combo);
+    combo->setModel(model);
+    // Rows all look alike: never measure them one by one.
+    if (auto* view = qobject_cast<QListView*>(combo->view()))
+        view->setUniformItemSizes(true);
+    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContents)
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    auto* style = new ListPopupStyle;
+    style->setParent(styleOwner); // outlives the combo, which goes with the window's children
+    combo->setStyle(style);
+    return model;
+}
+
+} // namespace
+
+qint16 Form1::entryNumber(const QString& entry)
+{
+    const double value = std::nearbyint(leadingNumber(entry.mid(entryPrefix().size())));
+    if (!(value >= std::numeric_limits<qint16>::min() &&
+          value <= std::numeric_limits<qint16>::max()))
+        return 0;
+    return static_cast<qint16>(value);
+}
+
+void Form1::ReloadCombo()
+{
+    int select = -1;
+    {
+        const BusyWindow busy(this);
+        QStringList entries;
+        entries.reserve(qBound(0, m_store.count(), MaxQuest));
+        for (int n = 1; n <= MaxQuest; ++n) {
+            if (!m_store.isReady(n))
+                continue;
+            // The entry of NumSelQuest, or the next one when that number is free.
+            if (select < 0 && n >= NumSelQuest)
+                select = int(entries.size());
+            entries.append(entryPrefix() + QString::number(n));
+        }
+        if (select < 0)
+            select = int(entries.size()) - 1;
+
+        // Filling and selecting would each report a change of the current entry;
+        // the question is shown once, below.
+        const QSignalBlocker blocker(Combo1);
+        listModel(Combo1, this)->setStringList(entries);
+        Combo1->setCurrentIndex(select);
+    }
+    if (select >= 0) {
+        Combo1_Click();
+    } else {
+        txtQuestion->clear();
+        for (QTextEdit* box : txtVersion)
+            box->clear();
+    }
+}
+
+void Form1::Combo1_Click()
+{
+    if (Combo1->currentIndex() < 0)
+        return;
+    const qint16 n = entryNumber(Combo1->currentText());
+    if (n < 1 || n > MaxQuest)
+        return;
+    NumSelQuest = n;
+    txtQuestion->setPlainText(m_store.QuestText[n]);
+    for (int i = 0; i < 4; ++i)
+        txtVersion[i]->setPlainText(m_store.QuestVersions[n][i]);
+}
+
+void Form1::cmdNewQuest_Click()
+{
+    if (BaseName.isEmpty())
+        return; // no base open (the command is about to be disabled)
+    NumSelQuest = qint16(m_store.lowestFree());
+    TitleText = u"Добавление вопроса №"_s + QString::number(NumSelQuest);
+    showQuestionDialog();
+}
+
+void Form1::cmdEditQuest_Click()
+{
+    if (Combo1->currentIndex() < 0)
+        return;
+    const qint16 n = entryNumber(Combo1->currentText());
+    if (n < 1 || n > MaxQuest)
+        return;
+    NumSelQuest = n;
+    TitleText = u"Изменение вопроса №"_s + QString::number(NumSelQuest);
+    showQuestionDialog();
+}
+
+void Form1::cmdDelQuest_Click()
+{
+    // The timer disables the command within a tick; a key pressed before that
+    // must not delete anything.
+    if (Combo1->currentIndex() < 0)
+        return;
+    if (showMessage(this, u"Вы уверены, что хотите удалить этот вопрос ?"_s, Buttons::YesNo,
+                    Icon::Question) != Answer::Yes)
+        return;
+    const int index = Combo1->currentIndex();
+    if (index < 0)
+        return;
+    const qint16 n = entryNumber(Combo1->itemText(index));
+    if (n < 1 || n > MaxQuest)
+        return;
+    NumSelQuest = n;
+    EditBase = true;
+    const bool held = m_store.isReady(n);
+    {
+        // Removing the current entry would select a neighbour and show it.
+        const QSignalBlocker blocker(Combo1);
+        Combo1->removeItem(index);
+        Combo1->setCurrentIndex(-1);
+    }
+    m_store.freeQuest(n);
+    if (held)
+        m_store.setCount(qMax(0, m_store.count() - 1));
+    txtQuestion->clear();
+    for (QTextEdit* box : txtVersion)
+        box->clear();
+    TestSave();
+}
+
+void Form1::cmdDelAllQuest_Click()
+{
+    if (Combo1->count() == 0)
+        return;
+    if (showMessage(this, u"Вы уверены, что хотите удалить ВСЕ вопросы ?"_s, Buttons::YesNo,
+                    Icon::Question) != Answer::Yes)
+        return;
+    EditBase = true;
+    m_store.freeAll();
+    txtQuestion->clear();
+    for (QTextEdit* box : txtVersion)
+        box->clear();
+    Combo1->clear();
+    TestSave();
+}
+
+void Form1::showQuestionDialog()
+{
+    Form3 dialog(this);
+    dialog.exec();
+}
+
+} // namespace qb::ui

@@ -1,0 +1,119 @@
+// The recent-files list of the "Файл" menu.
+
+#include "Form1.h"
+
+#include "settings/Conversions.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "widgets/Marquee.h"
+
+#include <QAction>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+namespace {
+
+// Paths are the same file as the file system tells names apart.
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+bool isSeparator(QChar c) { return c == QDir::separator() || c == u'/'; }
+
+// The part after the last separator; a separator in the last position does not
+// count. A path without one is its own file name.
+QString fileNamePart(const QString& path)
+{
+    for (qsizetype k = path.size() - 2; k >= 0; --k) {
+        if (isSeparator(path[k]))
+            return path.mid(k + 1);
+    }
+    return path;
+}
+
+QString entryCaption(int i, const QString& path)
+{
+    QString shown = path;
+    shown.replace(u'&', u"&&"_s); // a literal "&", not an access key
+    return u'&' + QString::number(i) + u' ' + shown;
+}
+
+} // namespace
+
+void Form1::AddFile()
+{
+    if (!flagTest(keys::read(m_settings, keys::FileList))) {
+        ReloadFileMenu();
+        return;
+    }
+    if (samePath(keys::read(m_settings, keys::fileListEntry(1)), BaseName))
+        return;
+
+    // Entries above the first match move down one place; with no match in
+    // File2..File4 every entry does and File5 drops out.
+    int top = keys::FileListSize;
+    for (int i = 2; i < keys::FileListSize; ++i) {
+        if (samePath(keys::read(m_settings, keys::fileListEntry(i)), BaseName)) {
+            top = i;
+            break;
+        }
+    }
+    for (int i = top; i >= 2; --i)
+        keys::write(m_settings, keys::fileListEntry(i),
+                    keys::read(m_settings, keys::fileListEntry(i - 1)));
+    keys::write(m_settings, keys::fileListEntry(1), BaseName);
+    ReloadFileMenu();
+}
+
+void Form1::ReloadFileMenu()
+{
+    Separator4->setVisible(false);
+    for (int i = 1; i <= keys::FileListSize; ++i) {
+        QAction* entry = mnuFileFile[std::size_t(i)];
+        const QString path = keys::read(m_settings, keys::fileListEntry(i));
+        entry->setText(entryCaption(i, path));
+        entry->setData(path);
+        if (path.isEmpty()) {
+            // The entries after a free one keep what they showed.
+            entry->setVisible(false);
+            return;
+        }
+        entry->setVisible(true);
+        Separator4->setVisible(true);
+    }
+}
+
+void Form1::mnuFileFile_Click(int i)
+{
+    if (i < 1 || i > keys::FileListSize)
+        return;
+    // The current base is replaced without a question, changed or not.
+    BaseName = mnuFileFile[std::size_t(i)]->data().toString();
+    BaseNF = fileNamePart(BaseName);
+    LoadBase();
+
+    bool kept = false;
+    if (DecodeOk()) {
+        BaseInfo();
+        kept = m_InfoOk;
+    }
+    if (!kept) {
+        BaseNF.clear();
+        BaseName.clear();
+        Marquee1->setCaption(QString());
+    }
+    SaveBase = true;
+    ReloadCombo();
+    if (kept)
+        AddFile();
+}
+
+} // namespace qb::ui

@@ -1,0 +1,83 @@
+// The Save command and its progress in the window caption.
+
+#include "Form1.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTimer>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+void Form1::mnuDataBaseSave_Click()
+{
+    // The progress display lets events run: a save asked for meanwhile (the
+    // autosave, a shortcut) is dropped rather than nested in this one.
+    if (m_saving)
+        return;
+    m_saving = true;
+    m_lastSaveFailed = false;
+
+    const bool wasEnabled = isEnabled();
+    setCursor(Qt::WaitCursor);
+    setEnabled(false);
+    const QString caption = windowTitle();
+    m_ProgressStep = -1;
+    ShowProgress();
+
+    // An empty name (a base that failed to decode left questions behind) has no
+    // file to go to: it is asked for, like a base that was never saved.
+    SaveBase = false;
+    if (BaseName != u"New"_s && !BaseName.isEmpty()) {
+        SaveBase = true;
+    } else {
+        TitleText = u"1Выберите файл для сохранения"_s;
+        chooseSaveFile();
+    }
+
+    std::optional<Failure> failure;
+    if (SaveBase) {
+        failure = m_file.WriteBase();
+        if (!failure) {
+            BaseInfo();
+            EditBase = false;
+        }
+    }
+
+    setWindowTitle(caption);
+    setEnabled(wasEnabled);
+    unsetCursor();
+    m_saving = false;
+
+    if (failure) {
+        // The file on disk is as it was; the changes stay unsaved.
+        m_lastSaveFailed = true;
+        report(*failure);
+    }
+    if (m_closePending) {
+        m_closePending = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void Form1::chooseSaveFile()
+{
+    // The browse dialog in save mode settles BaseName, BaseNF and SaveBase here;
+    // without it nothing is chosen and nothing is written.
+}
+
+void Form1::ShowProgress()
+{
+    ++m_ProgressStep;
+    const double n = m_store.count();
+    const double percent = n + 2 > 0 ? 100.0 / (n + 2) * m_ProgressStep : 0.0;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    setWindowTitle(u"Выполнено: "_s + locale.toString(percent, 'f', 1) + u'%');
+    QCoreApplication::processEvents();
+}
+
+} // namespace qb::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace qb::ui {
+
+// Every message box of the program goes through here, so tests can answer them.
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Icon { Critical, Question };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct MessageRequest
+{
+    QString title;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::Critical;
+};
+
+// Shows a modal message box titled "Тривикон !" over `parent` and returns the answer.
+Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon);
+
+// Tests install a handler that answers instead of a real box; an empty
+// handler restores the real QMessageBox.
+using MessageHandler = std::function<Answer(const MessageRequest&)>;
+void setMessageHandler(MessageHandler handler);
+
+} // namespace qb::ui
