@@ -197,13 +197,19 @@ void BaseFile::LoadBase()
             section = Section::None;
             continue;
         }
-        if (section == Section::None) {
-            if (equalsUpper(b, trimmed, "SECTION QUESTIONS"))
+        // A header inside an open section is neither obeyed nor data.
+        if (equalsUpper(b, trimmed, "SECTION QUESTIONS")) {
+            if (section == Section::None)
                 section = Section::Questions;
-            else if (equalsUpper(b, trimmed, "SECTION INFORMATIONS"))
+            continue;
+        }
+        if (equalsUpper(b, trimmed, "SECTION INFORMATIONS")) {
+            if (section == Section::None)
                 section = Section::Information;
             continue;
         }
+        if (section == Section::None)
+            continue;
 
         if (section == Section::Questions) {
             int field = -1;

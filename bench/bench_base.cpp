@@ -210,10 +210,10 @@ int main(int argc, char* argv[])
             fail(failure->text());
     });
 
-    const auto ms = [](double v) {
+    const auto ms = [](double v) -> QString {
         return QString::number(v, 'f', 2).rightJustified(9) + u" ms"_s;
     };
-    const auto verdict = [](double ratio, double target) {
+    const auto verdict = [](double ratio, double target) -> QString {
         return QString::number(ratio, 'f', 2) + u"×, target ≤ "_s + QString::number(target) +
                u"×: "_s + (ratio <= target ? u"ok"_s : u"MISSED"_s);
     };

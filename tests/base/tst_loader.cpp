@@ -35,7 +35,8 @@ QByteArray infoLine(const QByteArray& key, const QString& value, int parts = Inf
 
 QByteArray questionsSection(const QList<QByteArray>& body)
 {
-    return joinCrlf(QList<QByteArray>{"Section Questions"} + body + QList<QByteArray>{"End Section", ""});
+    return joinCrlf(QList<QByteArray>{"Section Questions"} + body +
+                    QList<QByteArray>{"End Section", ""});
 }
 
 const Question kQ1{QStringLiteral("Столица Франции?"), QStringLiteral("Париж"),
@@ -52,12 +53,6 @@ Question questionAt(const qb::QuestionStore& s, int n)
                     s.QuestVersions[n][2], s.QuestVersions[n][3]};
 }
 
-QByteArray closingLineBytes()
-{
-    return cp1251(QStringLiteral(
-        "Эта база вопросов создана в \"Тривикон! Редактор баз вопросов\"  Версия 0.07 Редакция 2"));
-}
-
 // Fills a store so a load has something to empty.
 void dirty(BaseEnv& env)
 {
@@ -71,8 +66,6 @@ void dirty(BaseEnv& env)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<QStringList>)
 
 class TestLoader : public QObject
 {
@@ -197,25 +190,27 @@ private slots:
             << "Section Questions\r\n" + r1 << QList<QStringList>{kQ1};
         // A lone LF keeps the header and the record on one line: not a header.
         QTest::newRow("LF does not end a header")
-            << "Section Questions\n" + r1 + "\r\nEnd Section\r\n" << QList<QStringList>{};
+            << "Section Questions\n" + r1 + "\r\nEnd Section\r\n"
+            << QList<QStringList>{};
         QTest::newRow("LF LF CR LF") << "Section Questions\r\n" + r1 + "\n\n\r\n" + r2 + "\r\n"
                                      << QList<QStringList>{kQ1, kQ2};
         // Inside a record an LF is a skipped byte, and the spaces after it are data.
         const QByteArray q = kv(kQ1[0], QuestText);
         QByteArray withLf = r1;
-        withLf.replace(q, q.left(3) + '\n' + q.mid(3));
+        withLf.replace(q, QByteArray(q.left(3) + '\n' + q.mid(3)));
         QTest::newRow("LF inside a group is skipped")
             << questionsSection({withLf}) << QList<QStringList>{kQ1};
         QByteArray lfSpaces = r1;
-        lfSpaces.replace(q, q + "\n    ");
+        lfSpaces.replace(q, QByteArray(q + '\n' + QByteArray(2 * QuestText, ' ')));
         Question spaced = kQ1;
-        spaced[0] += QStringLiteral("@@"); // two groups of 32 + 32
+        spaced[0] += QString(2, cp1251Char(32 * QuestText)); // two groups of spaces
         QTest::newRow("spaces after LF are not leading")
             << questionsSection({lfSpaces}) << QList<QStringList>{spaced};
         // A lone CR ends the line: the rest has no marker and is ignored.
         QByteArray withCr = r1;
-        withCr.replace(q, q.left(2) + '\r' + q.mid(2));
-        Question cut = kEmpty;
+        withCr.replace(q, QByteArray(q.left(2) + '\r' + q.mid(2)));
+        // The markers on the second line still fill the answers of the same question.
+        Question cut = kQ1;
         cut[0] = kQ1[0].left(1);
         QTest::newRow("lone CR cuts a record")
             << questionsSection({withCr}) << QList<QStringList>{cut};
@@ -240,19 +235,17 @@ private slots:
         auto Q = [](const QString& s) { return kv(s, QuestText); };
         auto A = [](const QString& s) { return kv(s, Answer); };
 
-        QTest::newRow("one per line")
-            << QList<QByteArray>{record(kQ1), record(kQ2), record(kQ3)}
-            << QList<QStringList>{kQ1, kQ2, kQ3};
-        QTest::newRow("no indent") << QList<QByteArray>{record(kQ1, ""), record(kQ2, "")}
-                                   << QList<QStringList>{kQ1, kQ2};
+        QTest::newRow("one per line") << QList<QByteArray>{record(kQ1), record(kQ2), record(kQ3)}
+                                      << QList<QStringList>{kQ1, kQ2, kQ3};
+        QTest::newRow("no indent")
+            << QList<QByteArray>{record(kQ1, ""), record(kQ2, "")} << QList<QStringList>{kQ1, kQ2};
         QTest::newRow("text, then answers on the next line")
-            << QList<QByteArray>{"\x01" + Q(kQ1[0]),
-                                 "\x02" + A(kQ1[1]) + "\x03" + A(kQ1[2]) + "\x04" + A(kQ1[3]) +
-                                     "\x05" + A(kQ1[4])}
+            << QList<QByteArray>{"\x01" + Q(kQ1[0]), "\x02" + A(kQ1[1]) + "\x03" + A(kQ1[2]) +
+                                                         "\x04" + A(kQ1[3]) + "\x05" + A(kQ1[4])}
             << QList<QStringList>{kQ1};
         QTest::newRow("every field on a line, indented")
-            << QList<QByteArray>{"  \x01" + Q(kQ1[0]), "      \x02" + A(kQ1[1]),
-                                 "\x03" + A(kQ1[2]), " \x04" + A(kQ1[3]), "\x05" + A(kQ1[4])}
+            << QList<QByteArray>{"  \x01" + Q(kQ1[0]), "      \x02" + A(kQ1[1]), "\x03" + A(kQ1[2]),
+                                 " \x04" + A(kQ1[3]), "\x05" + A(kQ1[4])}
             << QList<QStringList>{kQ1};
         QTest::newRow("byte 1 alone") << QList<QByteArray>{"\x01"} << QList<QStringList>{kEmpty};
         QTest::newRow("empty record as written")
@@ -262,18 +255,16 @@ private slots:
             << QList<QStringList>{kEmpty, Question{QStringLiteral("b"), {}, {}, {}, {}}};
         QTest::newRow("repeated marker appends")
             << QList<QByteArray>{"\x01" + Q(QStringLiteral("Во")) + "\x02" +
-                                     A(QStringLiteral("Пер")) + "\x01" +
-                                     Q(QStringLiteral("x")),
+                                     A(QStringLiteral("Пер")) + "\x01" + Q(QStringLiteral("x")),
                                  "\x02" + A(QStringLiteral("y")) + "\x02" + A(QStringLiteral("z"))}
-            << QList<QStringList>{
-                   Question{QStringLiteral("Во"), QStringLiteral("Пер"), {}, {}, {}},
-                   Question{QStringLiteral("x"), QStringLiteral("yz"), {}, {}, {}}};
-        QTest::newRow("text marker again on the next line")
+            << QList<QStringList>{Question{QStringLiteral("Во"), QStringLiteral("Пер"), {}, {}, {}},
+                                  Question{QStringLiteral("x"), QStringLiteral("yz"), {}, {}, {}}};
+        QTest::newRow("marker repeated on the next line")
             << QList<QByteArray>{"\x01" + Q(QStringLiteral("Пер")) + "\x02" +
                                      A(QStringLiteral("a")),
                                  "\x02" + A(QStringLiteral("b")) + "\x03" + A(QStringLiteral("c"))}
-            << QList<QStringList>{
-                   Question{QStringLiteral("Пер"), QStringLiteral("ab"), QStringLiteral("c"), {}, {}}};
+            << QList<QStringList>{Question{
+                   QStringLiteral("Пер"), QStringLiteral("ab"), QStringLiteral("c"), {}, {}}};
         QTest::newRow("answers in any order")
             << QList<QByteArray>{"\x01" + Q(kQ1[0]) + "\x05" + A(kQ1[4]) + "\x03" + A(kQ1[2]) +
                                  "\x02" + A(kQ1[1]) + "\x04" + A(kQ1[3])}
@@ -291,14 +282,16 @@ private slots:
         {
             // 10 and 27 at a group boundary and in the middle of a group.
             const QByteArray t = Q(kQ2[0]);
-            stray.replace(t, "\x1b" + t.left(2) + "\n" + t.mid(2, 1) + "\x1b\x1b" + t.mid(3) + "\n");
+            stray.replace(t, QByteArray("\x1b" + t.left(2) + "\n" + t.mid(2, 1) + "\x1b\x1b" +
+                                        t.mid(3) + "\n"));
         }
         QTest::newRow("stray 10 and 27") << QList<QByteArray>{stray} << QList<QStringList>{kQ2};
         QTest::newRow("lines without any marker")
             << QList<QByteArray>{"", "   ", Q(QStringLiteral("nothing"))} << QList<QStringList>{};
-        QTest::newRow("byte 26 and low bytes are data")
-            << QList<QByteArray>{QByteArray("\x01\x1a\x1a\x14", 4)}
-            << QList<QStringList>{Question{QStringLiteral("H"), {}, {}, {}, {}}};
+        // 26 + 26 = "4", 26 + 20 = ".": refused values are still data to the loader.
+        QTest::newRow("byte 26 is data")
+            << QList<QByteArray>{QByteArray("\x01\x1a\x1a\x1a\x14")}
+            << QList<QStringList>{Question{QStringLiteral("4."), {}, {}, {}, {}}};
     }
     void records()
     {
@@ -391,20 +384,22 @@ private slots:
         QTest::newRow("Year") << "    Year=" + kvv << int(qb::Year) << v;
         QTest::newRow("Site") << "    Site=" + kvv << int(qb::Site) << v;
         QTest::newRow("Version uses its own count")
-            << "    Version=" + kv(QStringLiteral("1.23.4"), qb::Parts::Version)
-            << int(qb::Version) << QStringLiteral("1.23.4");
+            << "    Version=" + kv(QStringLiteral("1.23.4"), qb::Parts::Version) << int(qb::Version)
+            << QStringLiteral("1.23.4");
         QTest::newRow("lower case key") << "    author=" + kvv << int(qb::Author) << v;
         QTest::newRow("mixed case key") << "sItE=" + kvv << int(qb::Site) << v;
         QTest::newRow("no indent") << "Year=" + kvv << int(qb::Year) << v;
         QTest::newRow("empty value") << QByteArray("    Author=") << int(qb::Author) << QString();
-        // The second "=" and the three bytes after it form the group 61+20+20+21 = "z".
+        // The second "=" (61) and the bytes after it form one group adding up to "z".
+        QByteArray zGroup("=");
+        QVERIFY(splitCode('z' - '=', Information - 1, zGroup));
         QTest::newRow("two equals signs")
-            << "    Author==\x14\x14\x15" + kv(QStringLiteral("Hi"), Information)
-            << int(qb::Author) << QStringLiteral("zHi");
-        // Four trailing spaces are one more group: 4 x 32 = 128.
+            << "    Author=" + zGroup + kv(QStringLiteral("Hi"), Information) << int(qb::Author)
+            << QStringLiteral("zHi");
+        // Trailing spaces are one more group of spaces.
         QTest::newRow("value not trimmed")
-            << "    Author=" + kv(QStringLiteral("ab"), Information) + "    " << int(qb::Author)
-            << QStringLiteral("ab") + cp1251Char(128);
+            << "    Author=" + kv(QStringLiteral("ab"), Information) + QByteArray(Information, ' ')
+            << int(qb::Author) << QStringLiteral("ab") + cp1251Char(32 * Information);
         QTest::newRow("space before equals") << "    Author =" + kvv << 0 << QString();
         QTest::newRow("space inside key") << "    Au thor=" + kvv << 0 << QString();
         QTest::newRow("no equals sign") << QByteArray("    Author") << 0 << QString();
@@ -413,8 +408,7 @@ private slots:
         QTest::newRow("key with prefix") << "    XAuthor=" + kvv << 0 << QString();
         // "А" here is the Cyrillic letter (byte 0xC0), not the Latin one.
         QTest::newRow("cyrillic look-alike key") << "    \xc0uthor=" + kvv << 0 << QString();
-        QTest::newRow("cyrillic lower look-alike")
-            << "    \xe0uthor=" + kvv << 0 << QString();
+        QTest::newRow("cyrillic lower look-alike") << "    \xe0uthor=" + kvv << 0 << QString();
     }
     void informationLines()
     {
@@ -437,9 +431,9 @@ private slots:
         auto env = makeEnv();
         dirty(*env);
         env->fields.ZeroInfo = true;
-        const QByteArray badAuthor =
-            "    Author=" + kv(QStringLiteral("Ав"), Information) + "\x40\x40\x40\x40" +
-            kv(QStringLiteral("zz"), Information);
+        const QByteArray badAuthor = "    Author=" + kv(QStringLiteral("Ав"), Information) +
+                                     overflowGroup(Information) +
+                                     kv(QStringLiteral("zz"), Information);
         load(*env, joinCrlf({"Section Informations", badAuthor,
                              infoLine("Year", QStringLiteral("2001")), "End Section"}) +
                        questionsSection({record(kQ1), record(kQ2)}));
@@ -465,7 +459,7 @@ private slots:
         dirty(*env);
         env->fields.NumSelQuest = 9;
         // Question 2 has one group adding up to 256 in the chosen field.
-        const QByteArray overflow = badField == 0 ? QByteArray("\xff\x01") : QByteArray("\xc8\x32\x06");
+        const QByteArray overflow = overflowGroup(badField == 0 ? QuestText : Answer);
         QByteArray bad = "    ";
         for (int f = 0; f <= 4; ++f) {
             bad += char(f + 1);
@@ -492,7 +486,7 @@ private slots:
     {
         auto env = makeEnv();
         env->fields.NumSelQuest = 4;
-        load(*env, questionsSection({"\x01\xff\x01", record(kQ2)}));
+        load(*env, questionsSection({"\x01" + overflowGroup(QuestText), record(kQ2)}));
         QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
         QCOMPARE(env->store.QuestText[0], QStringLiteral("2"));
         QVERIFY(!env->store.isReady(1));
@@ -548,12 +542,13 @@ private slots:
             // "Author=" is 7 bytes; pad with leading spaces to the length.
             const int chars = (length - 7) / Information;
             longText = QString(chars, QChar(u'Ы'));
-            line = QByteArray(length - 7 - chars * Information, ' ') + "Author=" +
-                   kv(longText, Information);
+            line = QByteArray(length - 7 - chars * Information, ' ') +
+                   "Author=" + kv(longText, Information);
         } else {
             const int chars = (length - 1) / QuestText;
             longText = QString(chars, QChar(u'Ы'));
-            line = QByteArray(length - 1 - chars * QuestText, ' ') + '\x01' + kv(longText, QuestText);
+            line =
+                QByteArray(length - 1 - chars * QuestText, ' ') + '\x01' + kv(longText, QuestText);
         }
         QCOMPARE(line.size(), qsizetype(length));
 

@@ -126,6 +126,7 @@ private slots:
     void zeroInfoLeavesOutTheSection();
     void badImportWritesNothing_data();
     void badImportWritesNothing();
+    void importWarnsAboutReplacedCharacters();
     void importWriteFailure();
     void dumpFailures_data();
     void dumpFailures();
@@ -151,7 +152,7 @@ void TestQbtool::importThenDump_data()
     const QJsonArray russian{
         question(u"Какой город — столица России, «сердце» страны?"_s, u"Москва"_s,
                  u"Санкт-Петербург"_s, u"Ёшкар-Ола"_s, u"Новгород"_s),
-        question(u"Сколько будет 2 + 2 × 2?"_s, u"6"_s, u"8"_s, u"4"_s, u"№ 10!"_s),
+        question(u"Сколько будет 2 + 2 * 2?"_s, u"6"_s, u"8"_s, u"4"_s, u"№ 10!"_s),
         question(u"ЪЫЬЭЮЯ ъыьэюя ёЁ"_s, u"\"a\" \\ b"_s, u"a'b"_s, u"Ё"_s, u"ё"_s),
     };
     QTest::newRow("russian info and questions")
@@ -241,7 +242,7 @@ void TestQbtool::badImportWritesNothing_data()
 {
     QTest::addColumn<QByteArray>("input");
 
-    const auto withQuestions = [](const QByteArray& questions) {
+    const auto withQuestions = [](const QByteArray& questions) -> QByteArray {
         return "{\"info\": {}, \"questions\": " + questions + "}";
     };
     QTest::newRow("empty input") << QByteArray();
@@ -289,6 +290,33 @@ void TestQbtool::badImportWritesNothing()
     QCOMPARE(readBytes(out), QByteArray("old base\r\n"));
 }
 
+// What Windows-1251 cannot hold is saved as "?" or a space, and the user is told.
+void TestQbtool::importWarnsAboutReplacedCharacters()
+{
+    const QString in = path(u"in.json"_s);
+    const QString out = path(u"out.qb0"_s);
+    writeBytes(in, json({{u"questions"_s,
+                          QJsonArray{question(u"Ровно"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s),
+                                     question(u"2 × 2?"_s, u"4"_s, u"a\tb"_s, u"5"_s, u"6"_s)}}}));
+    const Result r = runTool({u"import"_s, in, out});
+    QCOMPARE(r.exitCode, 0);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(u"предупреждение"_s) && err.contains(u"вопрос 2"_s) &&
+                 !err.contains(u"вопрос 1"_s),
+             r.err.constData());
+
+    const Result dumped = runTool({u"dump"_s, out});
+    QCOMPARE(dumped.exitCode, 0);
+    const QJsonArray q = QJsonDocument::fromJson(dumped.out)
+                             .object()
+                             .value(u"questions"_s)
+                             .toArray()
+                             .at(1)
+                             .toArray();
+    QCOMPARE(q.at(0).toString(), u"2 ? 2?"_s);
+    QCOMPARE(q.at(2).toString(), u"a b"_s);
+}
+
 void TestQbtool::importWriteFailure()
 {
     const QString in = path(u"in.json"_s);
@@ -316,7 +344,7 @@ void TestQbtool::dumpFailures_data()
         << u"(№6)."_s;
     QTest::newRow("answer group over 255 in the second question")
         << QByteArray("Section Questions\r\n" + record({u"а"_s, u"б"_s, u"в"_s, u"г"_s, u"д"_s}) +
-                      "    \x01\x20\x20\x02\xFF\x02\x01\r\nEnd Section\r\n")
+                      "    \x01\x20\x20\x02\xFF\xFF\xFF\r\nEnd Section\r\n")
         << 1 << u"(№6)."_s;
     QTest::newRow("answer before the first question")
         << QByteArray("Section Questions\r\n    \x02\x20\x20\x20\r\nEnd Section\r\n") << 1

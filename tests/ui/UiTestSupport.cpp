@@ -6,6 +6,9 @@
 #include "base/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +160,33 @@ QByteArray readFileBytes(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString saveStartCaption()
+{
+    return u"Выполнено: "_s + QLocale().toString(0.0, 'f', 1) + u'%';
+}
+
+int countSaves(QWidget& window, const std::function<void()>& action)
+{
+    QSignalSpy captions(&window, &QWidget::windowTitleChanged);
+    action();
+    const QString start = saveStartCaption();
+    int saves = 0;
+    for (const QList<QVariant>& args : captions) {
+        if (args.at(0).toString() == start)
+            ++saves;
+    }
+    return saves;
+}
+
+void openBase(ui::Form1& window, const QString& path)
+{
+    window.BaseName = path;
+    window.BaseNF = QFileInfo(path).fileName();
+    window.LoadBase();
+    window.BaseInfo();
+    window.ReloadCombo();
 }
 
 } // namespace qb::test

@@ -8,6 +8,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "ui/main/Clock.h"
+#include "ui/main/Form1.h"
 #include "ui/main/MessageBox.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <array>
 #include <deque>
@@ -113,6 +115,15 @@ QString writeBase(const QString& path, const std::vector<FixtureQuestion>& quest
 // Writes bytes as they are (corrupt or hand-made files).
 bool writeRawFile(const QString& path, const QByteArray& bytes);
 QByteArray readFileBytes(const QString& path);
+
+// The caption every save starts with: "Выполнено: 0.0%" in the current locale.
+QString saveStartCaption();
+// Number of saves that ran inside `action`, told by the caption each one starts with.
+int countSaves(QWidget& window, const std::function<void()>& action);
+
+// Opens the base at `path` as the window's current base the way the open paths
+// do: LoadBase, BaseInfo, ReloadCombo. The recent-files list is not touched.
+void openBase(ui::Form1& window, const QString& path);
 
 // Everything a main window needs, isolated. W is Form1 or a test subclass of it.
 // The window's own 100 ms timer is stopped so that only explicit ticks run.

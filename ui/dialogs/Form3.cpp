@@ -140,6 +140,22 @@ Form3::Form3(Form1* owner)
     m_text[0]->setFocus(Qt::OtherFocusReason);
 }
 
+Form3::~Form3()
+{
+    // Hiding the window in the base destructor moves the focus; this part of
+    // the object is gone by then.
+    for (QPlainTextEdit* box : m_text) {
+        auto* textBox = static_cast<TextBox*>(box);
+        textBox->focusGained = nullptr;
+        textBox->focusLost = nullptr;
+        disconnect(box, nullptr, this, nullptr);
+    }
+    for (QRadioButton* option : m_option) {
+        if (option)
+            disconnect(option, nullptr, this, nullptr);
+    }
+}
+
 void Form3::createControls()
 {
     const QFont font = boxFont();

@@ -22,6 +22,7 @@ class Form3 : public QDialog
     Q_OBJECT
 public:
     explicit Form3(Form1* owner);
+    ~Form3() override;
 
     // 0: the question text; 1..4: the answer boxes.
     QPlainTextEdit* Text1(int index) const { return m_text.at(index); }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -193,8 +194,10 @@ void Form1::enableCommands()
     mnuQuestDelAll->setEnabled(listed);
     Combo1->setEnabled(listed);
 
-    mnuQuest->menuAction()->setEnabled(mnuQuestNew->isEnabled() || mnuQuestEdit->isEnabled() ||
-                                       mnuQuestDel->isEnabled() || mnuQuestDelAll->isEnabled());
+    // The menu itself, not only its title: a menu disabled explicitly stays so
+    // while the window is disabled and enabled again around a long operation.
+    mnuQuest->setEnabled(mnuQuestNew->isEnabled() || mnuQuestEdit->isEnabled() ||
+                         mnuQuestDel->isEnabled() || mnuQuestDelAll->isEnabled());
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -15,6 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -64,10 +67,19 @@ QTextEdit* displayBox(QWidget* parent, const QString& name, const QString& tip, 
     QPalette p = t->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     t->setPalette(p);
-    // Kept by every setPlainText(): the option belongs to the document.
-    QTextOption centred = t->document()->defaultTextOption();
-    centred.setAlignment(Qt::AlignHCenter);
-    t->document()->setDefaultTextOption(centred);
+    // Whoever fills the box (setPlainText, clear), its paragraphs stay centred:
+    // every new text gets the alignment again.
+    t->setUndoRedoEnabled(false);
+    QObject::connect(t, &QTextEdit::textChanged, t, [t] {
+        QTextDocument* doc = t->document();
+        if (doc->isEmpty() || doc->firstBlock().blockFormat().alignment() == Qt::AlignHCenter)
+            return;
+        QTextCursor all(doc);
+        all.select(QTextCursor::Document);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        all.mergeBlockFormat(centred);
+    });
     return t;
 }
 
@@ -317,7 +329,7 @@ void Form1::buildMenus()
                           QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     for (QAction* a : {mnuQuestNew, mnuQuestEdit, mnuQuestDel, mnuQuestDelAll})
         a->setEnabled(false);
-    mnuQuest->menuAction()->setEnabled(false);
+    mnuQuest->setEnabled(false);
 
     mnuHelp = bar->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);

@@ -1,0 +1,815 @@
+// Main window: controls, start-up, shutdown, command enabling, autosave,
+// TestSave, the information panel and the failure form.
+
+#include "UiTestSupport.h"
+
+#include "widgets/Marquee.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+// The real window with the question dialog replaced by a counter.
+class Probe : public ui::Form1
+{
+public:
+    using Form1::Form1;
+    int dialogs = 0;
+    void showQuestionDialog() override { ++dialogs; }
+};
+
+using Env = WindowEnv<Probe>;
+
+// Enabled state of every command, compactly, so a mismatch shows all at once.
+QString commandStates(ui::Form1& f)
+{
+    const std::pair<const char*, bool> states[] = {
+        {"Save", f.mnuDataBaseSave->isEnabled()},
+        {"Close", f.mnuDataBaseClose->isEnabled()},
+        {"SaveAs", f.mnuDataBaseSaveAs->isEnabled()},
+        {"Info", f.mnuDataBaseInformation->isEnabled() && f.cmdInfo->isEnabled()},
+        {"InfoDiffers", f.mnuDataBaseInformation->isEnabled() != f.cmdInfo->isEnabled()},
+        {"New", f.cmdNewQuest->isEnabled() && f.mnuQuestNew->isEnabled()},
+        {"NewDiffers", f.cmdNewQuest->isEnabled() != f.mnuQuestNew->isEnabled()},
+        {"Edit", f.cmdEditQuest->isEnabled() && f.mnuQuestEdit->isEnabled()},
+        {"Del", f.cmdDelQuest->isEnabled() && f.mnuQuestDel->isEnabled()},
+        {"DelAll", f.cmdDelAllQuest->isEnabled() && f.mnuQuestDelAll->isEnabled()},
+        {"Combo", f.Combo1->isEnabled()},
+        {"QuestMenu", f.mnuQuest->menuAction()->isEnabled()},
+    };
+    QStringList on;
+    for (const auto& [name, enabled] : states) {
+        if (enabled)
+            on << QString::fromLatin1(name);
+    }
+    return on.join(u' ');
+}
+
+bool alwaysEnabledOn(ui::Form1& f)
+{
+    for (QAction* a : {f.mnuDataBaseNew, f.mnuDataBaseOpen, f.mnuFileCalculate, f.mnuFileOptions,
+                       f.mnuFileExit, f.mnuHelpAbout})
+        if (!a->isEnabled())
+            return false;
+    // Qt reports a hidden action as disabled; the shown entries count.
+    for (int i = 1; i <= 5; ++i) {
+        QAction* a = f.mnuFileFile[std::size_t(i)];
+        if (a->isVisible() && !a->isEnabled())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString sampleBase(const QString& name, int questions)
+    {
+        const QString p = path(name);
+        FixtureInfo info{u"Иван Петров"_s, u"Наборщица"_s, u"Вопросы о природе"_s, u"2004"_s,
+                         u"www.example.ru"_s};
+        const QString failure = writeBase(p, sampleQuestions(questions), &info);
+        if (!failure.isEmpty())
+            qWarning() << failure;
+        return p;
+    }
+
+private slots:
+    void controls_data();
+    void controls();
+    void menus_data();
+    void menus();
+    void windowShape();
+    void displayBoxes();
+    void marquees();
+    void enterPressesDefaultButton();
+
+    void startUpPosition_data();
+    void startUpPosition();
+    void positionSurvivesRestart();
+    void closeWritesPosition_data();
+    void closeWritesPosition();
+    void startUpLoadsLastFile_data();
+    void startUpLoadsLastFile();
+
+    void commandEnabling_data();
+    void commandEnabling();
+
+    void autosaveAfterInterval_data();
+    void autosaveAfterInterval();
+    void autosaveAtMidnight();
+    void autosaveHeldOff();
+    void flagsOnlyOnForOne_data();
+    void flagsOnlyOnForOne();
+
+    void baseInfoSizes_data();
+    void baseInfoSizes();
+    void baseInfoNewBase();
+    void baseInfoVanishedFile();
+    void delInfo();
+    void failureForm();
+};
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void TestForm1::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("add") << u"cmdNewQuest"_s << u"Добавить"_s << u"Добавить новый вопрос"_s;
+    QTest::newRow("edit") << u"cmdEditQuest"_s << u"Изменить"_s << u"Изменить текущий вопрос"_s;
+    QTest::newRow("del") << u"cmdDelQuest"_s << u"Удалить"_s << u"Удалить текущий вопрос"_s;
+    QTest::newRow("delall") << u"cmdDelAllQuest"_s << u"Удалить все"_s << u"Удалить все вопросы"_s;
+    QTest::newRow("info") << u"cmdInfo"_s << u"Информация"_s << u"Информация о базе вопросов"_s;
+    QTest::newRow("combo") << u"Combo1"_s << QString() << u"Список всех вопросов"_s;
+    QTest::newRow("frame2") << u"Frame2"_s << u"Вопрос"_s << QString();
+    QTest::newRow("frame3") << u"Frame3"_s << QString() << QString();
+    QTest::newRow("frame4") << u"Frame4"_s << u"Содержание вопроса"_s << QString();
+    QTest::newRow("question") << u"txtQuestion"_s << QString() << u"Текст вопроса"_s;
+    QTest::newRow("answer0") << u"txtVersion_0"_s << QString() << u"Правильный ответ"_s;
+    QTest::newRow("answer1") << u"txtVersion_1"_s << QString() << u"Один из вариантов"_s;
+    QTest::newRow("answer2") << u"txtVersion_2"_s << QString() << u"Один из вариантов"_s;
+    QTest::newRow("answer3") << u"txtVersion_3"_s << QString() << u"Один из вариантов"_s;
+    QTest::newRow("label0") << u"Label1_0"_s << u"Имя файла:"_s << QString();
+    QTest::newRow("label1") << u"Label1_1"_s << u"Размер:"_s << QString();
+    QTest::newRow("label2") << u"Label1_2"_s << u"Количество вопросов:"_s << QString();
+    QTest::newRow("label3") << u"Label1_3"_s << u"Автор:"_s << QString();
+    QTest::newRow("label4") << u"Label1_4"_s << u"Описание:"_s << QString();
+    QTest::newRow("marquee1") << u"Marquee1"_s << QString() << u"Имя редактируемого файла"_s;
+    QTest::newRow("marquee2") << u"Marquee2"_s << QString() << u"Размер сохраненного файла"_s;
+    QTest::newRow("marquee3") << u"Marquee3"_s << QString()
+                              << u"Количество вопросов в сохраненном файле"_s;
+    QTest::newRow("marquee4") << u"Marquee4"_s << QString() << u"Автор вопросов"_s;
+    QTest::newRow("marquee5") << u"Marquee5"_s << QString() << u"Описание базы вопросов"_s;
+}
+
+void TestForm1::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    Env env;
+    Probe& f = env.make();
+    auto* w = f.findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        QCOMPARE(b->text(), caption);
+        QVERIFY(!b->isEnabled()); // until a base is open
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        QCOMPARE(g->title(), caption);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        QCOMPARE(l->text(), caption);
+    }
+    if (auto* m = qobject_cast<Marquee*>(w))
+        QCOMPARE(m->toolTipText(), tip);
+    else
+        QCOMPARE(w->toolTip(), tip);
+}
+
+void TestForm1::menus_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+    QTest::newRow("count") << u"mnuFileCalculate"_s << u"&Подсчет..."_s << ctrl(Qt::Key_C);
+    QTest::newRow("options") << u"mnuFileOptions"_s << u"&Настройки..."_s << ctrl(Qt::Key_K);
+    QTest::newRow("exit") << u"mnuFileExit"_s << u"&Выход"_s << ctrl(Qt::Key_Q);
+    QTest::newRow("new") << u"mnuDataBaseNew"_s << u"&Создать"_s << ctrl(Qt::Key_N);
+    QTest::newRow("open") << u"mnuDataBaseOpen"_s << u"&Открыть..."_s << ctrl(Qt::Key_O);
+    QTest::newRow("close") << u"mnuDataBaseClose"_s << u"&Закрыть"_s << ctrl(Qt::Key_W);
+    QTest::newRow("save") << u"mnuDataBaseSave"_s << u"Со&хранить"_s << ctrl(Qt::Key_S);
+    QTest::newRow("saveas") << u"mnuDataBaseSaveAs"_s << u"Сохранить &как..."_s << ctrl(Qt::Key_R);
+    QTest::newRow("information")
+        << u"mnuDataBaseInformation"_s << u"&Информация..."_s << ctrl(Qt::Key_I);
+    QTest::newRow("qnew") << u"mnuQuestNew"_s << u"&Добавить..."_s << ctrl(Qt::Key_A);
+    QTest::newRow("qedit") << u"mnuQuestEdit"_s << u"&Изменить..."_s << ctrl(Qt::Key_E);
+    QTest::newRow("qdel") << u"mnuQuestDel"_s << u"&Удалить"_s << QKeySequence(Qt::Key_Delete);
+    QTest::newRow("qdelall") << u"mnuQuestDelAll"_s << u"Удалить &все"_s
+                             << QKeySequence(Qt::SHIFT | Qt::Key_Delete);
+    QTest::newRow("about") << u"mnuHelpAbout"_s << u"&О программе..."_s
+                           << QKeySequence(Qt::Key_F1);
+}
+
+void TestForm1::menus()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    Env env;
+    Probe& f = env.make();
+    auto* a = f.findChild<QAction*>(name);
+    QVERIFY2(a, qPrintable(name));
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->shortcut(), shortcut);
+}
+
+void TestForm1::windowShape()
+{
+    Env env;
+    Probe& f = env.make();
+    QCOMPARE(f.windowTitle(), u"Редактор вопросов игры \"Тривикон !\""_s);
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+    QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    QStringList menus;
+    for (QAction* a : f.menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{u"&Файл"_s, u"&База данных"_s, u"&Вопрос"_s, u"&Справка"_s}));
+    QVERIFY(!f.mnuQuest->menuAction()->isEnabled());
+
+    // File menu order: count, options, recent block, exit.
+    QStringList order;
+    for (QAction* a : f.mnuFile->actions())
+        order << a->objectName();
+    QCOMPARE(order, (QStringList{u"mnuFileCalculate"_s, u"mnuFileOptions"_s, u"Separator4"_s,
+                                 u"mnuFileFile_1"_s, u"mnuFileFile_2"_s, u"mnuFileFile_3"_s,
+                                 u"mnuFileFile_4"_s, u"mnuFileFile_5"_s, u"Separator2"_s,
+                                 u"mnuFileExit"_s}));
+    QVERIFY(!f.Separator4->isVisible());
+    QCOMPARE(f.Timer1->interval(), 100);
+}
+
+void TestForm1::displayBoxes()
+{
+    Env env;
+    Probe& f = env.make();
+    const QList<QTextEdit*> boxes{f.txtQuestion, f.txtVersion[0], f.txtVersion[1],
+                                  f.txtVersion[2], f.txtVersion[3]};
+    for (QTextEdit* t : boxes) {
+        QVERIFY(t->isReadOnly());
+        QCOMPARE(t->frameShape(), QFrame::NoFrame);
+        QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(t->font().family(), u"MS Sans Serif"_s);
+        QCOMPARE(t->font().pointSizeF(), 9.75);
+        QCOMPARE(t->font().bold(), t == f.txtVersion[0]);
+        QCOMPARE(t->palette().color(QPalette::Base), t->palette().color(QPalette::Button));
+        // Text put in later stays centred.
+        for (const QString& text : {u"Столица Франции?"_s, u"Первая строка\nвторая"_s}) {
+            t->setPlainText(text);
+            for (QTextBlock b = t->document()->firstBlock(); b.isValid(); b = b.next())
+                QCOMPARE(b.blockFormat().alignment(), Qt::AlignHCenter);
+            QCOMPARE(t->toPlainText(), text);
+        }
+        // What is drawn must have Cyrillic, wherever the face comes from.
+        const QString drawn = QFontInfo(t->font()).family();
+        QVERIFY2(QFontDatabase::writingSystems(drawn).contains(QFontDatabase::Cyrillic),
+                 qPrintable(drawn));
+    }
+}
+
+void TestForm1::marquees()
+{
+    Env env;
+    Probe& f = env.make();
+    for (Marquee* m : {f.Marquee1, f.Marquee2, f.Marquee3, f.Marquee4, f.Marquee5}) {
+        QCOMPARE(m->Interval(), 40);
+        QCOMPARE(m->BorderStyle(), qint16(0));
+        QVERIFY(m->textFont().bold());
+        QCOMPARE(m->textFont().pointSizeF(), 8.25);
+        QVERIFY(!m->marqueeEnabled());
+    }
+    f.startUp();
+    for (Marquee* m : {f.Marquee1, f.Marquee2, f.Marquee3, f.Marquee4, f.Marquee5})
+        QVERIFY(m->marqueeEnabled());
+}
+
+void TestForm1::enterPressesDefaultButton()
+{
+    Env env;
+    Probe& f = env.make();
+    QVERIFY(f.cmdNewQuest->isDefault());
+    QTest::keyClick(f.Combo1, Qt::Key_Return); // disabled: nothing
+    QCOMPARE(f.dialogs, 0);
+
+    f.BaseName = u"New"_s;
+    f.Timer1_Timer();
+    QTest::keyClick(f.Combo1, Qt::Key_Return); // the key travels up from the list
+    QCOMPARE(f.dialogs, 1);
+    QTest::keyClick(&f, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.dialogs, 2);
+    QTest::keyClick(&f, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f.dialogs, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+void TestForm1::startUpPosition_data()
+{
+    QTest::addColumn<QString>("savePosition");
+    QTest::addColumn<QString>("centered");
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    // Expected edge: "c" centred, "r"/"b" flush right/bottom, "keep" where it was,
+    // or a number.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    const QString none;
+    QTest::newRow("empty store: centred") << none << none << none << none << u"c"_s << u"c"_s;
+    QTest::newRow("restored") << u"1"_s << u"0"_s << u"37"_s << u"21"_s << u"37"_s << u"21"_s;
+    QTest::newRow("beyond the screen: flush")
+        << u"1"_s << u"0"_s << u"99999"_s << u"88888"_s << u"r"_s << u"b"_s;
+    QTest::newRow("negative kept") << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"-50"_s
+                                   << u"-20"_s;
+    QTest::newRow("fraction") << u"1"_s << u"0"_s << u"12.6"_s << u"3.2"_s << u"13"_s << u"3"_s;
+    QTest::newRow("not a number: 0") << u"1"_s << u"0"_s << u"abc"_s << u""_s << u"0"_s << u"0"_s;
+    QTest::newRow("centred wins") << u"1"_s << u"1"_s << u"37"_s << u"21"_s << u"c"_s << u"c"_s;
+    QTest::newRow("both off") << u"0"_s << u"0"_s << u"37"_s << u"21"_s << u"keep"_s << u"keep"_s;
+    QTest::newRow("flag 2 is off") << u"2"_s << u"0"_s << u"37"_s << u"21"_s << u"keep"_s
+                                   << u"keep"_s;
+    QTest::newRow("flag -1 is off") << u"-1"_s << u"-1"_s << u"37"_s << u"21"_s << u"keep"_s
+                                    << u"keep"_s;
+    QTest::newRow("flag abc is off") << u"abc"_s << u"abc"_s << u"37"_s << u"21"_s << u"keep"_s
+                                     << u"keep"_s;
+}
+
+void TestForm1::startUpPosition()
+{
+    QFETCH(QString, savePosition);
+    QFETCH(QString, centered);
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    Env env;
+    if (!savePosition.isNull())
+        env.settings.set(keys::SavePosition, savePosition);
+    if (!centered.isNull())
+        env.settings.set(keys::Centered, centered);
+    if (!x.isNull())
+        env.settings.set(keys::PositionX, x);
+    if (!y.isNull())
+        env.settings.set(keys::PositionY, y);
+    Probe& f = env.make();
+    f.move(5, 7);
+    f.startUp();
+
+    const QRect desk = f.screen()->geometry();
+    const QSize win = f.frameGeometry().size();
+    const auto expect = [](const QString& code, int keep, int flush, int centre) {
+        if (code == u"c"_s)
+            return centre;
+        if (code == u"r"_s || code == u"b"_s)
+            return flush;
+        if (code == u"keep"_s)
+            return keep;
+        return code.toInt();
+    };
+    QCOMPARE(f.pos().x(), expect(left, 5, desk.width() - win.width(),
+                                 (desk.width() - win.width()) / 2));
+    QCOMPARE(f.pos().y(), expect(top, 7, desk.height() - win.height(),
+                                 (desk.height() - win.height()) / 2));
+    QVERIFY(f.BaseName.isEmpty()); // nothing loaded
+    QCOMPARE(env.messages.count(), 0);
+    QCOMPARE(f.BaseType, quint8(0));
+}
+
+void TestForm1::positionSurvivesRestart()
+{
+    Env env;
+    env.settings.set(keys::SavePosition, u"1"_s);
+    env.settings.set(keys::Centered, u"0"_s);
+    {
+        Probe& f = env.make();
+        f.startUp();
+        f.move(41, 17);
+        QVERIFY(f.close());
+    }
+    Probe& again = env.make();
+    again.startUp();
+    QCOMPARE(again.pos(), QPoint(41, 17));
+}
+
+void TestForm1::closeWritesPosition_data()
+{
+    QTest::addColumn<QString>("savePosition");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("position off") << u"0"_s << false;
+    QTest::newRow("position on") << u"1"_s << false;
+    QTest::newRow("changes answered No") << u"0"_s << true;
+}
+
+void TestForm1::closeWritesPosition()
+{
+    QFETCH(QString, savePosition);
+    QFETCH(bool, changes);
+    Env env;
+    env.settings.set(keys::SavePosition, savePosition);
+    Probe& f = env.make();
+    f.startUp();
+    f.move(-12, 34);
+    f.EditBase = changes;
+    QVERIFY(f.close());
+    QCOMPARE(env.settings.get(keys::PositionX), u"-12"_s);
+    QCOMPARE(env.settings.get(keys::PositionY), u"34"_s);
+    if (changes) {
+        QCOMPARE(env.messages.count(), 1);
+        const ui::MessageRequest& r = env.messages.requests.first();
+        QCOMPARE(r.text, u"Сохранить изменения ?"_s);
+        QCOMPARE(r.title, u"Тривикон !"_s);
+        QCOMPARE(r.buttons, ui::Buttons::YesNo);
+        QCOMPARE(r.icon, ui::Icon::Question);
+    } else {
+        QCOMPARE(env.messages.count(), 0);
+    }
+}
+
+void TestForm1::startUpLoadsLastFile_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("firstEmpty");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("on") << u"1"_s << false << true;
+    QTest::newRow("on, File1 empty: silent") << u"1"_s << true << false;
+    QTest::newRow("off") << u"0"_s << false << false;
+    QTest::newRow("default is off") << QString() << false << false;
+    QTest::newRow("2 is off") << u"2"_s << false << false;
+}
+
+void TestForm1::startUpLoadsLastFile()
+{
+    QFETCH(QString, flag);
+    QFETCH(bool, firstEmpty);
+    QFETCH(bool, loads);
+    const QString base = sampleBase(u"last.qb1"_s, 3);
+    Env env;
+    if (!flag.isNull())
+        env.settings.set(keys::LoadLastFile, flag);
+    env.settings.setFileList(firstEmpty ? QStringList{QString(), base} : QStringList{base});
+    Probe& f = env.make();
+    f.startUp();
+    QCOMPARE(env.messages.texts(), QStringList());
+    if (loads) {
+        QCOMPARE(f.BaseName, base);
+        QCOMPARE(f.BaseNF, u"last.qb1"_s);
+        QCOMPARE(f.Combo1->count(), 3);
+        QCOMPARE(f.Marquee1->Caption(), u" last.qb1 "_s);
+    } else {
+        QVERIFY(f.BaseName.isEmpty());
+        QCOMPARE(f.Combo1->count(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Command enabling
+
+void TestForm1::commandEnabling_data()
+{
+    QTest::addColumn<QString>("base");    // "", "New" or "file"
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<int>("questions");   // listed questions
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no base") << QString() << false << 0 << false << QString();
+    QTest::newRow("no base, changes") << QString() << true << 0 << false << u"Save"_s;
+    QTest::newRow("new base") << u"New"_s << true << 0 << false
+                              << u"Save Close SaveAs Info New QuestMenu"_s;
+    QTest::newRow("loaded") << u"file"_s << false << 3 << true
+                            << u"Close SaveAs Info New Edit Del DelAll Combo QuestMenu"_s;
+    QTest::newRow("loaded, none selected")
+        << u"file"_s << false << 3 << false << u"Close SaveAs Info New DelAll Combo QuestMenu"_s;
+    QTest::newRow("loaded, emptied") << u"file"_s << true << 0 << false
+                                     << u"Save Close SaveAs Info New QuestMenu"_s;
+    // A base that failed to decode leaves questions listed with no base open.
+    QTest::newRow("questions, no base")
+        << QString() << false << 2 << true << u"Edit Del DelAll Combo QuestMenu"_s;
+}
+
+void TestForm1::commandEnabling()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, changes);
+    QFETCH(int, questions);
+    QFETCH(bool, selected);
+    QFETCH(QString, expected);
+    Env env;
+    Probe& f = env.make();
+    f.startUp();
+    if (base == u"file"_s)
+        openBase(f, sampleBase(u"enable.qb1"_s, 3));
+    else
+        f.BaseName = base;
+    if (questions == 0) {
+        f.Combo1->clear();
+    } else if (base != u"file"_s) {
+        for (int n = 1; n <= questions; ++n)
+            f.store().QuestReady[std::size_t(n)] = 1;
+        f.store().setCount(questions);
+        f.ReloadCombo();
+    }
+    if (!selected)
+        f.Combo1->setCurrentIndex(-1);
+    f.EditBase = changes;
+    f.Timer1_Timer();
+    QCOMPARE(commandStates(f), expected);
+    QVERIFY(alwaysEnabledOn(f));
+}
+
+// ---------------------------------------------------------------------------
+// Autosave
+
+void TestForm1::autosaveAfterInterval_data()
+{
+    QTest::addColumn<QString>("interval"); // null: not stored
+    QTest::addColumn<double>("changeAt");  // seconds after start
+    QTest::addColumn<double>("tickAt");
+    QTest::addColumn<bool>("saves");
+    const QString absent;
+    QTest::newRow("default, first change after 10 min") << absent << 700.0 << 700.1 << true;
+    QTest::newRow("default, before 10 min") << absent << 300.0 << 599.0 << false;
+    QTest::newRow("default, at 10 min") << absent << 300.0 << 600.0 << true;
+    QTest::newRow("5x is 5 min, early") << u"5x"_s << 10.0 << 299.0 << false;
+    QTest::newRow("5x is 5 min") << u"5x"_s << 10.0 << 300.0 << true;
+    QTest::newRow("0: every tick") << u"0"_s << 0.0 << 0.0 << true;
+    QTest::newRow("empty text is 0") << u""_s << 0.5 << 0.5 << true;
+    QTest::newRow("abc is 0") << u"abc"_s << 0.5 << 1.0 << true;
+    QTest::newRow("leading spaces") << u" 2"_s << 1.0 << 119.0 << false;
+}
+
+void TestForm1::autosaveAfterInterval()
+{
+    QFETCH(QString, interval);
+    QFETCH(double, changeAt);
+    QFETCH(double, tickAt);
+    QFETCH(bool, saves);
+    const QString base = sampleBase(u"auto.qb1"_s, 2);
+    Env env;
+    if (!interval.isNull())
+        env.settings.set(keys::Interval, interval);
+    Probe& f = env.make();
+    const double start = 30000;
+    env.clock.now = start;
+    f.startUp();
+    openBase(f, base);
+
+    env.clock.now = start + changeAt;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0); // nothing to save yet
+    f.EditBase = true;
+    env.clock.now = start + tickAt;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), saves ? 1 : 0);
+    QCOMPARE(f.EditBase, !saves);
+    if (saves)
+        QCOMPARE(f.lastSaveTime(), float(start + tickAt));
+    QCOMPARE(env.messages.count(), 0);
+
+    if (interval == u"0"_s) {
+        f.EditBase = true; // the clock has not moved: still saved at once
+        QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    }
+}
+
+void TestForm1::autosaveAtMidnight()
+{
+    const QString base = sampleBase(u"midnight.qb1"_s, 2);
+    Env env;
+    Probe& f = env.make();
+    env.clock.now = 86000;
+    f.startUp();
+    openBase(f, base);
+
+    // Past midnight without changes: the origin goes one interval back.
+    env.clock.now = 5;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    QCOMPARE(f.lastSaveTime(), float(5 - 600));
+
+    // With changes the save happens at the tick after midnight.
+    Probe& g = env.make();
+    env.clock.now = 86000;
+    g.startUp();
+    openBase(g, base);
+    g.EditBase = true;
+    env.clock.now = 86300; // 5 minutes: not yet
+    QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 0);
+    env.clock.now = 2;
+    QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 1);
+    QCOMPARE(g.lastSaveTime(), 2.0f);
+    QVERIFY(!g.EditBase);
+}
+
+void TestForm1::autosaveHeldOff()
+{
+    const QString base = sampleBase(u"held.qb1"_s, 2);
+    Env env;
+    Probe& f = env.make();
+    f.startUp();
+    openBase(f, base);
+    f.EditBase = true;
+    env.clock.now = 5000;
+    f.setBrowseOpen(true);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    f.setBrowseOpen(false);
+    f.setCountOpen(true);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    f.setCountOpen(false);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+
+    // A manual save does not move the origin.
+    const float origin = f.lastSaveTime();
+    f.EditBase = true;
+    env.clock.now = 5001;
+    f.mnuDataBaseSave_Click();
+    QCOMPARE(f.lastSaveTime(), origin);
+}
+
+void TestForm1::flagsOnlyOnForOne_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("1") << u"1"_s << true;
+    QTest::newRow("0") << u"0"_s << false;
+    QTest::newRow("-1") << u"-1"_s << false;
+    QTest::newRow("2") << u"2"_s << false;
+    QTest::newRow("abc") << u"abc"_s << false;
+    QTest::newRow("empty") << u""_s << false;
+}
+
+// TimeSave drives the autosave, AlwaysSave TestSave; both read a flag the same way.
+void TestForm1::flagsOnlyOnForOne()
+{
+    QFETCH(QString, flag);
+    QFETCH(bool, on);
+    const QString base = sampleBase(u"flags.qb1"_s, 2);
+    Env env;
+    env.settings.set(keys::TimeSave, flag);
+    env.settings.set(keys::AlwaysSave, flag);
+    Probe& f = env.make();
+    f.startUp();
+    openBase(f, base);
+
+    f.EditBase = true;
+    env.clock.now = 4000;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), on ? 1 : 0);
+
+    f.EditBase = true;
+    QCOMPARE(countSaves(f, [&] { f.TestSave(); }), on ? 1 : 0);
+    QCOMPARE(f.EditBase, !on);
+    // Without changes TestSave never saves.
+    QCOMPARE(countSaves(f, [&] { f.TestSave(); }), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Information panel
+
+void TestForm1::baseInfoSizes_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("russianLocale");
+    QTest::addColumn<QString>("caption"); // "#" stands for the decimal separator
+    QTest::newRow("1023") << qint64(1023) << QString() << u" 1023 Байт "_s;
+    QTest::newRow("1024") << qint64(1024) << QString() << u" 1#00 КилоБайт "_s;
+    QTest::newRow("1536 ru") << qint64(1536) << u"ru"_s << u" 1,50 КилоБайт "_s;
+    QTest::newRow("1048575") << qint64(1048575) << QString() << u" 1024#00 КилоБайт "_s;
+    QTest::newRow("1048576") << qint64(1048576) << QString() << u" 1#00 МегаБайт "_s;
+    QTest::newRow("1073741823") << qint64(1073741823) << QString() << u" 1024#00 МегаБайт "_s;
+    QTest::newRow("1073741824") << qint64(1073741824) << QString() << u" 1073741824 Байт "_s;
+}
+
+void TestForm1::baseInfoSizes()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, russianLocale);
+    QFETCH(QString, caption);
+    const QLocale before;
+    if (!russianLocale.isEmpty())
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+    const QString p = path(u"sized.qb1"_s);
+    QFile file(p);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size)); // sparse: no real disk use
+    file.close();
+
+    Env env;
+    Probe& f = env.make();
+    f.BaseName = p;
+    f.BaseNF = u"sized.qb1"_s;
+    f.store().QuestText[0] = u"12"_s;
+    f.store().BaseInformation[Author] = u"Автор А."_s;
+    f.store().BaseInformation[Description] = u"Описание Б."_s;
+    f.BaseInfo();
+    QFile::remove(p);
+
+    QCOMPARE(f.Marquee2->Caption(), QString(caption).replace(u'#', QLocale().decimalPoint()));
+    QCOMPARE(f.BaseSize, size);
+    QCOMPARE(f.Marquee1->Caption(), u" sized.qb1 "_s);
+    QCOMPARE(f.Marquee3->Caption(), u" 12 "_s);
+    QCOMPARE(f.Marquee4->Caption(), u" Автор А. "_s);
+    QCOMPARE(f.Marquee5->Caption(), u" Описание Б. "_s);
+    QVERIFY(f.infoOk());
+    QCOMPARE(env.messages.count(), 0);
+}
+
+void TestForm1::baseInfoNewBase()
+{
+    Env env;
+    Probe& f = env.make();
+    f.BaseName = u"New"_s;
+    f.BaseNF = u"UnNamed"_s;
+    f.BaseSize = 77;
+    f.store().QuestText[0] = u"0"_s;
+    f.BaseInfo();
+    QCOMPARE(f.Marquee2->Caption(), u" 0 Байт "_s);
+    QCOMPARE(f.Marquee1->Caption(), u" UnNamed "_s);
+    QCOMPARE(f.Marquee3->Caption(), u" 0 "_s);
+    QCOMPARE(f.BaseSize, qint64(77)); // the disk is not asked
+    QVERIFY(f.infoOk());
+    QCOMPARE(env.messages.count(), 0);
+}
+
+void TestForm1::baseInfoVanishedFile()
+{
+    const QString base = sampleBase(u"vanish.qb1"_s, 2);
+    Env env;
+    Probe& f = env.make();
+    openBase(f, base);
+    const QString before = f.Marquee2->Caption();
+    QVERIFY(before.endsWith(u"Байт "_s));
+    QVERIFY(f.infoOk());
+
+    QVERIFY(QFile::remove(base));
+    f.BaseNF = u"другой.qb1"_s;
+    f.store().QuestText[0] = u"7"_s;
+    f.store().BaseInformation[Author] = u"Новый автор"_s;
+    f.store().BaseInformation[Description] = u"Новое описание"_s;
+    f.BaseInfo();
+
+    QCOMPARE(env.messages.count(), 1);
+    const ui::MessageRequest& r = env.messages.requests.first();
+    QCOMPARE(r.text, u"Файл не найден (№53)."_s);
+    QCOMPARE(r.buttons, ui::Buttons::Ok);
+    QCOMPARE(r.icon, ui::Icon::Critical);
+    QVERIFY(!f.infoOk());
+    QCOMPARE(f.Marquee2->Caption(), before);
+    QCOMPARE(f.Marquee1->Caption(), u" другой.qb1 "_s);
+    QCOMPARE(f.Marquee3->Caption(), u" 7 "_s);
+    QCOMPARE(f.Marquee4->Caption(), u" Новый автор "_s);
+    QCOMPARE(f.Marquee5->Caption(), u" Новое описание "_s);
+}
+
+void TestForm1::delInfo()
+{
+    const QString base = sampleBase(u"delinfo.qb1"_s, 2);
+    Env env;
+    Probe& f = env.make();
+    openBase(f, base);
+    QVERIFY(!f.txtQuestion->toPlainText().isEmpty());
+    QVERIFY(!f.Marquee4->Caption().trimmed().isEmpty());
+    const QString m1 = f.Marquee1->Caption(), m2 = f.Marquee2->Caption(),
+                  m3 = f.Marquee3->Caption();
+    f.DelInfo();
+    QVERIFY(f.txtQuestion->toPlainText().isEmpty());
+    for (QTextEdit* t : f.txtVersion)
+        QVERIFY(t->toPlainText().isEmpty());
+    for (int i = 1; i <= 6; ++i)
+        QVERIFY(f.store().BaseInformation[std::size_t(i)].isEmpty());
+    QVERIFY(f.Marquee4->Caption().isEmpty());
+    QVERIFY(f.Marquee5->Caption().isEmpty());
+    QCOMPARE(f.Marquee1->Caption(), m1);
+    QCOMPARE(f.Marquee2->Caption(), m2);
+    QCOMPARE(f.Marquee3->Caption(), m3);
+}
+
+void TestForm1::failureForm()
+{
+    Env env;
+    Probe& f = env.make();
+    f.report(Failure{61, u"Диск заполнен"_s});
+    QCOMPARE(env.messages.count(), 1);
+    const ui::MessageRequest& r = env.messages.requests.first();
+    QCOMPARE(r.title, u"Тривикон !"_s);
+    QCOMPARE(r.text, u"Диск заполнен (№61)."_s);
+    QCOMPARE(r.buttons, ui::Buttons::Ok);
+    QCOMPARE(r.icon, ui::Icon::Critical);
+}
+
+QBE_UI_TEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,587 @@
+// The question dialog: what it shows, which answer is correct, the duplicate
+// warning and storing.
+
+#include "UiTestSupport.h"
+
+#include "settings/SettingsKeys.h"
+#include "ui/dialogs/Form3.h"
+#include "ui/main/Form1.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using qb::MaxQuest;
+using qb::QuestionStore;
+using qb::ui::Answer;
+using qb::ui::Form1;
+using qb::ui::Form3;
+
+using Answers = std::array<QString, 4>;
+Q_DECLARE_METATYPE(Answers)
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+
+void put(QuestionStore& store, int n, const QString& text, const Answers& answers)
+{
+    store.QuestText[std::size_t(n)] = text;
+    store.QuestVersions[std::size_t(n)] = answers;
+    store.QuestReady[std::size_t(n)] = 1;
+}
+
+void recount(QuestionStore& store)
+{
+    int held = 0;
+    for (int n = 1; n <= MaxQuest; ++n)
+        held += store.isReady(n) ? 1 : 0;
+    store.setCount(held);
+}
+
+// One key event per character: typed text as the user would, Cyrillic included.
+void typeText(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+// Runs `drive` with the modal window once it is up. The timer belongs to
+// `context`, so a dialog that never came does not leak into the next test.
+void whenModal(QObject* context, std::function<void(QWidget*)> drive, int attempt = 0)
+{
+    QTimer::singleShot(attempt == 0 ? 0 : 10, context, [context, drive, attempt] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && attempt < 300) {
+            whenModal(context, drive, attempt + 1);
+            return;
+        }
+        drive(modal);
+    });
+}
+
+const QString capital = u"Столица России?"_s;
+const Answers capitalAnswers{u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Рига"_s};
+
+} // namespace
+
+class TestForm3 : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qb::test::WindowEnv<Form1>> m_env;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    Form1& form() { return *m_env->form; }
+    QuestionStore& store() { return *m_env->store; }
+    qb::test::MessageRecorder& messages() { return m_env->messages; }
+
+    std::unique_ptr<Form3> open(int number, const QString& title)
+    {
+        form().NumSelQuest = qint16(number);
+        form().TitleText = title;
+        return std::make_unique<Form3>(&form());
+    }
+
+    static void setTexts(Form3& d, const QString& text, const Answers& answers)
+    {
+        d.Text1(0)->setPlainText(text);
+        for (int i = 1; i <= 4; ++i)
+            d.Text1(i)->setPlainText(answers[std::size_t(i - 1)]);
+    }
+
+    static bool activate(QWidget& w)
+    {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    }
+
+    // Numbers 4 and 9 hold the same question; 5 shares four of its five texts,
+    // 6 its answers but not its text; 12 lies above the count (numbers 1..3, 7,
+    // 8, 10 and 11 are free).
+    void putDuplicatesFixture()
+    {
+        put(store(), 4, capital, capitalAnswers);
+        put(store(), 9, capital, capitalAnswers);
+        put(store(), 5, capital, {u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Таллин"_s});
+        put(store(), 6, u"Столица Франции?"_s, capitalAnswers);
+        put(store(), 12, u"Самая длинная\u00a0река?"_s,
+            {u"Нил"_s, u"Амазонка"_s, u"Янцзы"_s, u"Волга"_s});
+        recount(store());
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<qb::test::WindowEnv<Form1>>();
+        m_env->make();
+        m_dir = std::make_unique<QTemporaryDir>();
+        form().BaseName = m_dir->filePath(u"base.qb0"_s);
+        form().BaseNF = u"base.qb0"_s;
+        form().ZeroInfo = true;
+    }
+    void cleanup()
+    {
+        m_env.reset();
+        m_dir.reset();
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("add, free number") << u"Добавление вопроса №4"_s << false << u"Добавить"_s;
+        QTest::newRow("change, held number") << u"Изменение вопроса №4"_s << true << u"Изменить"_s;
+    }
+    void opening()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, held);
+        QFETCH(QString, caption);
+        if (held) {
+            put(store(), 4, capital, capitalAnswers);
+            recount(store());
+        }
+        const auto d = open(4, title);
+
+        QCOMPARE(d->windowTitle(), title);
+        QCOMPARE(d->Text1(0)->toPlainText(), held ? capital : QString());
+        for (int i = 1; i <= 4; ++i)
+            QCOMPARE(d->Text1(i)->toPlainText(),
+                     held ? capitalAnswers[std::size_t(i - 1)] : QString());
+
+        QCOMPARE(d->correctVersion(), 1);
+        for (int i = 1; i <= 4; ++i) {
+            QCOMPARE(d->Option1(i)->isChecked(), i == 1);
+            QCOMPARE(d->Option1(i)->text(), QString());
+            QCOMPARE(d->Option1(i)->objectName(), u"Option1_"_s + QString::number(i));
+        }
+        const QString tips[5] = {u"Текст вопроса"_s, u"Правильный ответ"_s, u"Один из вариантов"_s,
+                                 u"Один из вариантов"_s, u"Один из вариантов"_s};
+        for (int i = 0; i <= 4; ++i) {
+            QPlainTextEdit* box = d->Text1(i);
+            QCOMPARE(box->objectName(), u"Text1_"_s + QString::number(i));
+            QCOMPARE(box->toolTip(), tips[i]);
+            QCOMPARE(box->font().family(), u"Times New Roman"_s);
+            QCOMPARE(box->font().pointSize(), 12);
+            QCOMPARE(box->font().bold(), i == 1);
+            QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QVERIFY(box->tabChangesFocus());
+        }
+
+        // Filling the boxes is no edit: nothing can be stored yet.
+        QVERIFY(!d->Command1->isEnabled());
+        QVERIFY(d->Command1->isDefault());
+        QCOMPARE(d->Command1->text(), caption);
+        QCOMPARE(d->Command1->toolTip(), caption + u" вопрос"_s);
+        QCOMPARE(d->Command2->text(), u"Отмена"_s);
+        QCOMPARE(d->Command2->toolTip(), u"Выйти не добавляя вопроса"_s);
+        QVERIFY(d->findChild<QPushButton*>(u"Command1"_s) == d->Command1);
+    }
+
+    void window()
+    {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        form().setWindowIcon(QIcon(pixmap));
+        form().move(40, 30);
+        QVERIFY(activate(form()));
+
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        const Qt::WindowFlags flags = d->windowFlags();
+        QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+        QCOMPARE(d->windowIcon().cacheKey(), form().windowIcon().cacheKey());
+
+        QVERIFY(activate(*d));
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        const QPoint offset = d->frameGeometry().center() - form().frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
+        // Layout: question on top, the answers below in two rows with their
+        // options to the left, the buttons at the bottom.
+        QVERIFY(d->Text1(0)->geometry().bottom() < d->Text1(1)->geometry().top());
+        QCOMPARE(d->Text1(1)->geometry().top(), d->Text1(2)->geometry().top());
+        QVERIFY(d->Text1(1)->geometry().right() < d->Text1(2)->geometry().left());
+        QVERIFY(d->Text1(1)->geometry().bottom() < d->Text1(3)->geometry().top());
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(d->Option1(i)->geometry().right() < d->Text1(i)->geometry().left());
+        QVERIFY(d->Text1(4)->geometry().bottom() < d->Command1->geometry().top());
+        QVERIFY(d->Command1->geometry().right() < d->Command2->geometry().left());
+    }
+
+    void changesEnableStoring_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("option");
+        for (int i = 0; i <= 4; ++i)
+            QTest::addRow("typing in box %d", i) << i << 0;
+        for (int i = 2; i <= 4; ++i)
+            QTest::addRow("choosing answer %d", i) << -1 << i;
+    }
+    void changesEnableStoring()
+    {
+        QFETCH(int, box);
+        QFETCH(int, option);
+        put(store(), 2, capital, capitalAnswers);
+        recount(store());
+        const auto d = open(2, u"Изменение вопроса №2"_s);
+        QVERIFY(activate(*d));
+
+        // Walking through the boxes changes fonts and selections, not texts.
+        for (int i = 0; i <= 4; ++i)
+            d->Text1(i)->setFocus(Qt::TabFocusReason);
+        d->Text1(0)->setFocus(Qt::BacktabFocusReason);
+        QVERIFY(!d->Command1->isEnabled());
+
+        if (box >= 0) {
+            d->Text1(box)->setFocus(Qt::TabFocusReason);
+            typeText(d->Text1(box), u"ё"_s);
+            QCOMPARE(d->Text1(box)->toPlainText(), u"ё"_s); // typed over the selected text
+        } else {
+            d->Option1(option)->click();
+        }
+        QVERIFY(d->Command1->isEnabled());
+    }
+
+    void focusMakesBoldAndSelectsAll()
+    {
+        put(store(), 2, capital, capitalAnswers);
+        recount(store());
+        const auto d = open(2, u"Изменение вопроса №2"_s);
+        QVERIFY(activate(*d));
+        QTRY_VERIFY(d->Text1(0)->hasFocus());
+        QVERIFY(d->Text1(0)->font().bold());
+
+        auto wholeSelected = [&](int i) {
+            const QTextCursor c = d->Text1(i)->textCursor();
+            return c.selectionStart() == 0 && c.selectionEnd() == d->Text1(i)->toPlainText().size();
+        };
+        QVERIFY(wholeSelected(0));
+
+        d->Text1(3)->setFocus(Qt::TabFocusReason);
+        QVERIFY(!d->Text1(0)->font().bold());
+        QVERIFY(d->Text1(3)->font().bold());
+        QVERIFY(wholeSelected(3));
+
+        // The correct answer's box stays bold when the focus leaves it.
+        d->Text1(1)->setFocus(Qt::TabFocusReason);
+        QVERIFY(!d->Text1(3)->font().bold());
+        d->Text1(2)->setFocus(Qt::TabFocusReason);
+        QVERIFY(d->Text1(1)->font().bold());
+        QVERIFY(d->Text1(2)->font().bold());
+
+        // A click puts the caret where it lands; the whole text must stay selected.
+        QWidget* viewport = d->Text1(4)->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(d->Text1(4)->hasFocus());
+        QVERIFY(d->Text1(4)->font().bold());
+        QVERIFY(!d->Text1(2)->font().bold());
+        QVERIFY(wholeSelected(4));
+        // A second click in the focused box is an ordinary click.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!d->Text1(4)->textCursor().hasSelection());
+        QVERIFY(!d->Command1->isEnabled());
+    }
+
+    void correctAnswer_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<Answers>("stored");
+        QTest::newRow("1") << 1 << Answers{u"А"_s, u"Б"_s, u"В"_s, u"Г"_s};
+        QTest::newRow("2") << 2 << Answers{u"Б"_s, u"А"_s, u"В"_s, u"Г"_s};
+        QTest::newRow("3") << 3 << Answers{u"В"_s, u"А"_s, u"Б"_s, u"Г"_s};
+        QTest::newRow("4") << 4 << Answers{u"Г"_s, u"А"_s, u"Б"_s, u"В"_s};
+    }
+    void correctAnswer()
+    {
+        QFETCH(int, option);
+        QFETCH(Answers, stored);
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        setTexts(*d, u"Буквы"_s, {u"А"_s, u"Б"_s, u"В"_s, u"Г"_s});
+        d->Option1(4)->click();
+        d->Option1(option)->click();
+
+        QCOMPARE(d->correctVersion(), option);
+        for (int i = 1; i <= 4; ++i) {
+            QCOMPARE(d->Text1(i)->font().bold(), i == option);
+            QCOMPARE(d->Text1(i)->toolTip(),
+                     i == option ? u"Правильный ответ"_s : u"Один из вариантов"_s);
+        }
+        // The texts stay in their boxes.
+        QCOMPARE(d->Text1(3)->toPlainText(), u"В"_s);
+
+        d->Command1->click();
+        QCOMPARE(messages().count(), 0);
+        QCOMPARE(store().QuestText[1], u"Буквы"_s);
+        QCOMPARE(store().QuestVersions[1], stored);
+        QVERIFY(store().isReady(1));
+        QCOMPARE(store().QuestText[0], u"1"_s);
+        QVERIFY(form().EditBase);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
+
+    void duplicateMessage_data()
+    {
+        QTest::addColumn<std::vector<int>>("numbers");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << std::vector<int>{4}
+                             << u"Этот вопрос уже есть в базе под номером 4 !\r\n"
+                                u"Всё равно сохранять ???"_s;
+        QTest::newRow("two") << std::vector<int>{4, 9}
+                             << u"Этот вопрос уже есть в базе под номерами 4, 9 !\r\n"
+                                u"Всё равно сохранять ???"_s;
+        QTest::newRow("three") << std::vector<int>{1, 250, 30000}
+                               << u"Этот вопрос уже есть в базе под номерами 1, 250, 30000 !\r\n"
+                                  u"Всё равно сохранять ???"_s;
+    }
+    void duplicateMessage()
+    {
+        QFETCH(std::vector<int>, numbers);
+        QFETCH(QString, text);
+        QCOMPARE(Form3::duplicateMessage(numbers), text);
+    }
+
+    void duplicates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Answers>("boxes");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<std::vector<int>>("expected");
+
+        QTest::newRow("same as 4 and 9")
+            << capital << capitalAnswers << 1 << std::vector<int>{4, 9};
+        QTest::newRow("same as 5 only")
+            << capital << Answers{u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Таллин"_s} << 1
+            << std::vector<int>{5};
+        QTest::newRow("wrong answers in another order")
+            << capital << Answers{u"Москва"_s, u"Рига"_s, u"Киев"_s, u"Минск"_s} << 1
+            << std::vector<int>{4, 9};
+        QTest::newRow("correct answer in box 3")
+            << capital << Answers{u"Рига"_s, u"Киев"_s, u"Москва"_s, u"Минск"_s} << 3
+            << std::vector<int>{4, 9};
+        QTest::newRow("correct answer among the wrong ones")
+            << capital << Answers{u"Рига"_s, u"Киев"_s, u"Москва"_s, u"Минск"_s} << 1
+            << std::vector<int>{};
+        QTest::newRow("four of five texts of 4 and of 5")
+            << capital << Answers{u"Москва"_s, u"Киев"_s, u"Таллин"_s, u"Рига"_s} << 1
+            << std::vector<int>{};
+        QTest::newRow("letter case counts")
+            << u"столица России?"_s << capitalAnswers << 1 << std::vector<int>{};
+        QTest::newRow("spaces count")
+            << capital << Answers{u"Москва "_s, u"Киев"_s, u"Минск"_s, u"Рига"_s} << 1
+            << std::vector<int>{};
+        QTest::newRow("held number above the count")
+            << u"Самая длинная\u00a0река?"_s
+            << Answers{u"Нил"_s, u"Амазонка"_s, u"Янцзы"_s, u"Волга"_s} << 1
+            << std::vector<int>{12};
+        // Free numbers hold five empty texts but no question.
+        QTest::newRow("empty question") << QString() << Answers{} << 1 << std::vector<int>{};
+    }
+    void duplicates()
+    {
+        QFETCH(QString, text);
+        QFETCH(Answers, boxes);
+        QFETCH(int, option);
+        QFETCH(std::vector<int>, expected);
+        putDuplicatesFixture();
+        const auto d = open(7, u"Добавление вопроса №7"_s);
+        setTexts(*d, text, boxes);
+        d->Option1(option == 1 ? 2 : 1)->click();
+        d->Option1(option)->click();
+        QCOMPARE(d->findDuplicates(), expected);
+
+        messages().answerNext(Answer::Cancel);
+        d->Command1->click();
+        if (expected.empty()) {
+            QCOMPARE(messages().count(), 0);
+            QVERIFY(store().isReady(7));
+            QCOMPARE(store().QuestText[0], u"6"_s);
+        } else {
+            QCOMPARE(messages().count(), 1);
+            const auto& request = messages().requests.front();
+            QCOMPARE(request.text, Form3::duplicateMessage(expected));
+            QCOMPARE(request.title, u"Тривикон !"_s);
+            QVERIFY(request.buttons == qb::ui::Buttons::YesNoCancel);
+            QVERIFY(request.icon == qb::ui::Icon::Question);
+            QVERIFY(!store().isReady(7));
+            QCOMPARE(store().QuestText[0], u"5"_s);
+        }
+    }
+
+    void unchangedEditFindsItself()
+    {
+        putDuplicatesFixture();
+        const auto d = open(12, u"Изменение вопроса №12"_s);
+        QVERIFY(activate(*d));
+        d->Text1(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d->Text1(0), Qt::Key_End);
+        typeText(d->Text1(0), u"ж"_s);
+        QTest::keyClick(d->Text1(0), Qt::Key_Backspace);
+        QVERIFY(d->Command1->isEnabled());
+
+        messages().answerNext(Answer::Yes);
+        d->Command1->click();
+        QCOMPARE(messages().texts(), QStringList{Form3::duplicateMessage({12})});
+        // Stored as it was, the no-break space included.
+        QCOMPARE(store().QuestText[12], u"Самая длинная\u00a0река?"_s);
+        QCOMPARE(store().QuestVersions[12][1], u"Амазонка"_s);
+        QCOMPARE(store().QuestText[0], u"5"_s);
+        QVERIFY(form().EditBase);
+    }
+
+    void duplicateAnswer_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("Yes stores") << Answer::Yes << true << false;
+        QTest::newRow("No leaves") << Answer::No << false << false;
+        QTest::newRow("Cancel returns to the dialog") << Answer::Cancel << false << true;
+    }
+    void duplicateAnswer()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, stored);
+        QFETCH(bool, staysOpen);
+        putDuplicatesFixture();
+        form().ReloadCombo();
+        form().NumSelQuest = 7;
+        form().TitleText = u"Добавление вопроса №7"_s;
+        messages().answerNext(answer);
+
+        QStringList failures;
+        bool openAfterAnswer = false;
+        whenModal(&form(), [&](QWidget* modal) {
+            auto* d = qobject_cast<Form3*>(modal);
+            if (!d) {
+                failures << u"no question dialog"_s;
+                if (modal)
+                    modal->close();
+                return;
+            }
+            setTexts(*d, capital, capitalAnswers);
+            d->Command1->click();
+            openAfterAnswer = d->isVisible();
+            if (openAfterAnswer) {
+                if (d->Text1(0)->toPlainText() != capital)
+                    failures << u"texts lost after Cancel"_s;
+                d->Command2->click();
+            }
+        });
+        form().showQuestionDialog();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));
+
+        QCOMPARE(messages().count(), 1);
+        QCOMPARE(openAfterAnswer, staysOpen);
+        QCOMPARE(store().isReady(7), stored);
+        QCOMPARE(store().QuestText[7], stored ? capital : QString());
+        QCOMPARE(store().QuestText[0], stored ? u"6"_s : u"5"_s);
+        QCOMPARE(form().EditBase, stored);
+        QCOMPARE(form().Combo1->count(), stored ? 6 : 5);
+        if (stored) {
+            QCOMPARE(form().Combo1->currentText(), u"Вопрос №7"_s);
+            QCOMPARE(form().txtQuestion->toPlainText(), capital);
+        }
+    }
+
+    void storingSavesWhenAlwaysSaveIsOn_data()
+    {
+        QTest::addColumn<QString>("alwaysSave");
+        QTest::newRow("on") << u"1"_s;
+        QTest::newRow("off") << u"0"_s;
+    }
+    void storingSavesWhenAlwaysSaveIsOn()
+    {
+        QFETCH(QString, alwaysSave);
+        m_env->settings.set(qb::keys::AlwaysSave, alwaysSave);
+        const bool on = alwaysSave == u"1"_s;
+        put(store(), 1, capital, capitalAnswers);
+        recount(store());
+        form().ReloadCombo();
+
+        const auto d = open(2, u"Добавление вопроса №2"_s);
+        setTexts(*d, u"Самая высокая гора?"_s,
+                 {u"Эверест"_s, u"Эльбрус"_s, u"Монблан"_s, u"Казбек"_s});
+        d->Command1->click();
+
+        QCOMPARE(messages().count(), 0);
+        QCOMPARE(form().Combo1->count(), 2);
+        QCOMPARE(form().Combo1->currentText(), u"Вопрос №2"_s);
+        QCOMPARE(form().NumSelQuest, qint16(2));
+        QCOMPARE(QFile::exists(form().BaseName), on);
+        QCOMPARE(form().EditBase, !on);
+        if (on)
+            QVERIFY(!qb::test::readFileBytes(form().BaseName).isEmpty());
+    }
+
+    void keyboard()
+    {
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        QVERIFY(activate(*d));
+        QTRY_VERIFY(d->Text1(0)->hasFocus());
+
+        // Esc does not throw the dialog away.
+        QTest::keyClick(d->Text1(0), Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        d->close();
+        QVERIFY(d->isVisible());
+
+        // Enter belongs to the default button, which is still disabled.
+        QTest::keyClick(d->Text1(0), Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->Text1(0)->toPlainText(), QString());
+
+        typeText(d->Text1(0), u"Два"_s);
+        QTest::keyClick(d->Text1(0), Qt::Key_Return, Qt::ControlModifier);
+        typeText(d->Text1(0), u"строки"_s);
+        QCOMPARE(d->Text1(0)->toPlainText(), u"Два\nстроки"_s);
+        QVERIFY(d->isVisible());
+
+        QTest::keyClick(d->Text1(0), Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(store().QuestText[1], u"Два\nстроки"_s);
+    }
+
+    void pasteBringsPlainText()
+    {
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        auto* mime = new QMimeData;
+        mime->setHtml(u"<b>Жирный</b> <i>текст</i>"_s);
+        mime->setText(u"Жирный текст"_s);
+        QApplication::clipboard()->setMimeData(mime);
+        if (!QApplication::clipboard()->mimeData() ||
+            !QApplication::clipboard()->mimeData()->hasHtml())
+            QSKIP("no clipboard on this platform");
+
+        d->Text1(2)->paste();
+        QCOMPARE(d->Text1(2)->toPlainText(), u"Жирный текст"_s);
+        QTextCursor cursor(d->Text1(2)->document());
+        cursor.setPosition(2);
+        QVERIFY(!cursor.charFormat().font().bold());
+        QVERIFY(!cursor.charFormat().hasProperty(QTextFormat::FontWeight));
+        QVERIFY(d->Command1->isEnabled());
+    }
+};
+
+QBE_UI_TEST_MAIN(TestForm3)
+#include "tst_form3.moc"
