@@ -5,7 +5,10 @@
 namespace qb {
 
 // Application name of every settings call and the name quoted in every base file.
-inline QString appTitle() { return QStringLiteral("Тривикон! Редактор баз вопросов"); }
+inline QString appTitle()
+{
+    return QStringLiteral("Тривикон! Редактор баз вопросов");
+}
 
 constexpr int VersionMajor = 0;
 constexpr int VersionMinor = 7;

@@ -15,14 +15,16 @@ namespace qb {
 
 QString editorVersionText()
 {
-    return QString::number(VersionMajor) + u'.' + QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) +
-           u'.' + QString::number(VersionRevision);
+    return QString::number(VersionMajor) + u'.' +
+           QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) + u'.' +
+           QString::number(VersionRevision);
 }
 
 QString closingLine()
 {
-    return QStringLiteral("Эта база вопросов создана в \"") + appTitle() + QStringLiteral("\"  Версия ") +
-           QString::number(VersionMajor) + u'.' + QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) +
+    return QStringLiteral("Эта база вопросов создана в \"") + appTitle() +
+           QStringLiteral("\"  Версия ") + QString::number(VersionMajor) + u'.' +
+           QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) +
            QStringLiteral(" Редакция ") + QString::number(VersionRevision);
 }
 
@@ -104,26 +106,38 @@ private:
     std::vector<QByteArray> m_owned;
 };
 
-// First byte below 28 (a marker or a skipped byte) in [p, end), or end. Reads
-// eight bytes at a time: most of a questions line is encoded text.
+// The bytes a questions line is split at: the markers 1 to 5 and the skipped
+// 10, 13 and 27.
+constexpr bool isSpecial(unsigned char b)
+{
+    return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
+}
+
+// First special byte in [p, end), or end. Reads eight bytes at a time: most of
+// a questions line is encoded text.
 const char* findSpecial(const char* p, const char* end)
 {
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 High = 0x8080808080808080ULL;
+    auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
     while (end - p >= 8) {
         quint64 word;
         std::memcpy(&word, p, 8);
-        // Non-zero exactly when some byte of the word is below 28.
-        if ((word - Ones * 28) & ~word & High)
+        // Bytes below 6 (zero included: rare, sorted out below), 10, 13 or 27.
+        if (((word - Ones * 6) & ~word & High) | hasZero(word ^ (Ones * 10)) |
+            hasZero(word ^ (Ones * 13)) | hasZero(word ^ (Ones * 27)))
             break;
         p += 8;
     }
-    while (p < end && static_cast<unsigned char>(*p) >= 28)
+    while (p < end && !isSpecial(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
 
-int partsOfField(int field) { return field == 0 ? Parts::QuestText : Parts::Answer; }
+int partsOfField(int field)
+{
+    return field == 0 ? Parts::QuestText : Parts::Answer;
+}
 
 QString& storeField(QuestionStore& store, int n, int field)
 {
@@ -165,7 +179,12 @@ void BaseFile::LoadBase()
     }
     const char* const end = data + (data ? (copy.isNull() ? size : copy.size()) : 0);
 
-    enum class Section { None, Information, Questions };
+    enum class Section
+    {
+        None,
+        Information,
+        Questions
+    };
     Section section = Section::None;
     QuestionBytes quest(data);
     int completeRecords = 0;
@@ -326,8 +345,10 @@ std::optional<Failure> BaseFile::buildFile(QByteArray& out)
         const char16_t* caption;
     };
     static const InfoLine infoLines[] = {
-        {Author, "    Author=", u"Автор"},           {Description, "    Description=", u"Описание"},
-        {Compositor, "    Compositor=", u"Наборщик"}, {Year, "    Year=", u"Год"},
+        {Author, "    Author=", u"Автор"},
+        {Description, "    Description=", u"Описание"},
+        {Compositor, "    Compositor=", u"Наборщик"},
+        {Year, "    Year=", u"Год"},
         {Site, "    Site=", u"Сайт"},
     };
     for (const InfoLine& info : infoLines) {

@@ -41,10 +41,22 @@ QString Failure::text() const
     return description + QStringLiteral(" (№") + QString::number(number) + QStringLiteral(").");
 }
 
-Failure Failure::fromNumber(int number) { return {number, describe(number)}; }
-Failure Failure::overflow() { return fromNumber(FailNo::Overflow); }
-Failure Failure::indexOutOfRange() { return fromNumber(FailNo::IndexOutOfRange); }
-Failure Failure::outOfMemory() { return fromNumber(FailNo::OutOfMemory); }
+Failure Failure::fromNumber(int number)
+{
+    return {number, describe(number)};
+}
+Failure Failure::overflow()
+{
+    return fromNumber(FailNo::Overflow);
+}
+Failure Failure::indexOutOfRange()
+{
+    return fromNumber(FailNo::IndexOutOfRange);
+}
+Failure Failure::outOfMemory()
+{
+    return fromNumber(FailNo::OutOfMemory);
+}
 
 Failure Failure::fromFile(const QFileDevice& file, const QString& path, bool writing, int sysError)
 {

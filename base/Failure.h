@@ -6,7 +6,10 @@
 namespace qb {
 
 // Title of every message box the program shows.
-inline QString appMessageTitle() { return QStringLiteral("Тривикон !"); }
+inline QString appMessageTitle()
+{
+    return QStringLiteral("Тривикон !");
+}
 
 // Fixed failure numbers; each kind of failure always reports the same one.
 namespace FailNo {

@@ -12,7 +12,10 @@ std::uint32_t clockSeed()
 }
 } // namespace
 
-Random::Random() { seed(clockSeed()); }
+Random::Random()
+{
+    seed(clockSeed());
+}
 
 Random& Random::shared()
 {

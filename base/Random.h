@@ -14,24 +14,23 @@ public:
     Random();
     explicit Random(std::uint32_t seed) { this->seed(seed); }
 
-    void seed(std::uint32_t seed) { m_gen.seed(seed % Modulus == 0 ? 1 : seed % Modulus); }
+    void seed(std::uint32_t seed) { m_gen.seed(seed); }
 
-    // k / 2^31 for a fresh k in [0, 2^31 - 2).
-    double next() { return static_cast<double>(draw()) * (1.0 / 2147483648.0); }
+    // k / 2^32 for a fresh 32-bit k.
+    double next() { return static_cast<double>(m_gen()) * (1.0 / 4294967296.0); }
     // floor(next() * n) for the same draw, in integers (k * n is exact in a double).
+    // Uses the high bits of the draw, the well-mixed ones of this engine.
     std::uint32_t below(std::uint32_t n)
     {
-        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(draw()) * n) >> 31);
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_gen()) * n) >> 32);
     }
 
     // The generator the program uses when nobody passes one.
     static Random& shared();
 
 private:
-    static constexpr std::uint32_t Modulus = 2147483647u;
-    std::uint32_t draw() { return static_cast<std::uint32_t>(m_gen() - 1); }
-
-    std::minstd_rand m_gen;
+    // Modulus 2^32: one multiply-add per draw, no division.
+    std::linear_congruential_engine<std::uint32_t, 1664525u, 1013904223u, 0u> m_gen;
 };
 
 } // namespace qb

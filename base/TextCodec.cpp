@@ -19,6 +19,8 @@ struct Cp1251
 {
     std::array<char16_t, 256> toUnicode{};
     std::unique_ptr<quint8[]> fromUnicode{new quint8[65536]()}; // 0: no code
+    // The code each UTF-16 unit is encoded from, replacements applied.
+    std::unique_ptr<quint8[]> encodeCode{new quint8[65536]()};
 
     Cp1251()
     {
@@ -35,6 +37,8 @@ struct Cp1251
             if (!fromUnicode[c])
                 fromUnicode[c] = quint8(b);
         }
+        for (int u = 0; u < 65536; ++u)
+            encodeCode[u] = u < Space ? Space : (fromUnicode[u] ? fromUnicode[u] : Question);
     }
 };
 
@@ -55,12 +59,12 @@ constexpr std::array<bool, 256> makeAllowed()
 }
 constexpr std::array<bool, 256> Allowed = makeAllowed();
 
-// One random split of `code` into `parts` bytes that add up to it; false when a
-// byte came out refused and the character has to start again.
-inline bool splitOnce(Random& random, unsigned code, int parts, char* group)
+// One random split of `code` into P bytes that add up to it; false when a byte
+// came out refused and the character has to start again.
+template <int P> inline bool splitOnce(Random& random, unsigned code, char* group)
 {
     unsigned remainder = code;
-    for (int k = 0; k < parts - 1; ++k) {
+    for (int k = 0; k < P - 1; ++k) {
         const unsigned b = random.below(remainder);
         if (!Allowed[b])
             return false;
@@ -69,55 +73,73 @@ inline bool splitOnce(Random& random, unsigned code, int parts, char* group)
     }
     if (!Allowed[remainder])
         return false;
-    group[parts - 1] = char(remainder);
+    group[P - 1] = char(remainder);
     return true;
+}
+
+template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype n, char* dst)
+{
+    const quint8* codes = cp1251().encodeCode.get();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = chars[i].unicode();
+        const unsigned code = codes[u];
+        // A pair of units makes one character, and so does CR LF.
+        if (QChar::isHighSurrogate(u) || u == u'\r') {
+            const char16_t pair = u == u'\r' ? u'\n' : 0;
+            if (i + 1 < n && (pair ? chars[i + 1] == pair : chars[i + 1].isLowSurrogate()))
+                ++i;
+        }
+        // Every code from 32 up splits into P allowed bytes when P <= 5.
+        while (!splitOnce<P>(random, code, dst)) {
+        }
+        dst += P;
+    }
+    return dst;
 }
 
 } // namespace
 
 TextCodec::TextCodec(FailureSink& sink, Random& random) : m_sink(sink), m_random(random) {}
 
-bool TextCodec::chrTest(int Symbol) { return Symbol < 0 || Symbol > 255 || Allowed[Symbol]; }
+bool TextCodec::chrTest(int Symbol)
+{
+    return Symbol < 0 || Symbol > 255 || Allowed[Symbol];
+}
 
 int TextCodec::codeOf(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < Space)
         return Space;
-    const quint8 code = cp1251().fromUnicode[u];
-    return code ? code : Question;
+    return cp1251().encodeCode[u];
 }
 
 void TextCodec::encodeTo(QByteArray& out, const QString& text, int parts)
 {
     Q_ASSERT(parts >= 1 && parts <= 5);
     parts = qBound(1, parts, 5);
-    const quint8* fromUnicode = cp1251().fromUnicode.get();
     const qsizetype n = text.size();
-    const QChar* chars = text.constData();
-
     // Replacements only shorten the text, so this is enough room.
     const qsizetype base = out.size();
     out.resize(base + n * parts);
     char* dst = out.data() + base;
-
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = chars[i].unicode();
-        unsigned code;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && chars[i + 1].isLowSurrogate()) {
-            code = Question;
-            ++i;
-        } else if (u < Space) {
-            if (u == u'\r' && i + 1 < n && chars[i + 1] == u'\n')
-                ++i;
-            code = Space;
-        } else {
-            code = fromUnicode[u] ? fromUnicode[u] : Question;
-        }
-        // Every code from 32 up splits into `parts` allowed bytes when parts <= 5.
-        while (!splitOnce(m_random, code, parts, dst)) {
-        }
-        dst += parts;
+    const QChar* chars = text.constData();
+    switch (parts) {
+    case 1:
+        dst = encodeChars<1>(m_random, chars, n, dst);
+        break;
+    case 2:
+        dst = encodeChars<2>(m_random, chars, n, dst);
+        break;
+    case 3:
+        dst = encodeChars<3>(m_random, chars, n, dst);
+        break;
+    case 4:
+        dst = encodeChars<4>(m_random, chars, n, dst);
+        break;
+    default:
+        dst = encodeChars<5>(m_random, chars, n, dst);
+        break;
     }
     out.resize(dst - out.constData());
 }

@@ -10,7 +10,15 @@ namespace qb {
 constexpr int MaxQuest = 30000;
 
 // Positions of BaseInformation.
-enum InfoField { Author = 1, Compositor = 2, Description = 3, Year = 4, Site = 5, Version = 6 };
+enum InfoField
+{
+    Author = 1,
+    Compositor = 2,
+    Description = 3,
+    Year = 4,
+    Site = 5,
+    Version = 6
+};
 
 // The one open question base (module mdlData). Question numbers run 1..MaxQuest;
 // a free number has five empty texts. QuestText[0] holds the number of held
@@ -20,10 +28,10 @@ class QuestionStore
 public:
     QuestionStore();
 
-    std::vector<QString> QuestText;                  // 0..MaxQuest
+    std::vector<QString> QuestText;                    // 0..MaxQuest
     std::vector<std::array<QString, 4>> QuestVersions; // 0..MaxQuest, [0] unused
-    std::vector<char> QuestReady;                    // 0..MaxQuest, [0] unused
-    std::array<QString, 7> BaseInformation;          // 1..6, [0] unused
+    std::vector<char> QuestReady;                      // 0..MaxQuest, [0] unused
+    std::array<QString, 7> BaseInformation;            // 1..6, [0] unused
     std::array<QString, 7> BaseInformationCopy;
 
     // Numeric value of element 0 (leading decimal number; empty text is 0).

@@ -279,6 +279,7 @@ private slots:
 
         d->Text1(3)->setFocus(Qt::TabFocusReason);
         QVERIFY(!d->Text1(0)->font().bold());
+        QVERIFY(!d->Text1(0)->textCursor().hasSelection());
         QVERIFY(d->Text1(3)->font().bold());
         QVERIFY(wholeSelected(3));
 
@@ -298,6 +299,14 @@ private slots:
         QVERIFY(wholeSelected(4));
         // A second click in the focused box is an ordinary click.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!d->Text1(4)->textCursor().hasSelection());
+
+        // Switching to another window and back is no new visit of the box.
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(d->Text1(4), &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(d->Text1(4), &in);
+        QVERIFY(d->Text1(4)->font().bold());
         QVERIFY(!d->Text1(4)->textCursor().hasSelection());
         QVERIFY(!d->Command1->isEnabled());
     }

@@ -14,7 +14,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
@@ -234,7 +233,12 @@ private slots:
         QFETCH(int, selected);
         QFETCH(int, shown);
         form().txtQuestion->setPlainText(u"прежний вопрос"_s);
-        QSignalSpy displayed(form().txtQuestion, &QTextEdit::textChanged);
+        QStringList displayed;
+        connect(form().txtQuestion, &QTextEdit::textChanged, this, [&] {
+            const QString text = form().txtQuestion->toPlainText();
+            if (!text.isEmpty() && !displayed.contains(text))
+                displayed << text;
+        });
 
         load(held, selected);
 
@@ -244,7 +248,7 @@ private slots:
             QCOMPARE(form().Combo1->currentText(), u"Вопрос №"_s + QString::number(shown));
             QCOMPARE(form().NumSelQuest, qint16(shown));
             // Filling the list must not show (and select) another question first.
-            QCOMPARE(displayed.count(), 1);
+            QCOMPARE(displayed, QStringList{questionText(shown)});
         } else {
             QCOMPARE(form().Combo1->currentIndex(), -1);
         }

@@ -305,6 +305,12 @@ void Form3::Text1_LostFocus(int index, Qt::FocusReason reason)
     if (m_focused == index)
         m_focused = -1;
     updateBold(index);
+    // Only the box with the focus shows a selection; it selects all again on return.
+    QTextCursor cursor = m_text[index]->textCursor();
+    if (cursor.hasSelection()) {
+        cursor.clearSelection();
+        m_text[index]->setTextCursor(cursor);
+    }
 }
 
 std::vector<int> Form3::findDuplicates() const
