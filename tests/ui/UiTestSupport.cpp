@@ -5,6 +5,7 @@
 #include "base/Random.h"
 #include "base/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -27,7 +28,10 @@ MessageRecorder::MessageRecorder()
     ui::setMessageHandler([this](const ui::MessageRequest& r) { return answer(r); });
 }
 
-MessageRecorder::~MessageRecorder() { ui::setMessageHandler({}); }
+MessageRecorder::~MessageRecorder()
+{
+    ui::setMessageHandler({});
+}
 
 ui::Answer MessageRecorder::answer(const ui::MessageRequest& request)
 {
@@ -61,8 +65,7 @@ QStringList MessageRecorder::texts() const
 // ---------------------------------------------------------------------------
 
 TempSettings::TempSettings()
-    : m_path(m_dir.filePath(u"settings.ini"_s)),
-      m_store(std::make_unique<SettingsStore>(m_path))
+    : m_path(m_dir.filePath(u"settings.ini"_s)), m_store(std::make_unique<SettingsStore>(m_path))
 {
 }
 
@@ -71,7 +74,10 @@ void TempSettings::set(const keys::Key& key, const QString& value)
     keys::write(*m_store, key, value);
 }
 
-QString TempSettings::get(const keys::Key& key) const { return keys::read(*m_store, key); }
+QString TempSettings::get(const keys::Key& key) const
+{
+    return keys::read(*m_store, key);
+}
 
 void TempSettings::setFileList(const QStringList& files)
 {
@@ -144,6 +150,34 @@ QString writeBase(const QString& path, const std::vector<FixtureQuestion>& quest
     if (const auto failure = file.WriteBase())
         return failure->text();
     return sink.texts.join(u'\n');
+}
+
+QString writeSampleBase(const QString& path, int questions, bool withInfo)
+{
+    const FixtureInfo info{u"Иван Петров"_s, u"Мария Иванова"_s, u"Вопросы о природе"_s, u"2004"_s,
+                           u"www.example.ru"_s};
+    const QString failure = writeBase(path, sampleQuestions(questions), withInfo ? &info : nullptr);
+    if (!failure.isEmpty())
+        qWarning("writeSampleBase(%s): %s", qPrintable(path), qPrintable(failure));
+    return path;
+}
+
+QString FixtureFolder::path(const QString& name) const
+{
+    return QDir::toNativeSeparators(m_dir.filePath(name));
+}
+
+QString FixtureFolder::base(const QString& name, int questions, bool withInfo) const
+{
+    return writeSampleBase(path(name), questions, withInfo);
+}
+
+QByteArray secondQuestionUndecodable()
+{
+    return QByteArray("Section Questions\r\n"
+                      "    \x01\x02\x03\x04\x05\r\n"
+                      "    \x01\xFF\xFF\x02\x03\x04\x05\r\n"
+                      "End Section\r\n");
 }
 
 bool writeRawFile(const QString& path, const QByteArray& bytes)

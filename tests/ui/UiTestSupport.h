@@ -112,6 +112,24 @@ struct FixtureInfo
 // information section.
 QString writeBase(const QString& path, const std::vector<FixtureQuestion>& questions,
                   const FixtureInfo* info = nullptr);
+// A base of sampleQuestions(questions) at `path`, with a full information record
+// unless withInfo is false; returns `path` (a failure is printed as a warning).
+QString writeSampleBase(const QString& path, int questions, bool withInfo = true);
+// A temporary folder for a test's files; paths in native form.
+class FixtureFolder
+{
+public:
+    QString path(const QString& name) const;
+    // writeSampleBase() of a file in this folder.
+    QString base(const QString& name, int questions, bool withInfo = true) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A questions section whose first record decodes (all fields empty) and whose
+// second record's text cannot be decoded (its byte pairs sum above 255).
+QByteArray secondQuestionUndecodable();
 // Writes bytes as they are (corrupt or hand-made files).
 bool writeRawFile(const QString& path, const QByteArray& bytes);
 QByteArray readFileBytes(const QString& path);
@@ -124,6 +142,15 @@ int countSaves(QWidget& window, const std::function<void()>& action);
 // Opens the base at `path` as the window's current base the way the open paths
 // do: LoadBase, BaseInfo, ReloadCombo. The recent-files list is not touched.
 void openBase(ui::Form1& window, const QString& path);
+
+// The real main window with the question dialog replaced by a counter.
+class QuietForm1 : public ui::Form1
+{
+public:
+    using Form1::Form1;
+    int questionDialogs = 0;
+    void showQuestionDialog() override { ++questionDialogs; }
+};
 
 // Everything a main window needs, isolated. W is Form1 or a test subclass of it.
 // The window's own 100 ms timer is stopped so that only explicit ticks run.
@@ -147,11 +174,11 @@ template <class W> struct WindowEnv
 } // namespace qb::test
 
 // A main() for QtTest objects that drive windows headless.
-#define QBE_UI_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char** argv)                                                            \
-    {                                                                                          \
-        qb::test::prepareUiTest();                                                             \
-        QApplication app(argc, argv);                                                          \
-        TestClass tc;                                                                          \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+#define QBE_UI_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        qb::test::prepareUiTest();                                                                 \
+        QApplication app(argc, argv);                                                              \
+        TestClass tc;                                                                              \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

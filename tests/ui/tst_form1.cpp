@@ -1,5 +1,4 @@
-// Main window: controls, start-up, shutdown, command enabling, autosave,
-// TestSave, the information panel and the failure form.
+// Main window: controls, start-up, shutdown and command enabling.
 
 #include "UiTestSupport.h"
 
@@ -28,15 +27,7 @@ using namespace qb::test;
 
 namespace {
 
-// The real window with the question dialog replaced by a counter.
-class Probe : public ui::Form1
-{
-public:
-    using Form1::Form1;
-    int dialogs = 0;
-    void showQuestionDialog() override { ++dialogs; }
-};
-
+using Probe = QuietForm1;
 using Env = WindowEnv<Probe>;
 
 // Enabled state of every command, compactly, so a mismatch shows all at once.
@@ -85,17 +76,11 @@ class TestForm1 : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString sampleBase(const QString& name, int questions)
+    FixtureFolder m_files;
+    QString path(const QString& name) const { return m_files.path(name); }
+    QString sampleBase(const QString& name, int questions) const
     {
-        const QString p = path(name);
-        FixtureInfo info{u"Иван Петров"_s, u"Наборщица"_s, u"Вопросы о природе"_s, u"2004"_s,
-                         u"www.example.ru"_s};
-        const QString failure = writeBase(p, sampleQuestions(questions), &info);
-        if (!failure.isEmpty())
-            qWarning() << failure;
-        return p;
+        return m_files.base(name, questions);
     }
 
 private slots:
@@ -118,20 +103,6 @@ private slots:
 
     void commandEnabling_data();
     void commandEnabling();
-
-    void autosaveAfterInterval_data();
-    void autosaveAfterInterval();
-    void autosaveAtMidnight();
-    void autosaveHeldOff();
-    void flagsOnlyOnForOne_data();
-    void flagsOnlyOnForOne();
-
-    void baseInfoSizes_data();
-    void baseInfoSizes();
-    void baseInfoNewBase();
-    void baseInfoVanishedFile();
-    void delInfo();
-    void failureForm();
 };
 
 // ---------------------------------------------------------------------------
@@ -206,15 +177,14 @@ void TestForm1::menus_data()
     QTest::newRow("close") << u"mnuDataBaseClose"_s << u"&Закрыть"_s << ctrl(Qt::Key_W);
     QTest::newRow("save") << u"mnuDataBaseSave"_s << u"Со&хранить"_s << ctrl(Qt::Key_S);
     QTest::newRow("saveas") << u"mnuDataBaseSaveAs"_s << u"Сохранить &как..."_s << ctrl(Qt::Key_R);
-    QTest::newRow("information")
-        << u"mnuDataBaseInformation"_s << u"&Информация..."_s << ctrl(Qt::Key_I);
+    QTest::newRow("information") << u"mnuDataBaseInformation"_s << u"&Информация..."_s
+                                 << ctrl(Qt::Key_I);
     QTest::newRow("qnew") << u"mnuQuestNew"_s << u"&Добавить..."_s << ctrl(Qt::Key_A);
     QTest::newRow("qedit") << u"mnuQuestEdit"_s << u"&Изменить..."_s << ctrl(Qt::Key_E);
     QTest::newRow("qdel") << u"mnuQuestDel"_s << u"&Удалить"_s << QKeySequence(Qt::Key_Delete);
     QTest::newRow("qdelall") << u"mnuQuestDelAll"_s << u"Удалить &все"_s
                              << QKeySequence(Qt::SHIFT | Qt::Key_Delete);
-    QTest::newRow("about") << u"mnuHelpAbout"_s << u"&О программе..."_s
-                           << QKeySequence(Qt::Key_F1);
+    QTest::newRow("about") << u"mnuHelpAbout"_s << u"&О программе..."_s << QKeySequence(Qt::Key_F1);
 }
 
 void TestForm1::menus()
@@ -261,8 +231,8 @@ void TestForm1::displayBoxes()
 {
     Env env;
     Probe& f = env.make();
-    const QList<QTextEdit*> boxes{f.txtQuestion, f.txtVersion[0], f.txtVersion[1],
-                                  f.txtVersion[2], f.txtVersion[3]};
+    const QList<QTextEdit*> boxes{f.txtQuestion, f.txtVersion[0], f.txtVersion[1], f.txtVersion[2],
+                                  f.txtVersion[3]};
     for (QTextEdit* t : boxes) {
         QVERIFY(t->isReadOnly());
         QCOMPARE(t->frameShape(), QFrame::NoFrame);
@@ -307,16 +277,16 @@ void TestForm1::enterPressesDefaultButton()
     Probe& f = env.make();
     QVERIFY(f.cmdNewQuest->isDefault());
     QTest::keyClick(f.Combo1, Qt::Key_Return); // disabled: nothing
-    QCOMPARE(f.dialogs, 0);
+    QCOMPARE(f.questionDialogs, 0);
 
     f.BaseName = u"New"_s;
     f.Timer1_Timer();
     QTest::keyClick(f.Combo1, Qt::Key_Return); // the key travels up from the list
-    QCOMPARE(f.dialogs, 1);
+    QCOMPARE(f.questionDialogs, 1);
     QTest::keyClick(&f, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(f.dialogs, 2);
+    QCOMPARE(f.questionDialogs, 2);
     QTest::keyClick(&f, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(f.dialogs, 2);
+    QCOMPARE(f.questionDialogs, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -337,18 +307,18 @@ void TestForm1::startUpPosition_data()
     QTest::newRow("restored") << u"1"_s << u"0"_s << u"37"_s << u"21"_s << u"37"_s << u"21"_s;
     QTest::newRow("beyond the screen: flush")
         << u"1"_s << u"0"_s << u"99999"_s << u"88888"_s << u"r"_s << u"b"_s;
-    QTest::newRow("negative kept") << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"-50"_s
-                                   << u"-20"_s;
+    QTest::newRow("negative kept")
+        << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"-50"_s << u"-20"_s;
     QTest::newRow("fraction") << u"1"_s << u"0"_s << u"12.6"_s << u"3.2"_s << u"13"_s << u"3"_s;
     QTest::newRow("not a number: 0") << u"1"_s << u"0"_s << u"abc"_s << u""_s << u"0"_s << u"0"_s;
     QTest::newRow("centred wins") << u"1"_s << u"1"_s << u"37"_s << u"21"_s << u"c"_s << u"c"_s;
     QTest::newRow("both off") << u"0"_s << u"0"_s << u"37"_s << u"21"_s << u"keep"_s << u"keep"_s;
-    QTest::newRow("flag 2 is off") << u"2"_s << u"0"_s << u"37"_s << u"21"_s << u"keep"_s
-                                   << u"keep"_s;
-    QTest::newRow("flag -1 is off") << u"-1"_s << u"-1"_s << u"37"_s << u"21"_s << u"keep"_s
-                                    << u"keep"_s;
-    QTest::newRow("flag abc is off") << u"abc"_s << u"abc"_s << u"37"_s << u"21"_s << u"keep"_s
-                                     << u"keep"_s;
+    QTest::newRow("flag 2 is off")
+        << u"2"_s << u"0"_s << u"37"_s << u"21"_s << u"keep"_s << u"keep"_s;
+    QTest::newRow("flag -1 is off")
+        << u"-1"_s << u"-1"_s << u"37"_s << u"21"_s << u"keep"_s << u"keep"_s;
+    QTest::newRow("flag abc is off")
+        << u"abc"_s << u"abc"_s << u"37"_s << u"21"_s << u"keep"_s << u"keep"_s;
 }
 
 void TestForm1::startUpPosition()
@@ -383,10 +353,10 @@ void TestForm1::startUpPosition()
             return keep;
         return code.toInt();
     };
-    QCOMPARE(f.pos().x(), expect(left, 5, desk.width() - win.width(),
-                                 (desk.width() - win.width()) / 2));
-    QCOMPARE(f.pos().y(), expect(top, 7, desk.height() - win.height(),
-                                 (desk.height() - win.height()) / 2));
+    QCOMPARE(f.pos().x(),
+             expect(left, 5, desk.width() - win.width(), (desk.width() - win.width()) / 2));
+    QCOMPARE(f.pos().y(),
+             expect(top, 7, desk.height() - win.height(), (desk.height() - win.height()) / 2));
     QVERIFY(f.BaseName.isEmpty()); // nothing loaded
     QCOMPARE(env.messages.count(), 0);
     QCOMPARE(f.BaseType, quint8(0));
@@ -483,9 +453,9 @@ void TestForm1::startUpLoadsLastFile()
 
 void TestForm1::commandEnabling_data()
 {
-    QTest::addColumn<QString>("base");    // "", "New" or "file"
+    QTest::addColumn<QString>("base"); // "", "New" or "file"
     QTest::addColumn<bool>("changes");
-    QTest::addColumn<int>("questions");   // listed questions
+    QTest::addColumn<int>("questions"); // listed questions
     QTest::addColumn<bool>("selected");
     QTest::addColumn<QString>("expected");
     QTest::newRow("no base") << QString() << false << 0 << false << QString();
@@ -496,8 +466,8 @@ void TestForm1::commandEnabling_data()
                             << u"Close SaveAs Info New Edit Del DelAll Combo QuestMenu"_s;
     QTest::newRow("loaded, none selected")
         << u"file"_s << false << 3 << false << u"Close SaveAs Info New DelAll Combo QuestMenu"_s;
-    QTest::newRow("loaded, emptied") << u"file"_s << true << 0 << false
-                                     << u"Save Close SaveAs Info New QuestMenu"_s;
+    QTest::newRow("loaded, emptied")
+        << u"file"_s << true << 0 << false << u"Save Close SaveAs Info New QuestMenu"_s;
     // A base that failed to decode leaves questions listed with no base open.
     QTest::newRow("questions, no base")
         << QString() << false << 2 << true << u"Edit Del DelAll Combo QuestMenu"_s;
@@ -531,284 +501,6 @@ void TestForm1::commandEnabling()
     f.Timer1_Timer();
     QCOMPARE(commandStates(f), expected);
     QVERIFY(alwaysEnabledOn(f));
-}
-
-// ---------------------------------------------------------------------------
-// Autosave
-
-void TestForm1::autosaveAfterInterval_data()
-{
-    QTest::addColumn<QString>("interval"); // null: not stored
-    QTest::addColumn<double>("changeAt");  // seconds after start
-    QTest::addColumn<double>("tickAt");
-    QTest::addColumn<bool>("saves");
-    const QString absent;
-    QTest::newRow("default, first change after 10 min") << absent << 700.0 << 700.1 << true;
-    QTest::newRow("default, before 10 min") << absent << 300.0 << 599.0 << false;
-    QTest::newRow("default, at 10 min") << absent << 300.0 << 600.0 << true;
-    QTest::newRow("5x is 5 min, early") << u"5x"_s << 10.0 << 299.0 << false;
-    QTest::newRow("5x is 5 min") << u"5x"_s << 10.0 << 300.0 << true;
-    QTest::newRow("0: every tick") << u"0"_s << 0.0 << 0.0 << true;
-    QTest::newRow("empty text is 0") << u""_s << 0.5 << 0.5 << true;
-    QTest::newRow("abc is 0") << u"abc"_s << 0.5 << 1.0 << true;
-    QTest::newRow("leading spaces") << u" 2"_s << 1.0 << 119.0 << false;
-}
-
-void TestForm1::autosaveAfterInterval()
-{
-    QFETCH(QString, interval);
-    QFETCH(double, changeAt);
-    QFETCH(double, tickAt);
-    QFETCH(bool, saves);
-    const QString base = sampleBase(u"auto.qb1"_s, 2);
-    Env env;
-    if (!interval.isNull())
-        env.settings.set(keys::Interval, interval);
-    Probe& f = env.make();
-    const double start = 30000;
-    env.clock.now = start;
-    f.startUp();
-    openBase(f, base);
-
-    env.clock.now = start + changeAt;
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0); // nothing to save yet
-    f.EditBase = true;
-    env.clock.now = start + tickAt;
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), saves ? 1 : 0);
-    QCOMPARE(f.EditBase, !saves);
-    if (saves)
-        QCOMPARE(f.lastSaveTime(), float(start + tickAt));
-    QCOMPARE(env.messages.count(), 0);
-
-    if (interval == u"0"_s) {
-        f.EditBase = true; // the clock has not moved: still saved at once
-        QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
-    }
-}
-
-void TestForm1::autosaveAtMidnight()
-{
-    const QString base = sampleBase(u"midnight.qb1"_s, 2);
-    Env env;
-    Probe& f = env.make();
-    env.clock.now = 86000;
-    f.startUp();
-    openBase(f, base);
-
-    // Past midnight without changes: the origin goes one interval back.
-    env.clock.now = 5;
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
-    QCOMPARE(f.lastSaveTime(), float(5 - 600));
-
-    // With changes the save happens at the tick after midnight.
-    Probe& g = env.make();
-    env.clock.now = 86000;
-    g.startUp();
-    openBase(g, base);
-    g.EditBase = true;
-    env.clock.now = 86300; // 5 minutes: not yet
-    QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 0);
-    env.clock.now = 2;
-    QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 1);
-    QCOMPARE(g.lastSaveTime(), 2.0f);
-    QVERIFY(!g.EditBase);
-}
-
-void TestForm1::autosaveHeldOff()
-{
-    const QString base = sampleBase(u"held.qb1"_s, 2);
-    Env env;
-    Probe& f = env.make();
-    f.startUp();
-    openBase(f, base);
-    f.EditBase = true;
-    env.clock.now = 5000;
-    f.setBrowseOpen(true);
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
-    f.setBrowseOpen(false);
-    f.setCountOpen(true);
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
-    f.setCountOpen(false);
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
-
-    // A manual save does not move the origin.
-    const float origin = f.lastSaveTime();
-    f.EditBase = true;
-    env.clock.now = 5001;
-    f.mnuDataBaseSave_Click();
-    QCOMPARE(f.lastSaveTime(), origin);
-}
-
-void TestForm1::flagsOnlyOnForOne_data()
-{
-    QTest::addColumn<QString>("flag");
-    QTest::addColumn<bool>("on");
-    QTest::newRow("1") << u"1"_s << true;
-    QTest::newRow("0") << u"0"_s << false;
-    QTest::newRow("-1") << u"-1"_s << false;
-    QTest::newRow("2") << u"2"_s << false;
-    QTest::newRow("abc") << u"abc"_s << false;
-    QTest::newRow("empty") << u""_s << false;
-}
-
-// TimeSave drives the autosave, AlwaysSave TestSave; both read a flag the same way.
-void TestForm1::flagsOnlyOnForOne()
-{
-    QFETCH(QString, flag);
-    QFETCH(bool, on);
-    const QString base = sampleBase(u"flags.qb1"_s, 2);
-    Env env;
-    env.settings.set(keys::TimeSave, flag);
-    env.settings.set(keys::AlwaysSave, flag);
-    Probe& f = env.make();
-    f.startUp();
-    openBase(f, base);
-
-    f.EditBase = true;
-    env.clock.now = 4000;
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), on ? 1 : 0);
-
-    f.EditBase = true;
-    QCOMPARE(countSaves(f, [&] { f.TestSave(); }), on ? 1 : 0);
-    QCOMPARE(f.EditBase, !on);
-    // Without changes TestSave never saves.
-    QCOMPARE(countSaves(f, [&] { f.TestSave(); }), 0);
-}
-
-// ---------------------------------------------------------------------------
-// Information panel
-
-void TestForm1::baseInfoSizes_data()
-{
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<QString>("russianLocale");
-    QTest::addColumn<QString>("caption"); // "#" stands for the decimal separator
-    QTest::newRow("1023") << qint64(1023) << QString() << u" 1023 Байт "_s;
-    QTest::newRow("1024") << qint64(1024) << QString() << u" 1#00 КилоБайт "_s;
-    QTest::newRow("1536 ru") << qint64(1536) << u"ru"_s << u" 1,50 КилоБайт "_s;
-    QTest::newRow("1048575") << qint64(1048575) << QString() << u" 1024#00 КилоБайт "_s;
-    QTest::newRow("1048576") << qint64(1048576) << QString() << u" 1#00 МегаБайт "_s;
-    QTest::newRow("1073741823") << qint64(1073741823) << QString() << u" 1024#00 МегаБайт "_s;
-    QTest::newRow("1073741824") << qint64(1073741824) << QString() << u" 1073741824 Байт "_s;
-}
-
-void TestForm1::baseInfoSizes()
-{
-    QFETCH(qint64, size);
-    QFETCH(QString, russianLocale);
-    QFETCH(QString, caption);
-    const QLocale before;
-    if (!russianLocale.isEmpty())
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
-
-    const QString p = path(u"sized.qb1"_s);
-    QFile file(p);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QVERIFY(file.resize(size)); // sparse: no real disk use
-    file.close();
-
-    Env env;
-    Probe& f = env.make();
-    f.BaseName = p;
-    f.BaseNF = u"sized.qb1"_s;
-    f.store().QuestText[0] = u"12"_s;
-    f.store().BaseInformation[Author] = u"Автор А."_s;
-    f.store().BaseInformation[Description] = u"Описание Б."_s;
-    f.BaseInfo();
-    QFile::remove(p);
-
-    QCOMPARE(f.Marquee2->Caption(), QString(caption).replace(u'#', QLocale().decimalPoint()));
-    QCOMPARE(f.BaseSize, size);
-    QCOMPARE(f.Marquee1->Caption(), u" sized.qb1 "_s);
-    QCOMPARE(f.Marquee3->Caption(), u" 12 "_s);
-    QCOMPARE(f.Marquee4->Caption(), u" Автор А. "_s);
-    QCOMPARE(f.Marquee5->Caption(), u" Описание Б. "_s);
-    QVERIFY(f.infoOk());
-    QCOMPARE(env.messages.count(), 0);
-}
-
-void TestForm1::baseInfoNewBase()
-{
-    Env env;
-    Probe& f = env.make();
-    f.BaseName = u"New"_s;
-    f.BaseNF = u"UnNamed"_s;
-    f.BaseSize = 77;
-    f.store().QuestText[0] = u"0"_s;
-    f.BaseInfo();
-    QCOMPARE(f.Marquee2->Caption(), u" 0 Байт "_s);
-    QCOMPARE(f.Marquee1->Caption(), u" UnNamed "_s);
-    QCOMPARE(f.Marquee3->Caption(), u" 0 "_s);
-    QCOMPARE(f.BaseSize, qint64(77)); // the disk is not asked
-    QVERIFY(f.infoOk());
-    QCOMPARE(env.messages.count(), 0);
-}
-
-void TestForm1::baseInfoVanishedFile()
-{
-    const QString base = sampleBase(u"vanish.qb1"_s, 2);
-    Env env;
-    Probe& f = env.make();
-    openBase(f, base);
-    const QString before = f.Marquee2->Caption();
-    QVERIFY(before.endsWith(u"Байт "_s));
-    QVERIFY(f.infoOk());
-
-    QVERIFY(QFile::remove(base));
-    f.BaseNF = u"другой.qb1"_s;
-    f.store().QuestText[0] = u"7"_s;
-    f.store().BaseInformation[Author] = u"Новый автор"_s;
-    f.store().BaseInformation[Description] = u"Новое описание"_s;
-    f.BaseInfo();
-
-    QCOMPARE(env.messages.count(), 1);
-    const ui::MessageRequest& r = env.messages.requests.first();
-    QCOMPARE(r.text, u"Файл не найден (№53)."_s);
-    QCOMPARE(r.buttons, ui::Buttons::Ok);
-    QCOMPARE(r.icon, ui::Icon::Critical);
-    QVERIFY(!f.infoOk());
-    QCOMPARE(f.Marquee2->Caption(), before);
-    QCOMPARE(f.Marquee1->Caption(), u" другой.qb1 "_s);
-    QCOMPARE(f.Marquee3->Caption(), u" 7 "_s);
-    QCOMPARE(f.Marquee4->Caption(), u" Новый автор "_s);
-    QCOMPARE(f.Marquee5->Caption(), u" Новое описание "_s);
-}
-
-void TestForm1::delInfo()
-{
-    const QString base = sampleBase(u"delinfo.qb1"_s, 2);
-    Env env;
-    Probe& f = env.make();
-    openBase(f, base);
-    QVERIFY(!f.txtQuestion->toPlainText().isEmpty());
-    QVERIFY(!f.Marquee4->Caption().trimmed().isEmpty());
-    const QString m1 = f.Marquee1->Caption(), m2 = f.Marquee2->Caption(),
-                  m3 = f.Marquee3->Caption();
-    f.DelInfo();
-    QVERIFY(f.txtQuestion->toPlainText().isEmpty());
-    for (QTextEdit* t : f.txtVersion)
-        QVERIFY(t->toPlainText().isEmpty());
-    for (int i = 1; i <= 6; ++i)
-        QVERIFY(f.store().BaseInformation[std::size_t(i)].isEmpty());
-    QVERIFY(f.Marquee4->Caption().isEmpty());
-    QVERIFY(f.Marquee5->Caption().isEmpty());
-    QCOMPARE(f.Marquee1->Caption(), m1);
-    QCOMPARE(f.Marquee2->Caption(), m2);
-    QCOMPARE(f.Marquee3->Caption(), m3);
-}
-
-void TestForm1::failureForm()
-{
-    Env env;
-    Probe& f = env.make();
-    f.report(Failure{61, u"Диск заполнен"_s});
-    QCOMPARE(env.messages.count(), 1);
-    const ui::MessageRequest& r = env.messages.requests.first();
-    QCOMPARE(r.title, u"Тривикон !"_s);
-    QCOMPARE(r.text, u"Диск заполнен (№61)."_s);
-    QCOMPARE(r.buttons, ui::Buttons::Ok);
-    QCOMPARE(r.icon, ui::Icon::Critical);
 }
 
 QBE_UI_TEST_MAIN(TestForm1)

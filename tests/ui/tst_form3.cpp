@@ -213,8 +213,9 @@ private slots:
 
         QVERIFY(activate(*d));
         QCOMPARE(d->minimumSize(), d->maximumSize());
+        // Without a window manager Qt allows for a guessed frame (10 by 40 pixels).
         const QPoint offset = d->frameGeometry().center() - form().frameGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 4,
+        QVERIFY2(qAbs(offset.x()) <= 12 && qAbs(offset.y()) <= 42,
                  qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
         // Layout: question on top, the answers below in two rows with their
         // options to the left, the buttons at the bottom.

@@ -309,6 +309,7 @@ private slots:
         QStyleOptionComboBox option;
         option.initFrom(combo);
         QCOMPARE(combo->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, combo), 0);
+        QVERIFY(view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
 
         // Add offers the last number, which is held; storing replaces it.
         form().realDialog = true;

@@ -16,13 +16,7 @@ using namespace qb::test;
 
 namespace {
 
-class Probe : public ui::Form1
-{
-public:
-    using Form1::Form1;
-    void showQuestionDialog() override {}
-};
-
+using Probe = QuietForm1;
 using Env = WindowEnv<Probe>;
 
 QStringList shownEntries(ui::Form1& f)
@@ -43,30 +37,17 @@ QStringList padded(QStringList list)
     return list;
 }
 
-// Record 1 decodes (all fields empty); record 2's text sums above 255 and fails.
-QByteArray brokenSecondQuestion()
-{
-    return QByteArray("Section Questions\r\n"
-                      "    \x01\x02\x03\x04\x05\r\n"
-                      "    \x01\xFF\xFF\x02\x03\x04\x05\r\n"
-                      "End Section\r\n");
-}
-
 } // namespace
 
 class TestRecent : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString path(const QString& name) const { return QDir::toNativeSeparators(m_dir.filePath(name)); }
-    QString base(const QString& name, int questions)
+    FixtureFolder m_files;
+    QString path(const QString& name) const { return m_files.path(name); }
+    QString base(const QString& name, int questions) const
     {
-        const QString p = path(name);
-        const QString failure = writeBase(p, sampleQuestions(questions));
-        if (!failure.isEmpty())
-            qWarning() << failure;
-        return p;
+        return m_files.base(name, questions, false);
     }
 
 private slots:
@@ -100,20 +81,19 @@ void TestRecent::addFile_data()
     QTest::newRow("heads already") << QStringList{A, B, C} << A << QStringList{A, B, C};
     QTest::newRow("File2 moves up") << QStringList{A, B, C} << B << QStringList{B, A, C};
     QTest::newRow("File3 moves up") << QStringList{A, B, C, D} << C << QStringList{C, A, B, D};
-    QTest::newRow("File4 moves up") << QStringList{A, B, C, D, E} << D
-                                    << QStringList{D, A, B, C, E};
+    QTest::newRow("File4 moves up")
+        << QStringList{A, B, C, D, E} << D << QStringList{D, A, B, C, E};
     QTest::newRow("File5 is pushed out and arrives on top")
         << QStringList{A, B, C, D, E} << E << QStringList{E, A, B, C, D};
-    QTest::newRow("sixth file drops File5") << QStringList{A, B, C, D, E} << F
-                                            << QStringList{F, A, B, C, D};
+    QTest::newRow("sixth file drops File5")
+        << QStringList{A, B, C, D, E} << F << QStringList{F, A, B, C, D};
     // Letter case counts exactly where the file system tells it apart.
     const QString cA = u"C:\\A.qb1"_s, cB = u"C:\\B.qb2"_s, cC = u"C:\\C.qb3"_s,
                   lowB = u"c:\\b.qb2"_s, lowA = u"c:\\a.qb1"_s;
 #ifdef Q_OS_WIN
     QTest::newRow("other case matches File2")
         << QStringList{cA, cB, cC} << lowB << QStringList{lowB, cA, cC};
-    QTest::newRow("other case heads already") << QStringList{cA, cB} << lowA
-                                              << QStringList{cA, cB};
+    QTest::newRow("other case heads already") << QStringList{cA, cB} << lowA << QStringList{cA, cB};
 #else
     QTest::newRow("other case is another file")
         << QStringList{cA, cB, cC} << lowB << QStringList{lowB, cA, cB, cC};
@@ -276,13 +256,13 @@ void TestRecent::openEntryWithAmpersand()
 
 void TestRecent::openOutcomes_data()
 {
-    QTest::addColumn<QString>("file");           // "missing", "empty" (no encoded text)
-    QTest::addColumn<bool>("decodedBefore");     // a text decoded well before the command
+    QTest::addColumn<QString>("file");       // "missing", "empty" (no encoded text)
+    QTest::addColumn<bool>("decodedBefore"); // a text decoded well before the command
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("opens");
     const QString notFound = u"Файл не найден (№53)."_s;
-    QTest::newRow("missing, nothing decoded yet") << u"missing"_s << false
-                                                  << QStringList{notFound} << false;
+    QTest::newRow("missing, nothing decoded yet")
+        << u"missing"_s << false << QStringList{notFound} << false;
     QTest::newRow("missing, last decode good")
         << u"missing"_s << true << QStringList{notFound, notFound} << false;
     QTest::newRow("no encoded text, nothing decoded yet")
@@ -339,7 +319,7 @@ void TestRecent::openOutcomes()
 void TestRecent::openDecodeFailureKeepsEarlierQuestions()
 {
     const QString broken = path(u"broken.qb1"_s);
-    QVERIFY(writeRawFile(broken, brokenSecondQuestion()));
+    QVERIFY(writeRawFile(broken, secondQuestionUndecodable()));
     Env env;
     env.settings.setFileList({broken});
     Probe& f = env.make();

@@ -1,1 +1,449 @@
-// placeholder
+// The Save command: progress captions, target file, failures, no nested save,
+// and the save offered when the window closes.
+
+#include "UiTestSupport.h"
+
+#include "widgets/Marquee.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSignalSpy>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+// The browse dialog's save mode is replaced by a stand-in that confirms `chosen`
+// (or leaves with its exit button when it is empty).
+class Probe : public QuietForm1
+{
+public:
+    using QuietForm1::QuietForm1;
+    int asked = 0;
+    QString askedWith; // TitleText when asked
+    QString chosen;
+    std::function<void()> duringDialog;
+
+protected:
+    void chooseSaveFile() override
+    {
+        ++asked;
+        askedWith = TitleText;
+        if (duringDialog)
+            duringDialog();
+        if (!chosen.isEmpty()) {
+            BaseName = chosen;
+            BaseNF = QFileInfo(chosen).fileName();
+            SaveBase = true;
+        }
+    }
+};
+
+using Env = WindowEnv<Probe>;
+
+const QString MainCaption = u"Редактор вопросов игры \"Тривикон !\""_s;
+
+QStringList captionsDuring(QWidget& w, const std::function<void()>& action)
+{
+    QSignalSpy spy(&w, &QWidget::windowTitleChanged);
+    action();
+    QStringList out;
+    for (const QList<QVariant>& args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
+// Runs `check` while the save is running, from inside its progress display.
+void duringSave(const std::function<void()>& check)
+{
+    QTimer::singleShot(0, check);
+}
+
+bool runningAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+class TestSave : public QObject
+{
+    Q_OBJECT
+
+    FixtureFolder m_files;
+    QString path(const QString& name) const { return m_files.path(name); }
+    QString base(const QString& name, int questions) const
+    {
+        return m_files.base(name, questions, false);
+    }
+
+private slots:
+    void progressCaptions_data();
+    void progressCaptions();
+    void savesUnchangedBaseAgain();
+    void newBaseAsksForFile_data();
+    void newBaseAsksForFile();
+    void alwaysSaveOnNewBaseAsksEachTime();
+    void emptyNameIsAskedFor();
+    void failedSave_data();
+    void failedSave();
+    void noSecondSaveWhileOneRuns();
+    void closeWithChanges_data();
+    void closeWithChanges();
+    void closeAfterFailedSaveStaysOpen();
+    void closeDuringSaveWaitsForIt();
+};
+
+void TestSave::progressCaptions_data()
+{
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QStringList>("progress");
+    QTest::newRow("10") << 10 << false << QStringList{u"0.0"_s, u"8.3"_s, u"16.7"_s};
+    QTest::newRow("0") << 0 << false << QStringList{u"0.0"_s, u"50.0"_s, u"100.0"_s};
+    QTest::newRow("10, Russian locale") << 10 << true << QStringList{u"0,0"_s, u"8,3"_s, u"16,7"_s};
+}
+
+void TestSave::progressCaptions()
+{
+    QFETCH(int, questions);
+    QFETCH(bool, russian);
+    QFETCH(QStringList, progress);
+    const QLocale before;
+    QLocale::setDefault(russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+    Env env;
+    Probe& f = env.make();
+    openBase(f, base(u"progress.qb1"_s, questions));
+    f.EditBase = true;
+    QStringList expected;
+    for (const QString& p : progress)
+        expected << u"Выполнено: "_s + p + u'%';
+    expected << MainCaption;
+    QCOMPARE(captionsDuring(f, [&] { f.mnuDataBaseSave_Click(); }), expected);
+    QCOMPARE(f.windowTitle(), MainCaption);
+    QCOMPARE(env.messages.count(), 0);
+}
+
+void TestSave::savesUnchangedBaseAgain()
+{
+    const QString p = base(u"again.qb1"_s, 3);
+    Env env;
+    Probe& f = env.make();
+    openBase(f, p);
+    const QByteArray before = readFileBytes(p);
+    f.Marquee3->setCaption(u"stale"_s);
+    f.store().BaseInformation[Version] = u"0.01.0"_s;
+    QVERIFY(!f.EditBase);
+
+    bool busy = false;
+    duringSave([&] { busy = !f.isEnabled() && f.cursor().shape() == Qt::WaitCursor; });
+    QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
+    QVERIFY(busy);
+
+    const QByteArray after = readFileBytes(p);
+    QVERIFY(after != before); // scrambled afresh
+    QCOMPARE(f.asked, 0);
+    QCOMPARE(env.messages.count(), 0);
+    QVERIFY(!f.EditBase);
+    QCOMPARE(f.store().BaseInformation[Version], u"0.07.2"_s);
+    QCOMPARE(f.Marquee3->Caption(), u" 3 "_s); // the panel was refreshed
+    QCOMPARE(f.BaseSize, QFileInfo(p).size());
+    QVERIFY(f.isEnabled());
+    QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
+    f.Timer1_Timer();
+    QVERIFY(!f.mnuDataBaseSave->isEnabled());
+
+    // The file reads back the same.
+    Env other;
+    Probe& g = other.make();
+    openBase(g, p);
+    QCOMPARE(g.Combo1->count(), 3);
+    QCOMPARE(g.store().QuestText[2], u"Вопрос номер 2"_s);
+}
+
+void TestSave::newBaseAsksForFile_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("left with exit") << false;
+    QTest::newRow("file confirmed") << true;
+}
+
+void TestSave::newBaseAsksForFile()
+{
+    QFETCH(bool, confirm);
+    const QString target = path(confirm ? u"chosen.qb1"_s : u"never.qb1"_s);
+    QFile::remove(target);
+    Env env;
+    Probe& f = env.make();
+    f.BaseName = u"New"_s;
+    f.BaseNF = u"UnNamed"_s;
+    f.EditBase = true;
+    f.ZeroInfo = true;
+    f.store().setCount(0);
+    f.setWindowTitle(u"Окно до сохранения"_s);
+    if (confirm)
+        f.chosen = target;
+    QString captionAsked;
+    f.duringDialog = [&] { captionAsked = f.windowTitle(); };
+
+    f.mnuDataBaseSave_Click();
+    QCOMPARE(f.asked, 1);
+    QCOMPARE(f.askedWith, u"1Выберите файл для сохранения"_s);
+    QCOMPARE(captionAsked, saveStartCaption());
+    QCOMPARE(f.windowTitle(), u"Окно до сохранения"_s);
+    QVERIFY(f.isEnabled());
+    QCOMPARE(env.messages.count(), 0);
+    QCOMPARE(QFileInfo::exists(target), confirm);
+    QCOMPARE(f.EditBase, !confirm);
+    QCOMPARE(f.BaseName, confirm ? target : u"New"_s);
+    if (confirm) {
+        QCOMPARE(f.Marquee1->Caption(), u" chosen.qb1 "_s);
+        // From now on the base has its file: no more questions.
+        f.EditBase = true;
+        f.mnuDataBaseSave_Click();
+        QCOMPARE(f.asked, 1);
+        QVERIFY(!f.EditBase);
+    }
+}
+
+void TestSave::alwaysSaveOnNewBaseAsksEachTime()
+{
+    Env env;
+    env.settings.set(keys::AlwaysSave, u"1"_s);
+    Probe& f = env.make();
+    f.BaseName = u"New"_s;
+    f.EditBase = true;
+    f.TestSave();
+    f.TestSave();
+    QCOMPARE(f.asked, 2);
+    QVERIFY(f.EditBase);
+}
+
+// A base that failed to decode leaves questions listed and no file name; saving
+// them must ask for a file, never write to the empty name.
+void TestSave::emptyNameIsAskedFor()
+{
+    const QString broken = path(u"broken.qb1"_s);
+    QVERIFY(writeRawFile(broken, secondQuestionUndecodable()));
+    const QByteArray brokenBytes = readFileBytes(broken);
+    Env env;
+    env.settings.setFileList({broken});
+    Probe& f = env.make();
+    f.startUp();
+    f.mnuFileFile_Click(1);
+    QCOMPARE(env.messages.count(), 1); // the decoder's
+    QVERIFY(f.BaseName.isEmpty());
+    QCOMPARE(f.Combo1->count(), 1);
+    env.messages.clear();
+
+    f.EditBase = true; // e.g. the listed question was changed
+    env.clock.now = 1; // a tick, well before the autosave is due
+    f.Timer1_Timer();
+    QVERIFY(f.mnuDataBaseSave->isEnabled());
+    f.mnuDataBaseSave_Click();
+    QCOMPARE(f.asked, 1);
+    QCOMPARE(env.messages.count(), 0);
+    QVERIFY(f.EditBase);
+    QVERIFY(f.BaseName.isEmpty());
+    QCOMPARE(readFileBytes(broken), brokenBytes);
+
+    const QString rescued = path(u"rescued.qb1"_s);
+    f.chosen = rescued;
+    f.mnuDataBaseSave_Click();
+    QCOMPARE(f.asked, 2);
+    QCOMPARE(env.messages.count(), 0);
+    QVERIFY(!f.EditBase);
+    Env other;
+    Probe& g = other.make();
+    openBase(g, rescued);
+    QCOMPARE(g.Combo1->count(), 1);
+}
+
+void TestSave::failedSave_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("number");
+    QTest::newRow("folder gone") << u"folder"_s << 76;
+    QTest::newRow("target is a folder") << u"isdir"_s << 75;
+    QTest::newRow("line too long") << u"long"_s << 6;
+    QTest::newRow("read-only file") << u"readonly"_s << 70;
+}
+
+void TestSave::failedSave()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, number);
+    if (kind == u"readonly"_s && runningAsRoot())
+        QSKIP("the superuser may write any file");
+
+    const QString p = base(u"failing_"_s + kind + u".qb1"_s, 3);
+    const QByteArray bytes = readFileBytes(p);
+    Env env;
+    Probe& f = env.make();
+    openBase(f, p);
+    const QString panelSize = f.Marquee2->Caption();
+    f.EditBase = true;
+    QString target = p;
+    if (kind == u"folder"_s) {
+        target = path(u"gone/x.qb1"_s);
+    } else if (kind == u"isdir"_s) {
+        target = path(u"adir"_s);
+        QVERIFY(QDir().mkpath(target));
+    } else if (kind == u"long"_s) {
+        f.store().QuestText[2] = QString(40000, u'Ж');
+    } else if (kind == u"readonly"_s) {
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    }
+    const auto writable = qScopeGuard(
+        [&] { QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+    f.BaseName = target;
+
+    QCOMPARE(captionsDuring(f, [&] { f.mnuDataBaseSave_Click(); }).last(), MainCaption);
+    QCOMPARE(env.messages.count(), 1);
+    const ui::MessageRequest& r = env.messages.requests.first();
+    QVERIFY2(r.text.endsWith(u" (№"_s + QString::number(number) + u")."_s), qPrintable(r.text));
+    QCOMPARE(r.buttons, ui::Buttons::Ok);
+    QCOMPARE(r.icon, ui::Icon::Critical);
+    QVERIFY(f.EditBase);
+    QVERIFY(f.isEnabled());
+    QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(f.Marquee2->Caption(), panelSize);
+    QCOMPARE(readFileBytes(p), bytes); // the file on disk is untouched
+    if (kind == u"folder"_s)
+        QVERIFY(!QFileInfo::exists(target));
+    f.Timer1_Timer();
+    QVERIFY(f.mnuDataBaseSave->isEnabled());
+}
+
+void TestSave::noSecondSaveWhileOneRuns()
+{
+    const QString p = base(u"once.qb1"_s, 2);
+    Env env;
+    env.settings.set(keys::Interval, u"0"_s); // every tick would autosave
+    Probe& f = env.make();
+    env.clock.now = 100;
+    f.startUp();
+    openBase(f, p);
+    f.EditBase = true;
+    env.clock.now = 200;
+
+    bool saving = false;
+    duringSave([&] {
+        saving = f.isSaving();
+        f.mnuDataBaseSave_Click(); // Ctrl+S again
+        f.Timer1_Timer();          // the autosave's tick
+    });
+    QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
+    QVERIFY(saving);
+    QVERIFY(!f.isSaving());
+    QCOMPARE(f.lastSaveTime(), 200.0f); // the tick counted as an autosave
+
+    // A tick while the file dialog of a save is open starts nothing either.
+    f.BaseName = u"New"_s;
+    f.EditBase = true;
+    f.duringDialog = [&] { f.Timer1_Timer(); };
+    QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
+    QCOMPARE(f.asked, 1);
+    QCOMPARE(env.messages.count(), 0);
+}
+
+void TestSave::closeWithChanges_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("newBase");
+    QTest::newRow("Yes saves") << true << false;
+    QTest::newRow("No discards") << false << false;
+    QTest::newRow("Yes on a new base, dialog left: closes anyway") << true << true;
+}
+
+void TestSave::closeWithChanges()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, newBase);
+    const QString p = base(u"closing.qb1"_s, 2);
+    const QByteArray before = readFileBytes(p);
+    Env env;
+    Probe& f = env.make();
+    f.startUp();
+    openBase(f, p);
+    if (newBase)
+        f.BaseName = u"New"_s;
+    f.EditBase = true;
+    f.move(12, 21);
+    env.messages.answerNext(yes ? ui::Answer::Yes : ui::Answer::No);
+
+    QVERIFY(f.close());
+    QCOMPARE(env.messages.texts(), QStringList{u"Сохранить изменения ?"_s});
+    QCOMPARE(f.asked, yes && newBase ? 1 : 0);
+    QCOMPARE(readFileBytes(p) != before, yes && !newBase);
+    QCOMPARE(f.EditBase, !yes || newBase);
+    QCOMPARE(env.settings.get(keys::PositionX), u"12"_s);
+    QCOMPARE(env.settings.get(keys::PositionY), u"21"_s);
+}
+
+// The user asked to keep the changes and the file cannot be written: closing
+// anyway would lose them, so the window stays for a save elsewhere.
+void TestSave::closeAfterFailedSaveStaysOpen()
+{
+    const QString p = base(u"stays.qb1"_s, 2);
+    Env env;
+    Probe& f = env.make();
+    f.startUp();
+    openBase(f, p);
+    f.BaseName = path(u"gone/stays.qb1"_s);
+    f.EditBase = true;
+    f.move(33, 44);
+    f.show();
+    env.messages.answerNext(ui::Answer::Yes);
+    QVERIFY(!f.close());
+    QVERIFY(f.isVisible());
+    QCOMPARE(env.messages.count(), 2); // the question, then the failure
+    QVERIFY(env.messages.requests[1].text.endsWith(u"(№76)."_s));
+    QVERIFY(f.EditBase);
+    QCOMPARE(env.settings.get(keys::PositionX), u"0"_s); // not closed: nothing written
+
+    env.messages.answerNext(ui::Answer::No);
+    QVERIFY(f.close());
+    QVERIFY(!f.isVisible());
+}
+
+void TestSave::closeDuringSaveWaitsForIt()
+{
+    const QString p = base(u"waits.qb1"_s, 2);
+    const QByteArray before = readFileBytes(p);
+    Env env;
+    Probe& f = env.make();
+    f.startUp();
+    openBase(f, p);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.EditBase = true;
+
+    bool closedEarly = true;
+    duringSave([&] { closedEarly = f.close(); });
+    f.mnuDataBaseSave_Click();
+    QVERIFY(!closedEarly);
+    QVERIFY(readFileBytes(p) != before);
+    QVERIFY(!f.EditBase);
+    QTRY_VERIFY(!f.isVisible());       // the close follows the save
+    QCOMPARE(env.messages.count(), 0); // saved already: nothing to ask
+    QVERIFY(!env.settings.get(keys::PositionX).isEmpty());
+}
+
+QBE_UI_TEST_MAIN(TestSave)
+#include "tst_save.moc"

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -40,8 +41,8 @@ int edgeFromSetting(float stored)
 } // namespace
 
 Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock),
-      m_codec(*this), m_file(store, *this, m_codec, *this, this)
+    : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock), m_codec(*this),
+      m_file(store, *this, m_codec, *this, this)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Редактор вопросов игры \"Тривикон !\""_s);
@@ -52,6 +53,10 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
     buildControls();
     buildMenus();
     connectCommands();
+    // Fixed size, measured after the style has polished every control (polish
+    // may change fonts and margins).
+    ensurePolished();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     setFixedSize(sizeHint());
 
     Timer1 = new QTimer(this);
@@ -91,11 +96,11 @@ void Form1::placeOnScreen()
 
     if (flagTest(keys::read(m_settings, keys::SavePosition))) {
         // No lower bound: a negative stored edge is used as stored.
-        const int x = std::min(edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionX))),
-                               maxLeft);
+        const int x = std::min(
+            edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionX))), maxLeft);
         move(x, pos().y());
-        const int y = std::min(edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionY))),
-                               maxTop);
+        const int y = std::min(
+            edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionY))), maxTop);
         move(pos().x(), y);
     }
     if (flagTest(keys::read(m_settings, keys::Centered)))
@@ -103,7 +108,10 @@ void Form1::placeOnScreen()
              desk.y() + (desk.height() - win.height()) / 2);
 }
 
-void Form1::LoadBase() { m_file.LoadBase(); }
+void Form1::LoadBase()
+{
+    m_file.LoadBase();
+}
 
 void Form1::BaseInfo()
 {
@@ -210,9 +218,8 @@ void Form1::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
-    if (EditBase &&
-        showMessage(this, u"Сохранить изменения ?"_s, Buttons::YesNo, Icon::Question) ==
-            Answer::Yes) {
+    if (EditBase && showMessage(this, u"Сохранить изменения ?"_s, Buttons::YesNo, Icon::Question) ==
+                        Answer::Yes) {
         mnuDataBaseSave_Click();
         if (m_lastSaveFailed) {
             // The user asked to keep the changes and the file could not be written:

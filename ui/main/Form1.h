@@ -53,7 +53,10 @@ public:
     void TestSave();
 
     QString CodeToKV(const QString& Text, int Parts) { return m_codec.CodeToKV(Text, Parts); }
-    QString EnCodeFromKV(const QString& Text, int Parts) { return m_codec.EnCodeFromKV(Text, Parts); }
+    QString EnCodeFromKV(const QString& Text, int Parts)
+    {
+        return m_codec.EnCodeFromKV(Text, Parts);
+    }
     static bool chrTest(int Symbol) { return TextCodec::chrTest(Symbol); }
     bool DecodeOk() const { return m_codec.DecodeOk; }
 

@@ -127,7 +127,8 @@ QAction* separator(QMenu* menu, const QString& name)
 class TopEdgeKeeper : public QObject
 {
 public:
-    TopEdgeKeeper(QWidget* frame, QWidget* button) : QObject(frame), m_frame(frame), m_button(button)
+    TopEdgeKeeper(QWidget* frame, QWidget* button)
+        : QObject(frame), m_frame(frame), m_button(button)
     {
         frame->installEventFilter(this);
     }
@@ -190,7 +191,8 @@ void Form1::buildControls()
     cmdNewQuest = button(Frame2, u"cmdNewQuest"_s, u"Добавить"_s, u"Добавить новый вопрос"_s);
     cmdDelQuest = button(Frame2, u"cmdDelQuest"_s, u"Удалить"_s, u"Удалить текущий вопрос"_s);
     cmdEditQuest = button(Frame2, u"cmdEditQuest"_s, u"Изменить"_s, u"Изменить текущий вопрос"_s);
-    cmdDelAllQuest = button(Frame2, u"cmdDelAllQuest"_s, u"Удалить все"_s, u"Удалить все вопросы"_s);
+    cmdDelAllQuest =
+        button(Frame2, u"cmdDelAllQuest"_s, u"Удалить все"_s, u"Удалить все вопросы"_s);
     cmdNewQuest->setDefault(true);
     buttons->addWidget(cmdNewQuest, 0, 0);
     buttons->addWidget(cmdDelQuest, 0, 1);
@@ -267,8 +269,8 @@ void Form1::buildControls()
     const QString answerTips[4] = {u"Правильный ответ"_s, u"Один из вариантов"_s,
                                    u"Один из вариантов"_s, u"Один из вариантов"_s};
     for (int i = 0; i < 4; ++i) {
-        QTextEdit* t = displayBox(Frame4, u"txtVersion_"_s + QString::number(i), answerTips[i],
-                                  i == 0);
+        QTextEdit* t =
+            displayBox(Frame4, u"txtVersion_"_s + QString::number(i), answerTips[i], i == 0);
         t->setFixedHeight(46);
         t->setMinimumWidth(250);
         txtVersion[std::size_t(i)] = t;
@@ -286,15 +288,15 @@ void Form1::buildMenus()
 
     mnuFile = bar->addMenu(u"&Файл"_s);
     mnuFile->setObjectName(u"mnuFile"_s);
-    mnuFileCalculate = item(mnuFile, u"mnuFileCalculate"_s, u"&Подсчет..."_s,
-                            QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuFileOptions = item(mnuFile, u"mnuFileOptions"_s, u"&Настройки..."_s,
-                          QKeySequence(Qt::CTRL | Qt::Key_K));
+    mnuFileCalculate =
+        item(mnuFile, u"mnuFileCalculate"_s, u"&Подсчет..."_s, QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuFileOptions =
+        item(mnuFile, u"mnuFileOptions"_s, u"&Настройки..."_s, QKeySequence(Qt::CTRL | Qt::Key_K));
     Separator4 = separator(mnuFile, u"Separator4"_s);
     Separator4->setVisible(false);
     for (int i = 1; i <= 5; ++i) {
-        QAction* a = item(mnuFile, u"mnuFileFile_"_s + QString::number(i),
-                          u"File"_s + QString::number(i));
+        QAction* a =
+            item(mnuFile, u"mnuFileFile_"_s + QString::number(i), u"File"_s + QString::number(i));
         a->setVisible(false);
         mnuFileFile[std::size_t(i)] = a;
     }
@@ -303,12 +305,12 @@ void Form1::buildMenus()
 
     mnuDataBase = bar->addMenu(u"&База данных"_s);
     mnuDataBase->setObjectName(u"mnuDataBase"_s);
-    mnuDataBaseNew = item(mnuDataBase, u"mnuDataBaseNew"_s, u"&Создать"_s,
-                          QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuDataBaseNew =
+        item(mnuDataBase, u"mnuDataBaseNew"_s, u"&Создать"_s, QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuDataBaseOpen = item(mnuDataBase, u"mnuDataBaseOpen"_s, u"&Открыть..."_s,
                            QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuDataBaseClose = item(mnuDataBase, u"mnuDataBaseClose"_s, u"&Закрыть"_s,
-                            QKeySequence(Qt::CTRL | Qt::Key_W));
+    mnuDataBaseClose =
+        item(mnuDataBase, u"mnuDataBaseClose"_s, u"&Закрыть"_s, QKeySequence(Qt::CTRL | Qt::Key_W));
     Separator1 = separator(mnuDataBase, u"Separator1"_s);
     mnuDataBaseSave = item(mnuDataBase, u"mnuDataBaseSave"_s, u"Со&хранить"_s,
                            QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -320,10 +322,10 @@ void Form1::buildMenus()
 
     mnuQuest = bar->addMenu(u"&Вопрос"_s);
     mnuQuest->setObjectName(u"mnuQuest"_s);
-    mnuQuestNew = item(mnuQuest, u"mnuQuestNew"_s, u"&Добавить..."_s,
-                       QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuQuestEdit = item(mnuQuest, u"mnuQuestEdit"_s, u"&Изменить..."_s,
-                        QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuQuestNew =
+        item(mnuQuest, u"mnuQuestNew"_s, u"&Добавить..."_s, QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuQuestEdit =
+        item(mnuQuest, u"mnuQuestEdit"_s, u"&Изменить..."_s, QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuQuestDel = item(mnuQuest, u"mnuQuestDel"_s, u"&Удалить"_s, QKeySequence(Qt::Key_Delete));
     mnuQuestDelAll = item(mnuQuest, u"mnuQuestDelAll"_s, u"Удалить &все"_s,
                           QKeySequence(Qt::SHIFT | Qt::Key_Delete));
@@ -336,7 +338,8 @@ void Form1::buildMenus()
     mnuHelpAbout = item(mnuHelp, u"mnuHelpAbout"_s, u"&О программе..."_s, QKeySequence(Qt::Key_F1));
 
     // Enabled by the first tick; until then nothing that needs a base is offered.
-    for (QAction* a : {mnuDataBaseClose, mnuDataBaseSave, mnuDataBaseSaveAs, mnuDataBaseInformation})
+    for (QAction* a :
+         {mnuDataBaseClose, mnuDataBaseSave, mnuDataBaseSaveAs, mnuDataBaseInformation})
         a->setEnabled(false);
 }
 

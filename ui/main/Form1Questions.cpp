@@ -93,7 +93,17 @@ QStringListModel* listModel(QComboBox* combo, QObject* styleOwner)
     auto* style = new ListPopupStyle;
     style->setParent(styleOwner); // outlives the combo, which goes with the window's children
     combo->setStyle(style);
+    // The popup was set up for the menu look, which scrolls by arrows instead.
+    combo->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return model;
+}
+
+// Empties the question display.
+void clearDisplay(QTextEdit* question, const std::array<QTextEdit*, 4>& answers)
+{
+    question->clear();
+    for (QTextEdit* box : answers)
+        box->clear();
 }
 
 } // namespace
@@ -109,22 +119,22 @@ qint16 Form1::entryNumber(const QString& entry)
 
 void Form1::ReloadCombo()
 {
+    const BusyWindow busy(this);
+    QStringList entries;
+    entries.reserve(qBound(0, m_store.count(), MaxQuest));
     int select = -1;
-    {
-        const BusyWindow busy(this);
-        QStringList entries;
-        entries.reserve(qBound(0, m_store.count(), MaxQuest));
-        for (int n = 1; n <= MaxQuest; ++n) {
-            if (!m_store.isReady(n))
-                continue;
-            // The entry of NumSelQuest, or the next one when that number is free.
-            if (select < 0 && n >= NumSelQuest)
-                select = int(entries.size());
-            entries.append(entryPrefix() + QString::number(n));
-        }
-        if (select < 0)
-            select = int(entries.size()) - 1;
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (!m_store.isReady(n))
+            continue;
+        // The entry of NumSelQuest, or the next one when that number is free.
+        if (select < 0 && n >= NumSelQuest)
+            select = int(entries.size());
+        entries.append(entryPrefix() + QString::number(n));
+    }
+    if (select < 0)
+        select = int(entries.size()) - 1;
 
+    {
         // Filling and selecting would each report a change of the current entry;
         // the question is shown once, below.
         const QSignalBlocker blocker(Combo1);
@@ -134,9 +144,7 @@ void Form1::ReloadCombo()
     if (select >= 0) {
         Combo1_Click();
     } else {
-        txtQuestion->clear();
-        for (QTextEdit* box : txtVersion)
-            box->clear();
+        clearDisplay(txtQuestion, txtVersion);
     }
 }
 
@@ -201,9 +209,7 @@ void Form1::cmdDelQuest_Click()
     m_store.freeQuest(n);
     if (held)
         m_store.setCount(qMax(0, m_store.count() - 1));
-    txtQuestion->clear();
-    for (QTextEdit* box : txtVersion)
-        box->clear();
+    clearDisplay(txtQuestion, txtVersion);
     TestSave();
 }
 
@@ -216,9 +222,7 @@ void Form1::cmdDelAllQuest_Click()
         return;
     EditBase = true;
     m_store.freeAll();
-    txtQuestion->clear();
-    for (QTextEdit* box : txtVersion)
-        box->clear();
+    clearDisplay(txtQuestion, txtVersion);
     Combo1->clear();
     TestSave();
 }

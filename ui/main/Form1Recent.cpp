@@ -26,7 +26,10 @@ bool samePath(const QString& a, const QString& b)
 #endif
 }
 
-bool isSeparator(QChar c) { return c == QDir::separator() || c == u'/'; }
+bool isSeparator(QChar c)
+{
+    return c == QDir::separator() || c == u'/';
+}
 
 // The part after the last separator; a separator in the last position does not
 // count. A path without one is its own file name.

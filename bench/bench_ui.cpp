@@ -1,0 +1,167 @@
+// Opening a full base in the main window, against the loader alone, and the
+// editor's start-up to its first shown window. Run: bench_ui [--reps N]
+// (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
+
+#include "base/BaseFile.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "tools/SampleBase.h"
+#include "ui/main/Clock.h"
+#include "ui/main/Form1.h"
+#include "ui/main/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+
+namespace {
+
+constexpr int Questions = 30000;
+constexpr double CommandTarget = 1.5; // recent-file command / LoadBase
+constexpr double ListTarget = 0.2;    // ReloadCombo / LoadBase
+
+struct ListSink : FailureSink
+{
+    QStringList texts;
+    void report(const Failure& failure) override { texts += failure.text(); }
+};
+
+[[noreturn]] void fail(const QString& what)
+{
+    std::fprintf(stderr, "bench_ui: %s\n", what.toUtf8().constData());
+    std::exit(1);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double elapsedMs(const std::function<void()>& run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void writeSample(const QString& path)
+{
+    auto store = std::make_unique<QuestionStore>();
+    fillSampleBase(*store, Questions, 20240601u);
+    BaseFields fields;
+    fields.BaseName = path;
+    ListSink sink;
+    Random random(1);
+    TextCodec codec(sink, random);
+    BaseFile file(*store, fields, codec, sink);
+    if (const auto failure = file.WriteBase())
+        fail(u"writing the sample base: "_s + failure->text());
+}
+
+// Start-up of a fresh process to its first exposed window, with an empty store.
+double startUpMs(const QString& configHome)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QBEDIT_EXIT_AFTER_SHOW"_s, u"1"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, configHome);
+    if (!env.contains(u"QT_QPA_PLATFORM"_s))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(QString::fromUtf8(QBEDIT_PATH), {});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail(u"qbedit did not start and quit: "_s + p.errorString());
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int reps = 7;
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(u"--reps"_s);
+    if (at >= 0 && at + 1 < args.size())
+        reps = std::max(1, args[at + 1].toInt());
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(u"no temporary folder"_s);
+    const QString basePath = dir.filePath(u"bench.qb1"_s);
+    writeSample(basePath);
+
+    QStringList messages;
+    ui::setMessageHandler([&](const ui::MessageRequest& r) {
+        messages += r.text;
+        return ui::Answer::Ok;
+    });
+
+    SettingsStore settings(dir.filePath(u"settings.ini"_s));
+    ui::SystemClock clock;
+    auto store = std::make_unique<QuestionStore>();
+    ui::Form1 window(*store, settings, clock);
+    window.Timer1->stop();
+    window.startUp();
+    window.show();
+    QCoreApplication::processEvents();
+    window.BaseName = basePath;
+    window.AddFile(); // entry 1 opens the sample
+
+    std::vector<double> load, command, list;
+    window.mnuFileFile_Click(1); // warm-up: page cache, allocator
+    for (int r = 0; r < reps; ++r) {
+        load.push_back(elapsedMs([&] {
+            window.BaseName = basePath;
+            window.LoadBase();
+        }));
+        command.push_back(elapsedMs([&] { window.mnuFileFile_Click(1); }));
+        list.push_back(elapsedMs([&] { window.ReloadCombo(); }));
+        QCoreApplication::processEvents();
+    }
+    if (!messages.isEmpty())
+        fail(u"unexpected message: "_s + messages.first());
+    if (window.Combo1->count() != Questions)
+        fail(u"the list shows "_s + QString::number(window.Combo1->count()) + u" questions"_s);
+    window.hide();
+
+    std::vector<double> startUp;
+    for (int r = 0; r < std::max(3, reps / 2); ++r) {
+        QTemporaryDir config;
+        startUp.push_back(startUpMs(config.path()));
+    }
+
+    const double mLoad = median(load), mCommand = median(command), mList = median(list);
+    std::printf("bench_ui: %d questions, %d runs each, medians\n", Questions, reps);
+    std::printf("  LoadBase                        %8.1f ms\n", mLoad);
+    std::printf("  recent-file command             %8.1f ms   %.2fx LoadBase (target <= %.1fx)%s\n",
+                mCommand, mCommand / mLoad, CommandTarget,
+                mCommand / mLoad <= CommandTarget ? "" : "  MISSED");
+    std::printf(
+        "  ReloadCombo                     %8.1f ms   %.0f%% of LoadBase (target < %.0f%%)%s\n",
+        mList, 100 * mList / mLoad, 100 * ListTarget, mList / mLoad < ListTarget ? "" : "  MISSED");
+    std::printf("  start-up to first shown window  %8.1f ms   (whole process, empty store)\n",
+                median(startUp));
+    return 0;
+}

@@ -1,0 +1,178 @@
+// Main window: the timed autosave and TestSave, with the settings that drive them.
+
+#include "UiTestSupport.h"
+
+#include "widgets/Marquee.h"
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+using Env = WindowEnv<QuietForm1>;
+} // namespace
+
+class TestAutosave : public QObject
+{
+    Q_OBJECT
+
+    FixtureFolder m_files;
+    QString path(const QString& name) const { return m_files.path(name); }
+    QString sampleBase(const QString& name, int questions) const
+    {
+        return m_files.base(name, questions);
+    }
+
+private slots:
+    void autosaveAfterInterval_data();
+    void autosaveAfterInterval();
+    void autosaveAtMidnight();
+    void autosaveHeldOff();
+    void flagsOnlyOnForOne_data();
+    void flagsOnlyOnForOne();
+};
+
+// ---------------------------------------------------------------------------
+// Autosave
+
+void TestAutosave::autosaveAfterInterval_data()
+{
+    QTest::addColumn<QString>("interval"); // null: not stored
+    QTest::addColumn<double>("changeAt");  // seconds after start
+    QTest::addColumn<double>("tickAt");
+    QTest::addColumn<bool>("saves");
+    const QString absent;
+    QTest::newRow("default, first change after 10 min") << absent << 700.0 << 700.1 << true;
+    QTest::newRow("default, before 10 min") << absent << 300.0 << 599.0 << false;
+    QTest::newRow("default, at 10 min") << absent << 300.0 << 600.0 << true;
+    QTest::newRow("5x is 5 min, early") << u"5x"_s << 10.0 << 299.0 << false;
+    QTest::newRow("5x is 5 min") << u"5x"_s << 10.0 << 300.0 << true;
+    QTest::newRow("0: every tick") << u"0"_s << 0.0 << 0.0 << true;
+    QTest::newRow("empty text is 0") << u""_s << 0.5 << 0.5 << true;
+    QTest::newRow("abc is 0") << u"abc"_s << 0.5 << 1.0 << true;
+    QTest::newRow("leading spaces") << u" 2"_s << 1.0 << 119.0 << false;
+}
+
+void TestAutosave::autosaveAfterInterval()
+{
+    QFETCH(QString, interval);
+    QFETCH(double, changeAt);
+    QFETCH(double, tickAt);
+    QFETCH(bool, saves);
+    const QString base = sampleBase(u"auto.qb1"_s, 2);
+    Env env;
+    if (!interval.isNull())
+        env.settings.set(keys::Interval, interval);
+    QuietForm1& f = env.make();
+    const double start = 30000;
+    env.clock.now = start;
+    f.startUp();
+    openBase(f, base);
+
+    env.clock.now = start + changeAt;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0); // nothing to save yet
+    f.EditBase = true;
+    env.clock.now = start + tickAt;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), saves ? 1 : 0);
+    QCOMPARE(f.EditBase, !saves);
+    if (saves)
+        QCOMPARE(f.lastSaveTime(), float(start + tickAt));
+    QCOMPARE(env.messages.count(), 0);
+
+    if (interval == u"0"_s) {
+        f.EditBase = true; // the clock has not moved: still saved at once
+        QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    }
+}
+
+void TestAutosave::autosaveAtMidnight()
+{
+    const QString base = sampleBase(u"midnight.qb1"_s, 2);
+    Env env;
+    QuietForm1& f = env.make();
+    env.clock.now = 86000;
+    f.startUp();
+    openBase(f, base);
+
+    // Past midnight without changes: the origin goes one interval back.
+    env.clock.now = 5;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    QCOMPARE(f.lastSaveTime(), float(5 - 600));
+
+    // With changes the save happens at the tick after midnight.
+    QuietForm1& g = env.make();
+    env.clock.now = 86000;
+    g.startUp();
+    openBase(g, base);
+    g.EditBase = true;
+    env.clock.now = 86300; // 5 minutes: not yet
+    QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 0);
+    env.clock.now = 2;
+    QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 1);
+    QCOMPARE(g.lastSaveTime(), 2.0f);
+    QVERIFY(!g.EditBase);
+}
+
+void TestAutosave::autosaveHeldOff()
+{
+    const QString base = sampleBase(u"held.qb1"_s, 2);
+    Env env;
+    QuietForm1& f = env.make();
+    f.startUp();
+    openBase(f, base);
+    f.EditBase = true;
+    env.clock.now = 5000;
+    f.setBrowseOpen(true);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    f.setBrowseOpen(false);
+    f.setCountOpen(true);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    f.setCountOpen(false);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+
+    // A manual save does not move the origin.
+    const float origin = f.lastSaveTime();
+    f.EditBase = true;
+    env.clock.now = 5001;
+    f.mnuDataBaseSave_Click();
+    QCOMPARE(f.lastSaveTime(), origin);
+}
+
+void TestAutosave::flagsOnlyOnForOne_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("1") << u"1"_s << true;
+    QTest::newRow("0") << u"0"_s << false;
+    QTest::newRow("-1") << u"-1"_s << false;
+    QTest::newRow("2") << u"2"_s << false;
+    QTest::newRow("abc") << u"abc"_s << false;
+    QTest::newRow("empty") << u""_s << false;
+}
+
+// TimeSave drives the autosave, AlwaysSave TestSave; both read a flag the same way.
+void TestAutosave::flagsOnlyOnForOne()
+{
+    QFETCH(QString, flag);
+    QFETCH(bool, on);
+    const QString base = sampleBase(u"flags.qb1"_s, 2);
+    Env env;
+    env.settings.set(keys::TimeSave, flag);
+    env.settings.set(keys::AlwaysSave, flag);
+    QuietForm1& f = env.make();
+    f.startUp();
+    openBase(f, base);
+
+    f.EditBase = true;
+    env.clock.now = 4000;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), on ? 1 : 0);
+
+    f.EditBase = true;
+    QCOMPARE(countSaves(f, [&] { f.TestSave(); }), on ? 1 : 0);
+    QCOMPARE(f.EditBase, !on);
+    // Without changes TestSave never saves.
+    QCOMPARE(countSaves(f, [&] { f.TestSave(); }), 0);
+}
+
+QBE_UI_TEST_MAIN(TestAutosave)
+#include "tst_form1_autosave.moc"
