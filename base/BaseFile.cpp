@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -69,7 +70,12 @@ struct FieldBytes
 class QuestionBytes
 {
 public:
-    explicit QuestionBytes(const char* file) : m_file(file) {}
+    // A record takes at least nine bytes; reserving once keeps the allocator
+    // from tidying its free lists at every growth.
+    QuestionBytes(const char* file, qint64 size) : m_file(file)
+    {
+        m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 9 + 1)));
+    }
 
     void addQuestion() { m_fields.emplace_back(); }
     int questions() const { return int(m_fields.size()); }
@@ -186,7 +192,7 @@ void BaseFile::LoadBase()
         Questions
     };
     Section section = Section::None;
-    QuestionBytes quest(data);
+    QuestionBytes quest(data, size);
     int completeRecords = 0;
     std::optional<Failure> failure;
 
