@@ -72,6 +72,7 @@ public:
     void cmdDelAllQuest_Click(); // Delete all
     // Slot number of a list entry: the text after "Вопрос №", read leniently.
     static qint16 entryNumber(const QString& entry);
+    qint16 selectedNumber() const;
     // Opens the question dialog for NumSelQuest / TitleText (overridable in tests).
     virtual void showQuestionDialog();
 

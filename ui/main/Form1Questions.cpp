@@ -148,12 +148,19 @@ void Form1::ReloadCombo()
     }
 }
 
-void Form1::Combo1_Click()
+// Number of the selected entry, or 0 when none is selected (or its text names none).
+qint16 Form1::selectedNumber() const
 {
     if (Combo1->currentIndex() < 0)
-        return;
+        return 0;
     const qint16 n = entryNumber(Combo1->currentText());
-    if (n < 1 || n > MaxQuest)
+    return n >= 1 && n <= MaxQuest ? n : 0;
+}
+
+void Form1::Combo1_Click()
+{
+    const qint16 n = selectedNumber();
+    if (!n)
         return;
     NumSelQuest = n;
     txtQuestion->setPlainText(m_store.QuestText[n]);
@@ -172,10 +179,8 @@ void Form1::cmdNewQuest_Click()
 
 void Form1::cmdEditQuest_Click()
 {
-    if (Combo1->currentIndex() < 0)
-        return;
-    const qint16 n = entryNumber(Combo1->currentText());
-    if (n < 1 || n > MaxQuest)
+    const qint16 n = selectedNumber();
+    if (!n)
         return;
     NumSelQuest = n;
     TitleText = u"Изменение вопроса №"_s + QString::number(NumSelQuest);
@@ -192,10 +197,8 @@ void Form1::cmdDelQuest_Click()
                     Icon::Question) != Answer::Yes)
         return;
     const int index = Combo1->currentIndex();
-    if (index < 0)
-        return;
-    const qint16 n = entryNumber(Combo1->itemText(index));
-    if (n < 1 || n > MaxQuest)
+    const qint16 n = selectedNumber();
+    if (!n)
         return;
     NumSelQuest = n;
     EditBase = true;
