@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QSignalSpy>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -167,9 +170,14 @@ QString FixtureFolder::path(const QString& name) const
     return QDir::toNativeSeparators(m_dir.filePath(name));
 }
 
-QString FixtureFolder::base(const QString& name, int questions, bool withInfo) const
+QString FixtureFolder::sampleBase(const QString& name, int questions) const
 {
-    return writeSampleBase(path(name), questions, withInfo);
+    return writeSampleBase(path(name), questions);
+}
+
+QString FixtureFolder::bareBase(const QString& name, int questions) const
+{
+    return writeSampleBase(path(name), questions, false);
 }
 
 QByteArray secondQuestionUndecodable()
@@ -212,6 +220,35 @@ int countSaves(QWidget& window, const std::function<void()>& action)
             ++saves;
     }
     return saves;
+}
+
+void typeText(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+namespace {
+void whenModalAttempt(QObject* context, std::function<void(QWidget*)> drive, int attempt)
+{
+    QTimer::singleShot(attempt == 0 ? 0 : 10, context, [context, drive, attempt] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && attempt < 300) {
+            whenModalAttempt(context, drive, attempt + 1);
+            return;
+        }
+        drive(modal);
+    });
+}
+} // namespace
+
+void whenModal(QObject* context, std::function<void(QWidget*)> drive)
+{
+    whenModalAttempt(context, std::move(drive), 0);
 }
 
 void openBase(ui::Form1& window, const QString& path)

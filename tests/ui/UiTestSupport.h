@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers shared by the window tests: an offscreen main, a recorder that answers
-// every message box, an isolated settings store, a fake clock and a writer of
-// small base files.
+// every message box, an isolated settings store, a fake clock, a writer of small
+// base files, typing and modal-dialog drivers and the window fixtures.
 
 #include "base/mdlData.h"
 #include "settings/SettingsKeys.h"
@@ -115,13 +115,16 @@ QString writeBase(const QString& path, const std::vector<FixtureQuestion>& quest
 // A base of sampleQuestions(questions) at `path`, with a full information record
 // unless withInfo is false; returns `path` (a failure is printed as a warning).
 QString writeSampleBase(const QString& path, int questions, bool withInfo = true);
-// A temporary folder for a test's files; paths in native form.
+// A temporary folder for a test's files; paths in native form. Test classes
+// inherit it to name their files with path(), sampleBase() and bareBase().
 class FixtureFolder
 {
 public:
     QString path(const QString& name) const;
-    // writeSampleBase() of a file in this folder.
-    QString base(const QString& name, int questions, bool withInfo = true) const;
+    // writeSampleBase() of a file in this folder, with its information record.
+    QString sampleBase(const QString& name, int questions) const;
+    // The same without an information section.
+    QString bareBase(const QString& name, int questions) const;
 
 private:
     QTemporaryDir m_dir;
@@ -138,6 +141,34 @@ QByteArray readFileBytes(const QString& path);
 QString saveStartCaption();
 // Number of saves that ran inside `action`, told by the caption each one starts with.
 int countSaves(QWidget& window, const std::function<void()>& action);
+
+// One key event per character: text typed as the user would. QTest::keyClicks
+// cannot send Cyrillic.
+void typeText(QWidget* target, const QString& text);
+
+// Runs `drive` with the modal window once it is up, or with null when none came
+// after some 300 looks. The timer belongs to `context`, so a dialog that never
+// came does not leak into the next test.
+void whenModal(QObject* context, std::function<void(QWidget*)> drive);
+
+// whenModal() for a dialog of class D. QTest's checks cannot stop a test from
+// inside the dialog, so `drive` records what went wrong in `failures` for the
+// test to assert once the dialog closed; no D, or another modal window, is a
+// failure too (and that window is closed so the test goes on).
+template <class D, class Drive>
+void whenDialog(QObject* context, QStringList& failures, Drive drive)
+{
+    whenModal(context, [&failures, drive](QWidget* modal) {
+        if (auto* dialog = qobject_cast<D*>(modal)) {
+            drive(*dialog);
+            return;
+        }
+        failures
+            << QStringLiteral("no %1 came up").arg(QLatin1String(D::staticMetaObject.className()));
+        if (modal)
+            modal->close();
+    });
+}
 
 // Opens the base at `path` as the window's current base the way the open paths
 // do: LoadBase, BaseInfo, ReloadCombo. The recent-files list is not touched.
@@ -169,6 +200,46 @@ template <class W> struct WindowEnv
         form->Timer1->stop();
         return *form;
     }
+    // make() and the start-up the program runs when the window first shows.
+    W& start()
+    {
+        W& window = make();
+        window.startUp();
+        return window;
+    }
+};
+
+using QuietEnv = WindowEnv<QuietForm1>;
+
+// A window, made afresh for each test, with a base open under a file name in a
+// temporary folder ("base.qb0", not written yet, no information section). A test
+// class inherits it and calls start() from init() and stop() from cleanup().
+template <class W> class OpenBaseFixture
+{
+public:
+    void start()
+    {
+        m_env = std::make_unique<WindowEnv<W>>();
+        m_env->make();
+        m_dir = std::make_unique<QTemporaryDir>();
+        form().BaseName = m_dir->filePath(QStringLiteral("base.qb0"));
+        form().BaseNF = QStringLiteral("base.qb0");
+        form().ZeroInfo = true;
+    }
+    void stop()
+    {
+        m_env.reset();
+        m_dir.reset();
+    }
+
+    W& form() { return *m_env->form; }
+    QuestionStore& store() { return *m_env->store; }
+    MessageRecorder& messages() { return m_env->messages; }
+    TempSettings& settings() { return m_env->settings; }
+
+private:
+    std::unique_ptr<WindowEnv<W>> m_env;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 } // namespace qb::test

@@ -27,9 +27,6 @@ using namespace qb::test;
 
 namespace {
 
-using Probe = QuietForm1;
-using Env = WindowEnv<Probe>;
-
 // Enabled state of every command, compactly, so a mismatch shows all at once.
 QString commandStates(ui::Form1& f)
 {
@@ -72,16 +69,9 @@ bool alwaysEnabledOn(ui::Form1& f)
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestForm1 : public QObject, FixtureFolder
 {
     Q_OBJECT
-
-    FixtureFolder m_files;
-    QString path(const QString& name) const { return m_files.path(name); }
-    QString sampleBase(const QString& name, int questions) const
-    {
-        return m_files.base(name, questions);
-    }
 
 private slots:
     void controls_data();
@@ -145,8 +135,8 @@ void TestForm1::controls()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, tip);
-    Env env;
-    Probe& f = env.make();
+    QuietEnv env;
+    QuietForm1& f = env.make();
     auto* w = f.findChild<QWidget*>(name);
     QVERIFY2(w, qPrintable(name));
     if (auto* b = qobject_cast<QPushButton*>(w)) {
@@ -192,8 +182,8 @@ void TestForm1::menus()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
-    Env env;
-    Probe& f = env.make();
+    QuietEnv env;
+    QuietForm1& f = env.make();
     auto* a = f.findChild<QAction*>(name);
     QVERIFY2(a, qPrintable(name));
     QCOMPARE(a->text(), caption);
@@ -202,8 +192,8 @@ void TestForm1::menus()
 
 void TestForm1::windowShape()
 {
-    Env env;
-    Probe& f = env.make();
+    QuietEnv env;
+    QuietForm1& f = env.make();
     QCOMPARE(f.windowTitle(), u"Редактор вопросов игры \"Тривикон !\""_s);
     QCOMPARE(f.minimumSize(), f.maximumSize());
     QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -229,8 +219,8 @@ void TestForm1::windowShape()
 
 void TestForm1::displayBoxes()
 {
-    Env env;
-    Probe& f = env.make();
+    QuietEnv env;
+    QuietForm1& f = env.make();
     const QList<QTextEdit*> boxes{f.txtQuestion, f.txtVersion[0], f.txtVersion[1], f.txtVersion[2],
                                   f.txtVersion[3]};
     for (QTextEdit* t : boxes) {
@@ -257,8 +247,8 @@ void TestForm1::displayBoxes()
 
 void TestForm1::marquees()
 {
-    Env env;
-    Probe& f = env.make();
+    QuietEnv env;
+    QuietForm1& f = env.make();
     for (Marquee* m : {f.Marquee1, f.Marquee2, f.Marquee3, f.Marquee4, f.Marquee5}) {
         QCOMPARE(m->Interval(), 40);
         QCOMPARE(m->BorderStyle(), qint16(0));
@@ -273,8 +263,8 @@ void TestForm1::marquees()
 
 void TestForm1::enterPressesDefaultButton()
 {
-    Env env;
-    Probe& f = env.make();
+    QuietEnv env;
+    QuietForm1& f = env.make();
     QVERIFY(f.cmdNewQuest->isDefault());
     QTest::keyClick(f.Combo1, Qt::Key_Return); // disabled: nothing
     QCOMPARE(f.questionDialogs, 0);
@@ -329,7 +319,7 @@ void TestForm1::startUpPosition()
     QFETCH(QString, y);
     QFETCH(QString, left);
     QFETCH(QString, top);
-    Env env;
+    QuietEnv env;
     if (!savePosition.isNull())
         env.settings.set(keys::SavePosition, savePosition);
     if (!centered.isNull())
@@ -338,7 +328,7 @@ void TestForm1::startUpPosition()
         env.settings.set(keys::PositionX, x);
     if (!y.isNull())
         env.settings.set(keys::PositionY, y);
-    Probe& f = env.make();
+    QuietForm1& f = env.make();
     f.move(5, 7);
     f.startUp();
 
@@ -364,17 +354,15 @@ void TestForm1::startUpPosition()
 
 void TestForm1::positionSurvivesRestart()
 {
-    Env env;
+    QuietEnv env;
     env.settings.set(keys::SavePosition, u"1"_s);
     env.settings.set(keys::Centered, u"0"_s);
     {
-        Probe& f = env.make();
-        f.startUp();
+        QuietForm1& f = env.start();
         f.move(41, 17);
         QVERIFY(f.close());
     }
-    Probe& again = env.make();
-    again.startUp();
+    QuietForm1& again = env.start();
     QCOMPARE(again.pos(), QPoint(41, 17));
 }
 
@@ -391,10 +379,9 @@ void TestForm1::closeWritesPosition()
 {
     QFETCH(QString, savePosition);
     QFETCH(bool, changes);
-    Env env;
+    QuietEnv env;
     env.settings.set(keys::SavePosition, savePosition);
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     f.move(-12, 34);
     f.EditBase = changes;
     QVERIFY(f.close());
@@ -430,12 +417,11 @@ void TestForm1::startUpLoadsLastFile()
     QFETCH(bool, firstEmpty);
     QFETCH(bool, loads);
     const QString base = sampleBase(u"last.qb1"_s, 3);
-    Env env;
+    QuietEnv env;
     if (!flag.isNull())
         env.settings.set(keys::LoadLastFile, flag);
     env.settings.setFileList(firstEmpty ? QStringList{QString(), base} : QStringList{base});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     QCOMPARE(env.messages.texts(), QStringList());
     if (loads) {
         QCOMPARE(f.BaseName, base);
@@ -480,9 +466,8 @@ void TestForm1::commandEnabling()
     QFETCH(int, questions);
     QFETCH(bool, selected);
     QFETCH(QString, expected);
-    Env env;
-    Probe& f = env.make();
-    f.startUp();
+    QuietEnv env;
+    QuietForm1& f = env.start();
     if (base == u"file"_s)
         openBase(f, sampleBase(u"enable.qb1"_s, 3));
     else

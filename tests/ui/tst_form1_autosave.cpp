@@ -8,20 +8,9 @@ using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::test;
 
-namespace {
-using Env = WindowEnv<QuietForm1>;
-} // namespace
-
-class TestAutosave : public QObject
+class TestAutosave : public QObject, FixtureFolder
 {
     Q_OBJECT
-
-    FixtureFolder m_files;
-    QString path(const QString& name) const { return m_files.path(name); }
-    QString sampleBase(const QString& name, int questions) const
-    {
-        return m_files.base(name, questions);
-    }
 
 private slots:
     void autosaveAfterInterval_data();
@@ -60,7 +49,7 @@ void TestAutosave::autosaveAfterInterval()
     QFETCH(double, tickAt);
     QFETCH(bool, saves);
     const QString base = sampleBase(u"auto.qb1"_s, 2);
-    Env env;
+    QuietEnv env;
     if (!interval.isNull())
         env.settings.set(keys::Interval, interval);
     QuietForm1& f = env.make();
@@ -88,7 +77,7 @@ void TestAutosave::autosaveAfterInterval()
 void TestAutosave::autosaveAtMidnight()
 {
     const QString base = sampleBase(u"midnight.qb1"_s, 2);
-    Env env;
+    QuietEnv env;
     QuietForm1& f = env.make();
     env.clock.now = 86000;
     f.startUp();
@@ -116,9 +105,8 @@ void TestAutosave::autosaveAtMidnight()
 void TestAutosave::autosaveHeldOff()
 {
     const QString base = sampleBase(u"held.qb1"_s, 2);
-    Env env;
-    QuietForm1& f = env.make();
-    f.startUp();
+    QuietEnv env;
+    QuietForm1& f = env.start();
     openBase(f, base);
     f.EditBase = true;
     env.clock.now = 5000;
@@ -156,11 +144,10 @@ void TestAutosave::flagsOnlyOnForOne()
     QFETCH(QString, flag);
     QFETCH(bool, on);
     const QString base = sampleBase(u"flags.qb1"_s, 2);
-    Env env;
+    QuietEnv env;
     env.settings.set(keys::TimeSave, flag);
     env.settings.set(keys::AlwaysSave, flag);
-    QuietForm1& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     openBase(f, base);
 
     f.EditBase = true;

@@ -13,20 +13,9 @@ using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::test;
 
-namespace {
-using Env = WindowEnv<QuietForm1>;
-} // namespace
-
-class TestInfoPanel : public QObject
+class TestInfoPanel : public QObject, FixtureFolder
 {
     Q_OBJECT
-
-    FixtureFolder m_files;
-    QString path(const QString& name) const { return m_files.path(name); }
-    QString sampleBase(const QString& name, int questions) const
-    {
-        return m_files.base(name, questions);
-    }
 
 private slots:
     void baseInfoSizes_data();
@@ -70,7 +59,7 @@ void TestInfoPanel::baseInfoSizes()
     QVERIFY(file.resize(size)); // sparse: no real disk use
     file.close();
 
-    Env env;
+    QuietEnv env;
     QuietForm1& f = env.make();
     f.BaseName = p;
     f.BaseNF = u"sized.qb1"_s;
@@ -92,7 +81,7 @@ void TestInfoPanel::baseInfoSizes()
 
 void TestInfoPanel::baseInfoNewBase()
 {
-    Env env;
+    QuietEnv env;
     QuietForm1& f = env.make();
     f.BaseName = u"New"_s;
     f.BaseNF = u"UnNamed"_s;
@@ -110,7 +99,7 @@ void TestInfoPanel::baseInfoNewBase()
 void TestInfoPanel::baseInfoVanishedFile()
 {
     const QString base = sampleBase(u"vanish.qb1"_s, 2);
-    Env env;
+    QuietEnv env;
     QuietForm1& f = env.make();
     openBase(f, base);
     const QString before = f.Marquee2->Caption();
@@ -140,7 +129,7 @@ void TestInfoPanel::baseInfoVanishedFile()
 void TestInfoPanel::delInfo()
 {
     const QString base = sampleBase(u"delinfo.qb1"_s, 2);
-    Env env;
+    QuietEnv env;
     QuietForm1& f = env.make();
     openBase(f, base);
     QVERIFY(!f.txtQuestion->toPlainText().isEmpty());
@@ -162,7 +151,7 @@ void TestInfoPanel::delInfo()
 
 void TestInfoPanel::failureForm()
 {
-    Env env;
+    QuietEnv env;
     QuietForm1& f = env.make();
     f.report(Failure{61, u"Диск заполнен"_s});
     QCOMPARE(env.messages.count(), 1);

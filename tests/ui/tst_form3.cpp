@@ -16,17 +16,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using qb::MaxQuest;
-using qb::QuestionStore;
-using qb::ui::Answer;
-using qb::ui::Form1;
-using qb::ui::Form3;
+using namespace qb;
+using namespace qb::ui;
+using namespace qb::test;
 
 using Answers = std::array<QString, 4>;
 Q_DECLARE_METATYPE(Answers)
@@ -49,46 +45,14 @@ void recount(QuestionStore& store)
     store.setCount(held);
 }
 
-// One key event per character: typed text as the user would, Cyrillic included.
-void typeText(QWidget* target, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
-
-// Runs `drive` with the modal window once it is up. The timer belongs to
-// `context`, so a dialog that never came does not leak into the next test.
-void whenModal(QObject* context, std::function<void(QWidget*)> drive, int attempt = 0)
-{
-    QTimer::singleShot(attempt == 0 ? 0 : 10, context, [context, drive, attempt] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && attempt < 300) {
-            whenModal(context, drive, attempt + 1);
-            return;
-        }
-        drive(modal);
-    });
-}
-
 const QString capital = u"Столица России?"_s;
 const Answers capitalAnswers{u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Рига"_s};
 
 } // namespace
 
-class TestForm3 : public QObject
+class TestForm3 : public QObject, OpenBaseFixture<Form1>
 {
     Q_OBJECT
-
-    std::unique_ptr<qb::test::WindowEnv<Form1>> m_env;
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    Form1& form() { return *m_env->form; }
-    QuestionStore& store() { return *m_env->store; }
-    qb::test::MessageRecorder& messages() { return m_env->messages; }
 
     std::unique_ptr<Form3> open(int number, const QString& title)
     {
@@ -126,20 +90,8 @@ class TestForm3 : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<qb::test::WindowEnv<Form1>>();
-        m_env->make();
-        m_dir = std::make_unique<QTemporaryDir>();
-        form().BaseName = m_dir->filePath(u"base.qb0"_s);
-        form().BaseNF = u"base.qb0"_s;
-        form().ZeroInfo = true;
-    }
-    void cleanup()
-    {
-        m_env.reset();
-        m_dir.reset();
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void opening_data()
     {
@@ -430,8 +382,8 @@ private slots:
             const auto& request = messages().requests.front();
             QCOMPARE(request.text, Form3::duplicateMessage(expected));
             QCOMPARE(request.title, u"Тривикон !"_s);
-            QVERIFY(request.buttons == qb::ui::Buttons::YesNoCancel);
-            QVERIFY(request.icon == qb::ui::Icon::Question);
+            QVERIFY(request.buttons == Buttons::YesNoCancel);
+            QVERIFY(request.icon == Icon::Question);
             QVERIFY(!store().isReady(7));
             QCOMPARE(store().QuestText[0], u"5"_s);
         }
@@ -480,21 +432,14 @@ private slots:
 
         QStringList failures;
         bool openAfterAnswer = false;
-        whenModal(&form(), [&](QWidget* modal) {
-            auto* d = qobject_cast<Form3*>(modal);
-            if (!d) {
-                failures << u"no question dialog"_s;
-                if (modal)
-                    modal->close();
-                return;
-            }
-            setTexts(*d, capital, capitalAnswers);
-            d->Command1->click();
-            openAfterAnswer = d->isVisible();
+        whenDialog<Form3>(&form(), failures, [&](Form3& d) {
+            setTexts(d, capital, capitalAnswers);
+            d.Command1->click();
+            openAfterAnswer = d.isVisible();
             if (openAfterAnswer) {
-                if (d->Text1(0)->toPlainText() != capital)
+                if (d.Text1(0)->toPlainText() != capital)
                     failures << u"texts lost after Cancel"_s;
-                d->Command2->click();
+                d.Command2->click();
             }
         });
         form().showQuestionDialog();
@@ -522,7 +467,7 @@ private slots:
     void storingSavesWhenAlwaysSaveIsOn()
     {
         QFETCH(QString, alwaysSave);
-        m_env->settings.set(qb::keys::AlwaysSave, alwaysSave);
+        settings().set(keys::AlwaysSave, alwaysSave);
         const bool on = alwaysSave == u"1"_s;
         put(store(), 1, capital, capitalAnswers);
         recount(store());
@@ -540,7 +485,7 @@ private slots:
         QCOMPARE(QFile::exists(form().BaseName), on);
         QCOMPARE(form().EditBase, !on);
         if (on)
-            QVERIFY(!qb::test::readFileBytes(form().BaseName).isEmpty());
+            QVERIFY(!readFileBytes(form().BaseName).isEmpty());
     }
 
     void keyboard()

@@ -17,17 +17,13 @@
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using qb::MaxQuest;
-using qb::QuestionStore;
-using qb::ui::Answer;
-using qb::ui::Form1;
-using qb::ui::Form3;
+using namespace qb;
+using namespace qb::ui;
+using namespace qb::test;
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -92,35 +88,21 @@ QStringList entriesFor(const QList<int>& numbers)
     return out;
 }
 
-// One key event per character: typed text as the user would, Cyrillic included.
-void typeText(QWidget* target, const QString& text)
+// Stores with the dialog's default button, which must close it; a dialog left
+// open is a failure and is left with Cancel.
+void storeAndClose(Form3& d, QStringList& failures)
 {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
+    d.Command1->click();
+    if (d.isVisible()) {
+        failures << u"still open"_s;
+        d.Command2->click();
     }
 }
 
-// Runs `drive` with the modal window once it is up. The timer belongs to
-// `context`, so a dialog that never came does not leak into the next test.
-void whenModal(QObject* context, std::function<void(QWidget*)> drive, int attempt = 0)
-{
-    QTimer::singleShot(attempt == 0 ? 0 : 10, context, [context, drive, attempt] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && attempt < 300) {
-            whenModal(context, drive, attempt + 1);
-            return;
-        }
-        drive(modal);
-    });
-}
-
-class NullSink : public qb::FailureSink
+class NullSink : public FailureSink
 {
 public:
-    void report(const qb::Failure& failure) override { texts << failure.text(); }
+    void report(const Failure& failure) override { texts << failure.text(); }
     QStringList texts;
 };
 
@@ -128,27 +110,20 @@ public:
 QString countInFile(const QString& path)
 {
     auto store = std::make_unique<QuestionStore>();
-    qb::BaseFields fields;
+    BaseFields fields;
     fields.BaseName = path;
     NullSink sink;
-    qb::TextCodec codec(sink);
-    qb::BaseFile file(*store, fields, codec, sink);
+    TextCodec codec(sink);
+    BaseFile file(*store, fields, codec, sink);
     file.LoadBase();
     return sink.texts.isEmpty() ? store->QuestText[0] : sink.texts.join(u'\n');
 }
 
 } // namespace
 
-class TestQuestions : public QObject
+class TestQuestions : public QObject, OpenBaseFixture<RecordingForm>
 {
     Q_OBJECT
-
-    std::unique_ptr<qb::test::WindowEnv<RecordingForm>> m_env;
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    RecordingForm& form() { return *m_env->form; }
-    QuestionStore& store() { return *m_env->store; }
-    qb::test::MessageRecorder& messages() { return m_env->messages; }
 
     void load(const QList<int>& numbers, int selected)
     {
@@ -181,20 +156,8 @@ class TestQuestions : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<qb::test::WindowEnv<RecordingForm>>();
-        m_env->make();
-        m_dir = std::make_unique<QTemporaryDir>();
-        form().BaseName = m_dir->filePath(u"base.qb0"_s);
-        form().BaseNF = u"base.qb0"_s;
-        form().ZeroInfo = true;
-    }
-    void cleanup()
-    {
-        m_env.reset();
-        m_dir.reset();
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void entryNumber_data()
     {
@@ -314,22 +277,13 @@ private slots:
         // Add offers the last number, which is held; storing replaces it.
         form().realDialog = true;
         QStringList failures;
-        whenModal(&form(), [&](QWidget* modal) {
-            auto* d = qobject_cast<Form3*>(modal);
-            if (!d) {
-                failures << u"no question dialog"_s;
-                return;
-            }
-            if (d->windowTitle() != u"Добавление вопроса №30000")
-                failures << u"title: "_s + d->windowTitle();
-            if (d->Text1(0)->toPlainText() != u"Последний")
-                failures << u"shows: "_s + d->Text1(0)->toPlainText();
-            d->Text1(0)->setPlainText(u"Заменённый"_s);
-            d->Command1->click();
-            if (d->isVisible()) {
-                failures << u"still open"_s;
-                d->Command2->click();
-            }
+        whenDialog<Form3>(&form(), failures, [&](Form3& d) {
+            if (d.windowTitle() != u"Добавление вопроса №30000")
+                failures << u"title: "_s + d.windowTitle();
+            if (d.Text1(0)->toPlainText() != u"Последний")
+                failures << u"shows: "_s + d.Text1(0)->toPlainText();
+            d.Text1(0)->setPlainText(u"Заменённый"_s);
+            storeAndClose(d, failures);
         });
         form().cmdNewQuest_Click();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));
@@ -352,8 +306,8 @@ private slots:
         const auto& request = messages().requests.front();
         QCOMPARE(request.text, u"Вы уверены, что хотите удалить этот вопрос ?"_s);
         QCOMPARE(request.title, u"Тривикон !"_s);
-        QVERIFY(request.buttons == qb::ui::Buttons::YesNo);
-        QVERIFY(request.icon == qb::ui::Icon::Question);
+        QVERIFY(request.buttons == Buttons::YesNo);
+        QVERIFY(request.icon == Icon::Question);
 
         QCOMPARE(entries(form().Combo1), entriesFor({1, 3}));
         QCOMPARE(form().Combo1->currentIndex(), -1);
@@ -379,15 +333,10 @@ private slots:
         form().realDialog = true;
         QString title;
         QStringList failures;
-        whenModal(&form(), [&](QWidget* modal) {
-            auto* d = qobject_cast<Form3*>(modal);
-            if (!d) {
-                failures << u"no question dialog"_s;
-                return;
-            }
-            title = d->windowTitle();
-            d->Text1(0)->setPlainText(u"не сохранять"_s);
-            d->Command2->click();
+        whenDialog<Form3>(&form(), failures, [&](Form3& d) {
+            title = d.windowTitle();
+            d.Text1(0)->setPlainText(u"не сохранять"_s);
+            d.Command2->click();
         });
         form().cmdNewQuest_Click();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));
@@ -431,7 +380,7 @@ private slots:
 
         QCOMPARE(messages().texts(),
                  QStringList{u"Вы уверены, что хотите удалить ВСЕ вопросы ?"_s});
-        QVERIFY(messages().requests.front().buttons == qb::ui::Buttons::YesNo);
+        QVERIFY(messages().requests.front().buttons == Buttons::YesNo);
         QCOMPARE(form().Combo1->count(), 0);
         QCOMPARE(store().QuestText[0], u"0"_s);
         QVERIFY(form().EditBase);
@@ -524,7 +473,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, alwaysSave);
         QFETCH(QString, savedCount);
-        m_env->settings.set(qb::keys::AlwaysSave, alwaysSave);
+        settings().set(keys::AlwaysSave, alwaysSave);
         load({1, 2, 3}, 2);
         messages().answerNext(Answer::Yes);
         run(command);
@@ -546,27 +495,18 @@ private slots:
 
         form().realDialog = true;
         QStringList failures;
-        whenModal(&form(), [&](QWidget* modal) {
-            auto* d = qobject_cast<Form3*>(modal);
-            if (!d) {
-                failures << u"no question dialog"_s;
-                return;
-            }
-            if (d->windowTitle() != u"Добавление вопроса №3")
-                failures << u"title: "_s + d->windowTitle();
-            if (d->Command1->text() != u"Добавить")
-                failures << u"button: "_s + d->Command1->text();
+        whenDialog<Form3>(&form(), failures, [&](Form3& d) {
+            if (d.windowTitle() != u"Добавление вопроса №3")
+                failures << u"title: "_s + d.windowTitle();
+            if (d.Command1->text() != u"Добавить")
+                failures << u"button: "_s + d.Command1->text();
             const QString typed[5] = {u"Новый вопрос"_s, u"Да"_s, u"Нет"_s, u"Может быть"_s,
                                       u"Не знаю"_s};
             for (int i = 0; i <= 4; ++i) {
-                d->Text1(i)->setFocus(Qt::TabFocusReason);
-                typeText(d->Text1(i), typed[i]);
+                d.Text1(i)->setFocus(Qt::TabFocusReason);
+                typeText(d.Text1(i), typed[i]);
             }
-            d->Command1->click();
-            if (d->isVisible()) {
-                failures << u"still open"_s;
-                d->Command2->click();
-            }
+            storeAndClose(d, failures);
         });
         form().cmdNewQuest_Click();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));

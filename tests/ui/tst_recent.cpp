@@ -16,9 +16,6 @@ using namespace qb::test;
 
 namespace {
 
-using Probe = QuietForm1;
-using Env = WindowEnv<Probe>;
-
 QStringList shownEntries(ui::Form1& f)
 {
     QStringList out;
@@ -39,16 +36,9 @@ QStringList padded(QStringList list)
 
 } // namespace
 
-class TestRecent : public QObject
+class TestRecent : public QObject, FixtureFolder
 {
     Q_OBJECT
-
-    FixtureFolder m_files;
-    QString path(const QString& name) const { return m_files.path(name); }
-    QString base(const QString& name, int questions) const
-    {
-        return m_files.base(name, questions, false);
-    }
 
 private slots:
     void addFile_data();
@@ -107,10 +97,9 @@ void TestRecent::addFile()
     QFETCH(QStringList, before);
     QFETCH(QString, opened);
     QFETCH(QStringList, after);
-    Env env;
+    QuietEnv env;
     env.settings.setFileList(before);
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     f.BaseName = opened;
     f.AddFile();
     QCOMPARE(env.settings.fileList(), padded(after));
@@ -124,10 +113,9 @@ void TestRecent::addFile()
 
 void TestRecent::addFileHeadDoesNotRefreshMenu()
 {
-    Env env;
+    QuietEnv env;
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/B.qb1"_s});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/changed.qb1"_s}); // behind the menu's back
     f.BaseName = u"/d/A.qb1"_s;
     f.AddFile();
@@ -145,11 +133,10 @@ void TestRecent::addFileListOff_data()
 void TestRecent::addFileListOff()
 {
     QFETCH(QString, flag);
-    Env env;
+    QuietEnv env;
     env.settings.set(keys::FileList, flag);
     env.settings.setFileList({u"/d/A.qb1"_s});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/B.qb1"_s});
     f.BaseName = u"/d/new.qb1"_s;
     f.AddFile();
@@ -185,10 +172,9 @@ void TestRecent::menuEntries()
     QFETCH(QStringList, stored);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, paths);
-    Env env;
+    QuietEnv env;
     env.settings.setFileList(stored);
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     QCOMPARE(shownEntries(f), shown);
     QCOMPARE(f.Separator4->isVisible(), !shown.isEmpty());
     for (int i = 0; i < paths.size(); ++i)
@@ -197,10 +183,9 @@ void TestRecent::menuEntries()
 
 void TestRecent::menuKeepsEntriesAfterAFreeOne()
 {
-    Env env;
+    QuietEnv env;
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/B.qb1"_s, u"/d/C.qb1"_s});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     // The list is refreshed with File2 emptied (e.g. by hand): entry 3 keeps what
     // it showed, as the menu stops at the first free entry.
     env.settings.setFileList({u"/d/A.qb1"_s, QString(), u"/d/other.qb1"_s});
@@ -215,12 +200,11 @@ void TestRecent::menuKeepsEntriesAfterAFreeOne()
 
 void TestRecent::openEntry()
 {
-    const QString first = base(u"первая.qb1"_s, 4);
-    const QString second = base(u"вторая.qb2"_s, 2);
-    Env env;
+    const QString first = bareBase(u"первая.qb1"_s, 4);
+    const QString second = bareBase(u"вторая.qb2"_s, 2);
+    QuietEnv env;
     env.settings.setFileList({first, second});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     f.EditBase = true; // unsaved changes are replaced without a question
     f.SaveBase = false;
     f.mnuFileFile_Click(2);
@@ -242,11 +226,10 @@ void TestRecent::openEntry()
 
 void TestRecent::openEntryWithAmpersand()
 {
-    const QString p = base(u"R&D.qb1"_s, 1);
-    Env env;
+    const QString p = bareBase(u"R&D.qb1"_s, 1);
+    QuietEnv env;
     env.settings.setFileList({p});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     f.mnuFileFile[1]->trigger(); // through the menu entry itself
     QCOMPARE(env.messages.count(), 0);
     QCOMPARE(f.BaseName, p);
@@ -277,14 +260,13 @@ void TestRecent::openOutcomes()
     QFETCH(bool, decodedBefore);
     QFETCH(QStringList, messages);
     QFETCH(bool, opens);
-    const QString good = base(u"good.qb1"_s, 3);
-    const QString target = file == u"missing"_s ? path(u"gone.qb1"_s) : base(u"empty.qb1"_s, 0);
+    const QString good = bareBase(u"good.qb1"_s, 3);
+    const QString target = file == u"missing"_s ? path(u"gone.qb1"_s) : bareBase(u"empty.qb1"_s, 0);
     QFile::remove(path(u"gone.qb1"_s));
 
-    Env env;
+    QuietEnv env;
     env.settings.setFileList({target, good});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     if (decodedBefore) {
         f.mnuFileFile_Click(2); // opens good, which then heads the list
         QVERIFY(f.DecodeOk());
@@ -320,10 +302,9 @@ void TestRecent::openDecodeFailureKeepsEarlierQuestions()
 {
     const QString broken = path(u"broken.qb1"_s);
     QVERIFY(writeRawFile(broken, secondQuestionUndecodable()));
-    Env env;
+    QuietEnv env;
     env.settings.setFileList({broken});
-    Probe& f = env.make();
-    f.startUp();
+    QuietForm1& f = env.start();
     f.mnuFileFile_Click(1);
     QCOMPARE(env.messages.texts(), QStringList{u"Переполнение (№6)."_s});
     QVERIFY(f.BaseName.isEmpty());

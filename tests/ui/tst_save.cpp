@@ -79,16 +79,9 @@ bool runningAsRoot()
 
 } // namespace
 
-class TestSave : public QObject
+class TestSave : public QObject, FixtureFolder
 {
     Q_OBJECT
-
-    FixtureFolder m_files;
-    QString path(const QString& name) const { return m_files.path(name); }
-    QString base(const QString& name, int questions) const
-    {
-        return m_files.base(name, questions, false);
-    }
 
 private slots:
     void progressCaptions_data();
@@ -128,7 +121,7 @@ void TestSave::progressCaptions()
 
     Env env;
     Probe& f = env.make();
-    openBase(f, base(u"progress.qb1"_s, questions));
+    openBase(f, bareBase(u"progress.qb1"_s, questions));
     f.EditBase = true;
     QStringList expected;
     for (const QString& p : progress)
@@ -141,7 +134,7 @@ void TestSave::progressCaptions()
 
 void TestSave::savesUnchangedBaseAgain()
 {
-    const QString p = base(u"again.qb1"_s, 3);
+    const QString p = bareBase(u"again.qb1"_s, 3);
     Env env;
     Probe& f = env.make();
     openBase(f, p);
@@ -243,8 +236,7 @@ void TestSave::emptyNameIsAskedFor()
     const QByteArray brokenBytes = readFileBytes(broken);
     Env env;
     env.settings.setFileList({broken});
-    Probe& f = env.make();
-    f.startUp();
+    Probe& f = env.start();
     f.mnuFileFile_Click(1);
     QCOMPARE(env.messages.count(), 1); // the decoder's
     QVERIFY(f.BaseName.isEmpty());
@@ -291,7 +283,7 @@ void TestSave::failedSave()
     if (kind == u"readonly"_s && runningAsRoot())
         QSKIP("the superuser may write any file");
 
-    const QString p = base(u"failing_"_s + kind + u".qb1"_s, 3);
+    const QString p = bareBase(u"failing_"_s + kind + u".qb1"_s, 3);
     const QByteArray bytes = readFileBytes(p);
     Env env;
     Probe& f = env.make();
@@ -332,7 +324,7 @@ void TestSave::failedSave()
 
 void TestSave::noSecondSaveWhileOneRuns()
 {
-    const QString p = base(u"once.qb1"_s, 2);
+    const QString p = bareBase(u"once.qb1"_s, 2);
     Env env;
     env.settings.set(keys::Interval, u"0"_s); // every tick would autosave
     Probe& f = env.make();
@@ -375,11 +367,10 @@ void TestSave::closeWithChanges()
 {
     QFETCH(bool, yes);
     QFETCH(bool, newBase);
-    const QString p = base(u"closing.qb1"_s, 2);
+    const QString p = bareBase(u"closing.qb1"_s, 2);
     const QByteArray before = readFileBytes(p);
     Env env;
-    Probe& f = env.make();
-    f.startUp();
+    Probe& f = env.start();
     openBase(f, p);
     if (newBase)
         f.BaseName = u"New"_s;
@@ -400,10 +391,9 @@ void TestSave::closeWithChanges()
 // anyway would lose them, so the window stays for a save elsewhere.
 void TestSave::closeAfterFailedSaveStaysOpen()
 {
-    const QString p = base(u"stays.qb1"_s, 2);
+    const QString p = bareBase(u"stays.qb1"_s, 2);
     Env env;
-    Probe& f = env.make();
-    f.startUp();
+    Probe& f = env.start();
     openBase(f, p);
     f.BaseName = path(u"gone/stays.qb1"_s);
     f.EditBase = true;
@@ -424,11 +414,10 @@ void TestSave::closeAfterFailedSaveStaysOpen()
 
 void TestSave::closeDuringSaveWaitsForIt()
 {
-    const QString p = base(u"waits.qb1"_s, 2);
+    const QString p = bareBase(u"waits.qb1"_s, 2);
     const QByteArray before = readFileBytes(p);
     Env env;
-    Probe& f = env.make();
-    f.startUp();
+    Probe& f = env.start();
     openBase(f, p);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
