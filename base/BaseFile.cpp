@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -150,6 +151,12 @@ QString& storeField(QuestionStore& store, int n, int field)
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
 }
 
+bool isRegularOrAbsent(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
 } // namespace
 
 void BaseFile::LoadBase()
@@ -162,7 +169,10 @@ void BaseFile::LoadBase()
 
     const QString& path = m_fields.BaseName;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: opening a FIFO blocks, and a device never ends. A NUL
+    // would make the system open the name cut short there.
+    if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path) ||
+        !file.open(QIODevice::ReadOnly) || file.isSequential()) {
         m_sink.report(Failure::fromFile(file, path, false, errno));
         return;
     }
@@ -171,19 +181,23 @@ void BaseFile::LoadBase()
     const qint64 size = file.size();
     QByteArray copy;
     const char* data = nullptr;
+    qint64 length = 0;
     if (size > 0) {
-        if (uchar* mapped = file.map(0, size))
+        if (uchar* mapped = file.map(0, size)) {
             data = reinterpret_cast<const char*>(mapped);
-        else {
+            length = size;
+        } else {
+            // What was read, not what the size said: some files read shorter or empty.
             copy = file.readAll();
             if (file.error() != QFileDevice::NoError) {
                 m_sink.report(Failure::fromFile(file, path, false, errno));
                 return;
             }
             data = copy.constData();
+            length = copy.size();
         }
     }
-    const char* const end = data + (data ? (copy.isNull() ? size : copy.size()) : 0);
+    const char* const end = data + length;
 
     enum class Section
     {
@@ -197,7 +211,10 @@ void BaseFile::LoadBase()
     std::optional<Failure> failure;
 
     for (const char* p = data; p && p < end && !failure;) {
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        // A line never needs more than the longest allowed: a huge file without
+        // line ends fails at once instead of being read to its end.
+        const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
         const char* lineEnd = cr ? cr : end;
         const char* next = cr ? cr + 1 : end;
         if (cr && next < end && *next == '\n')
@@ -420,7 +437,8 @@ std::optional<Failure> BaseFile::WriteBase()
 
     const QString& path = m_fields.BaseName;
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+    // The commit would put a regular file in place of a FIFO or a device.
+    if (path.isEmpty() || !isRegularOrAbsent(path) || !file.open(QIODevice::WriteOnly))
         return Failure::fromFile(file, path, true, errno);
     if (file.write(bytes) != bytes.size()) {
         const int error = errno;

@@ -64,7 +64,8 @@ Failure Failure::fromFile(const QFileDevice& file, const QString& path, bool wri
         return fromNumber(FailNo::BadFileName);
 
     const QFileInfo info(path);
-    if (info.isDir())
+    // A folder, FIFO or device is no base file.
+    if (info.exists() && !info.isFile())
         return fromNumber(FailNo::PathFileAccess);
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists() || !folder.isDir())

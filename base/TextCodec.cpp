@@ -210,6 +210,14 @@ QString TextCodec::decode(const char* data, qsizetype len, int parts)
             dst[g] = table[sum];
         }
     }
+    if (done >= 0) {
+        // The sum is checked at every byte: an unfinished last group may overflow too.
+        unsigned tail = 0;
+        for (qsizetype i = groups * parts; i < len; ++i)
+            tail += src[i];
+        if (tail > 255)
+            done = -1 - groups;
+    }
     if (done < 0) {
         out.truncate(-1 - done);
         DecodeOk = false;

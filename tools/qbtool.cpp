@@ -23,6 +23,37 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+// Far above the JSON of any real base; keeps an endless device or pipe from
+// filling the memory.
+constexpr qint64 MaxJsonBytes = qint64(1) << 30;
+
+enum class ReadResult
+{
+    Ok,
+    TooBig,
+    Failed
+};
+
+// All of `file`, read piece by piece: the size of a pipe or device is unknown.
+ReadResult readJson(QFile& file, QByteArray& out)
+{
+    if (!file.isSequential() && file.size() > MaxJsonBytes)
+        return ReadResult::TooBig;
+    constexpr qint64 Chunk = 1 << 20;
+    for (;;) {
+        const qsizetype at = out.size();
+        if (at >= MaxJsonBytes + 1)
+            return ReadResult::TooBig;
+        out.resize(at + qsizetype(qMin(Chunk, MaxJsonBytes + 1 - at)));
+        const qint64 got = file.read(out.data() + at, out.size() - at);
+        out.resize(at + qsizetype(qMax<qint64>(got, 0)));
+        if (got < 0)
+            return ReadResult::Failed;
+        if (got == 0)
+            return ReadResult::Ok;
+    }
+}
+
 // One store with the loader and writer around it, failures going to stderr.
 struct Base
 {
@@ -118,7 +149,18 @@ private:
             base.sink.report(Failure::fromFile(file, in, false));
             return ExitFailed;
         }
-        const QByteArray json = file.readAll();
+        QByteArray json;
+        switch (readJson(file, json)) {
+        case ReadResult::TooBig:
+            writeErr(u"qbtool import: "_s + in + u": файл JSON слишком большой (больше "_s +
+                     QString::number(MaxJsonBytes >> 20) + u" МБ)\n"_s);
+            return ExitUsage;
+        case ReadResult::Failed:
+            base.sink.report(Failure::fromFile(file, in, false));
+            return ExitFailed;
+        case ReadResult::Ok:
+            break;
+        }
         QString error;
         if (!baseFromJson(json, base.store, error)) {
             writeErr(u"qbtool import: "_s + in + u": "_s + error + u'\n');

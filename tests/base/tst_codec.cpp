@@ -285,6 +285,11 @@ private slots:
         QTest::newRow("sum 256, count 5 last")
             << kv(QStringLiteral("Ёж"), 5) + QByteArray("\x40\x40\x40\x40\x40") << 5
             << QStringLiteral("Ёж");
+        // The sum is checked byte by byte, so an unfinished last group overflows too.
+        QTest::newRow("incomplete last group over 255")
+            << kv(QStringLiteral("АБ"), 3) + QByteArray("\xff\x10") << 3 << QStringLiteral("АБ");
+        QTest::newRow("only an incomplete group over 255")
+            << QByteArray("\x80\x80\x80\x80") << 5 << QString();
     }
     void overflowingGroupStopsDecoding()
     {

@@ -5,6 +5,16 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace qbtest;
 using qb::Parts::Answer;
 using qb::Parts::Information;
@@ -634,12 +644,18 @@ private slots:
         QTest::newRow("missing folder")
             << QStringLiteral("nofolder/x.qb0") << qb::FailNo::PathNotFound;
         QTest::newRow("a folder") << QStringLiteral("afolder") << qb::FailNo::PathFileAccess;
+        // The system would read the name only up to the NUL: another file.
+        QTest::newRow("NUL in the name")
+            << QStringLiteral("real.qb0") + QChar(0) + QStringLiteral(".qb1")
+            << qb::FailNo::BadFileName;
     }
     void unreadableFile()
     {
         QFETCH(QString, relative);
         QFETCH(int, number);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("afolder")));
+        QVERIFY(
+            writeAll(m_dir.filePath(QStringLiteral("real.qb0")), questionsSection({record(kQ1)})));
         auto env = makeEnv();
         dirty(*env);
         env->fields.ZeroInfo = true;
@@ -661,6 +677,51 @@ private slots:
         QVERIFY(!env->fields.EditBase);
         QVERIFY(env->fields.ZeroInfo);
         QCOMPARE(env->fields.NumSelQuest, qint16(5));
+    }
+
+    // Only a regular file is a base: a FIFO would block the open and a device
+    // never ends, and neither may pass for an empty base.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: a FIFO in the test folder
+        QTest::newRow("FIFO") << QString();
+        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("/dev/null") << QStringLiteral("/dev/null");
+    }
+    void notARegularFile()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(QString, path);
+        if (path.isEmpty()) {
+            path = m_dir.filePath(QStringLiteral("fifo%1.qb0").arg(++m_fileNo));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (!QFileInfo::exists(path)) {
+            QSKIP("no such device here");
+        }
+        // Should the open block on the FIFO, a writer that comes and goes lets it return.
+        std::atomic<bool> done{false};
+        std::thread unblock([&] {
+            for (int i = 0; i < 50 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.BaseName = path;
+        env->file.LoadBase();
+        done = true;
+        unblock.join();
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::PathFileAccess});
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("0"));
+        QVERIFY(!env->store.isReady(1));
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+#else
+        QSKIP("FIFOs and devices are Unix files");
+#endif
     }
 
     void delInfoOncePerLoad()

@@ -5,7 +5,10 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace qbtest;
 
@@ -271,6 +274,10 @@ private slots:
         QTest::newRow("folder missing") << QStringLiteral("missing") << qb::FailNo::PathNotFound;
         QTest::newRow("parent is a file") << QStringLiteral("parentfile") << 0;
         QTest::newRow("path is a folder") << QStringLiteral("folder") << qb::FailNo::PathFileAccess;
+        // Saving must not put a regular file in place of a FIFO or a device.
+        QTest::newRow("path is a FIFO") << QStringLiteral("fifo") << qb::FailNo::PathFileAccess;
+        // The system would take the name only up to the NUL: the old file.
+        QTest::newRow("NUL in the name") << QStringLiteral("nul") << qb::FailNo::BadFileName;
         QTest::newRow("read-only folder")
             << QStringLiteral("readonly") << qb::FailNo::PermissionDenied;
     }
@@ -292,9 +299,20 @@ private slots:
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.qb0")));
             target = dir.filePath(QStringLiteral("sub.qb0"));
+        } else if (kind == QLatin1String("nul")) {
+            target = oldFile + QChar(0) + QStringLiteral(".qb1");
+        } else if (kind == QLatin1String("fifo")) {
+#ifdef Q_OS_UNIX
+            target = dir.filePath(QStringLiteral("pipe.qb0"));
+            QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+#else
+            QSKIP("FIFOs are Unix files");
+#endif
         } else {
+#ifdef Q_OS_UNIX
             if (geteuid() == 0)
                 QSKIP("root writes into read-only folders");
+#endif
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
             watched = dir.filePath(QStringLiteral("ro"));
             target = watched + QStringLiteral("/old.qb0");
@@ -327,6 +345,8 @@ private slots:
         }
         if (kind == QLatin1String("missing"))
             QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nofolder"))));
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(QFileInfo::exists(target) && !QFileInfo(target).isFile());
     }
 
     void overlongLineFailsAndKeepsOldFile_data()

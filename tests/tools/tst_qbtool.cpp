@@ -23,9 +23,11 @@ struct Result
     QByteArray err;
 };
 
-Result runTool(const QStringList& args)
+Result runTool(const QStringList& args, const QString& stdinFile = QString())
 {
     QProcess process;
+    if (!stdinFile.isEmpty())
+        process.setStandardInputFile(stdinFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // A fixed locale for the size texts; UTF-8 output must not depend on it.
     env.insert(u"LC_ALL"_s, u"C"_s);
@@ -126,6 +128,8 @@ private slots:
     void zeroInfoLeavesOutTheSection();
     void badImportWritesNothing_data();
     void badImportWritesNothing();
+    void importRefusesEndlessInput_data();
+    void importRefusesEndlessInput();
     void importWarnsAboutReplacedCharacters();
     void importWriteFailure();
     void dumpFailures_data();
@@ -288,6 +292,38 @@ void TestQbtool::badImportWritesNothing()
     r = runTool({u"import"_s, in, out});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(readBytes(out), QByteArray("old base\r\n"));
+}
+
+// An endless device or a file far beyond any base's JSON is refused instead of
+// being read until the memory runs out.
+void TestQbtool::importRefusesEndlessInput_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("stdinFile");
+    QTest::newRow("file over 1 GiB") << QString() << QString();
+    QTest::newRow("device on stdin") << u"-"_s << u"/dev/zero"_s;
+}
+
+void TestQbtool::importRefusesEndlessInput()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, stdinFile);
+    if (in.isEmpty()) {
+        // Sparse: no gigabyte is written.
+        in = path(u"huge.json"_s);
+        QFile huge(in);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize((qint64(1) << 30) + 1));
+    } else if (!QFileInfo::exists(stdinFile)) {
+        QSKIP("no /dev/zero here");
+    }
+    const QString out = path(u"out.qb0"_s);
+    const Result r = runTool({u"import"_s, in, out}, stdinFile);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith("qbtool import: ") &&
+                 QString::fromUtf8(r.err).contains(u"слишком большой"_s),
+             r.err.constData());
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 // What Windows-1251 cannot hold is saved as "?" or a space, and the user is told.
