@@ -16,6 +16,8 @@ private slots:
     void autosaveAfterInterval_data();
     void autosaveAfterInterval();
     void autosaveAtMidnight();
+    void clockStandingStill_data();
+    void clockStandingStill();
     void autosaveHeldOff();
     void flagsOnlyOnForOne_data();
     void flagsOnlyOnForOne();
@@ -100,6 +102,33 @@ void TestAutosave::autosaveAtMidnight()
     QCOMPARE(countSaves(g, [&] { g.Timer1_Timer(); }), 1);
     QCOMPARE(g.lastSaveTime(), 2.0f);
     QVERIFY(!g.EditBase);
+}
+
+void TestAutosave::clockStandingStill_data()
+{
+    QTest::addColumn<double>("now");
+    // Times a float holds exactly, rounds down and rounds up.
+    QTest::newRow("30000") << 30000.0;
+    QTest::newRow("1000.3") << 1000.3;
+    QTest::newRow("1000.7") << 1000.7;
+    QTest::newRow("86399.9") << 86399.9;
+}
+
+// A tick at the very time of the origin has elapsed nothing: the origin goes one
+// interval back, so changes are saved at that tick, whatever the float rounding.
+void TestAutosave::clockStandingStill()
+{
+    QFETCH(double, now);
+    const QString base = sampleBase(u"still.qb1"_s, 2);
+    QuietEnv env;
+    QuietForm1& f = env.make();
+    env.clock.now = now;
+    f.startUp();
+    openBase(f, base);
+    f.EditBase = true;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    QVERIFY(!f.EditBase);
+    QCOMPARE(f.lastSaveTime(), float(now));
 }
 
 void TestAutosave::autosaveHeldOff()

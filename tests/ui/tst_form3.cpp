@@ -488,6 +488,30 @@ private slots:
             QVERIFY(!readFileBytes(form().BaseName).isEmpty());
     }
 
+    // The timer's autosave runs while the dialog is open; the user typing in it
+    // must keep the focus and the caret, not find the box left or its text selected.
+    void autosaveWhileTyping()
+    {
+        settings().set(keys::Interval, u"0"_s); // this tick saves
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        d->setWindowModality(Qt::ApplicationModal); // as the commands show it
+        QVERIFY(activate(*d));
+        QTRY_VERIFY(d->Text1(0)->hasFocus());
+        typeText(d->Text1(0), u"Сто"_s);
+
+        form().EditBase = true;
+        form().Timer1_Timer();
+        QVERIFY(QFile::exists(form().BaseName)); // the autosave ran
+        QVERIFY(!form().EditBase);
+
+        QVERIFY(d->isEnabled());
+        QVERIFY(d->Text1(0)->hasFocus());
+        QVERIFY(d->Text1(0)->font().bold());
+        QVERIFY(!d->Text1(0)->textCursor().hasSelection());
+        typeText(d->Text1(0), u"лица"_s);
+        QCOMPARE(d->Text1(0)->toPlainText(), u"Столица"_s);
+    }
+
     void keyboard()
     {
         const auto d = open(1, u"Добавление вопроса №1"_s);

@@ -87,6 +87,7 @@ private slots:
     void progressCaptions_data();
     void progressCaptions();
     void savesUnchangedBaseAgain();
+    void saveKeepsFocus();
     void newBaseAsksForFile_data();
     void newBaseAsksForFile();
     void alwaysSaveOnNewBaseAsksEachTime();
@@ -94,6 +95,7 @@ private slots:
     void failedSave_data();
     void failedSave();
     void noSecondSaveWhileOneRuns();
+    void noSaveWhileFailureIsShown();
     void closeWithChanges_data();
     void closeWithChanges();
     void closeAfterFailedSaveStaysOpen();
@@ -167,6 +169,26 @@ void TestSave::savesUnchangedBaseAgain()
     openBase(g, p);
     QCOMPARE(g.Combo1->count(), 3);
     QCOMPARE(g.store().QuestText[2], u"Вопрос номер 2"_s);
+}
+
+// The window is disabled while it saves; the user browsing the list with the
+// keys (an autosave comes at any moment) must find the focus where it was.
+void TestSave::saveKeepsFocus()
+{
+    const QString p = bareBase(u"focus.qb1"_s, 3);
+    Env env;
+    Probe& f = env.start();
+    openBase(f, p);
+    f.Timer1_Timer();
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Combo1->setFocus(Qt::TabFocusReason);
+    QVERIFY(f.Combo1->hasFocus());
+
+    f.EditBase = true;
+    QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
+    QVERIFY(f.Combo1->hasFocus());
 }
 
 void TestSave::newBaseAsksForFile_data()
@@ -352,6 +374,33 @@ void TestSave::noSecondSaveWhileOneRuns()
     QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
     QCOMPARE(f.asked, 1);
     QCOMPARE(env.messages.count(), 0);
+}
+
+// The timer ticks on while the failure of an autosave is shown; each tick must
+// not start another failing save with another box over the first.
+void TestSave::noSaveWhileFailureIsShown()
+{
+    const QString p = bareBase(u"boxed.qb1"_s, 2);
+    Env env;
+    env.settings.set(keys::Interval, u"0"_s); // every tick would autosave
+    Probe& f = env.start();
+    openBase(f, p);
+    f.BaseName = path(u"gone/boxed.qb1"_s);
+    f.EditBase = true;
+    int ticks = 0;
+    env.messages.onMessage = [&](const ui::MessageRequest&) {
+        if (++ticks <= 3)
+            f.Timer1_Timer();
+    };
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    QCOMPARE(env.messages.count(), 1);
+    QVERIFY(env.messages.requests.first().text.endsWith(u"(№76)."_s));
+    QVERIFY(f.EditBase);
+    QVERIFY(!f.isSaving());
+
+    // Once the box is closed the next tick tries again.
+    env.messages.onMessage = nullptr;
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
 }
 
 void TestSave::closeWithChanges_data()

@@ -161,14 +161,14 @@ void Form1::Timer1_Timer()
 {
     enableCommands();
 
-    // The origin and the clock are compared as 32-bit floats, as they are stored.
-    const auto elapsedSince = [this] {
-        return float(m_clock.secondsSinceMidnight() - double(m_LastSaveTime));
-    };
+    // The clock is read as a 32-bit float, as the origin is stored: a clock that
+    // has not moved since the origin was taken has elapsed exactly 0.
+    const auto now = [this] { return float(m_clock.secondsSinceMidnight()); };
+    const auto elapsedSince = [&] { return float(double(now()) - double(m_LastSaveTime)); };
     if (!(elapsedSince() > 0)) {
         // Midnight passed (or the clock stood still): put the origin one interval back.
         const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
-        m_LastSaveTime = float(m_clock.secondsSinceMidnight() - interval * 60);
+        m_LastSaveTime = float(double(now()) - interval * 60);
     }
 
     if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_browseOpen &&
@@ -176,7 +176,7 @@ void Form1::Timer1_Timer()
         const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
         if (!(float(interval * 60) > elapsedSince())) {
             mnuDataBaseSave_Click();
-            m_LastSaveTime = float(m_clock.secondsSinceMidnight());
+            m_LastSaveTime = now();
         }
     }
 }

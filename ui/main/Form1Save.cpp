@@ -2,8 +2,9 @@
 
 #include "Form1.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -22,8 +23,15 @@ void Form1::mnuDataBaseSave_Click()
     m_lastSaveFailed = false;
 
     const bool wasEnabled = isEnabled();
+    // Disabling the window takes the focus away; it goes back afterwards.
+    const QPointer<QWidget> focus = focusWidget();
     setCursor(Qt::WaitCursor);
-    setEnabled(false);
+    // A dialog open over the window (an autosave tick) already keeps the window
+    // from input; disabling the window would disable that dialog too and take
+    // the focus from under the user's typing.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this)
+        setEnabled(false);
     const QString caption = windowTitle();
     m_ProgressStep = -1;
     ShowProgress();
@@ -49,14 +57,18 @@ void Form1::mnuDataBaseSave_Click()
 
     setWindowTitle(caption);
     setEnabled(wasEnabled);
+    if (focus && !focus->hasFocus() && focus->isEnabled() && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
     unsetCursor();
-    m_saving = false;
 
     if (failure) {
-        // The file on disk is as it was; the changes stay unsaved.
+        // The file on disk is as it was; the changes stay unsaved. The save
+        // counts as running until the box is closed: the ticks meanwhile must
+        // not stack failing saves over it.
         m_lastSaveFailed = true;
         report(*failure);
     }
+    m_saving = false;
     if (m_closePending) {
         m_closePending = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -77,7 +89,9 @@ void Form1::ShowProgress()
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     setWindowTitle(u"Выполнено: "_s + locale.toString(percent, 'f', 1) + u'%');
-    QCoreApplication::processEvents();
+    // Paint and timers only: input waits, so nothing (a dialog over the window
+    // among it) changes the base while it is being written.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace qb::ui
