@@ -15,19 +15,25 @@
 
 namespace qb {
 
-QString editorVersionText()
+namespace {
+// "0.07": the major version and the minor one with two digits.
+QString versionNumber()
 {
     return QString::number(VersionMajor) + u'.' +
-           QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) + u'.' +
-           QString::number(VersionRevision);
+           QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0'));
+}
+} // namespace
+
+QString editorVersionText()
+{
+    return versionNumber() + u'.' + QString::number(VersionRevision);
 }
 
 QString closingLine()
 {
     return QStringLiteral("Эта база вопросов создана в \"") + appTitle() +
-           QStringLiteral("\"  Версия ") + QString::number(VersionMajor) + u'.' +
-           QStringLiteral("%1").arg(VersionMinor, 2, 10, QChar(u'0')) +
-           QStringLiteral(" Редакция ") + QString::number(VersionRevision);
+           QStringLiteral("\"  Версия ") + versionNumber() + QStringLiteral(" Редакция ") +
+           QString::number(VersionRevision);
 }
 
 BaseFile::BaseFile(QuestionStore& store, BaseFields& fields, TextCodec& codec, FailureSink& sink,
