@@ -3,13 +3,13 @@
 #include "ui/main/Form1.h"
 
 #include "ui/dialogs/Form3.h"
+#include "ui/main/BusyWindow.h"
 #include "ui/main/MessageBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -31,34 +31,6 @@ const QString& entryPrefix()
     static const QString prefix = u"Вопрос №"_s;
     return prefix;
 }
-
-// Hourglass and a disabled window for as long as the list is rebuilt; the
-// window's own enabled state and focus are put back afterwards.
-class BusyWindow
-{
-public:
-    explicit BusyWindow(QWidget* window)
-        : m_window(window), m_wasEnabled(window->isEnabled()), m_focus(window->focusWidget())
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_window->setEnabled(false);
-    }
-    ~BusyWindow()
-    {
-        m_window->setEnabled(m_wasEnabled);
-        if (m_wasEnabled && m_focus && m_focus->isEnabled() && m_focus->isVisible() &&
-            m_focus->window()->isActiveWindow())
-            m_focus->setFocus(Qt::OtherFocusReason);
-        QApplication::restoreOverrideCursor();
-    }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    QWidget* m_window;
-    bool m_wasEnabled;
-    QPointer<QWidget> m_focus;
-};
 
 // Styles that show the list as a menu (Fusion among them) size the popup by
 // visiting every entry; with 30000 entries that is a visible stall each time the
@@ -119,7 +91,7 @@ qint16 Form1::entryNumber(const QString& entry)
 
 void Form1::ReloadCombo()
 {
-    const BusyWindow busy(this);
+    const BusyWindow busy(this, BusyWindow::Pointer::Application);
     QStringList entries;
     entries.reserve(qBound(0, m_store.count(), MaxQuest));
     int select = -1;

@@ -2,9 +2,11 @@
 
 #include "Form1.h"
 
-#include <QApplication>
+#include "BusyWindow.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLocale>
-#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -22,44 +24,33 @@ void Form1::mnuDataBaseSave_Click()
     m_saving = true;
     m_lastSaveFailed = false;
 
-    const bool wasEnabled = isEnabled();
-    // Disabling the window takes the focus away; it goes back afterwards.
-    const QPointer<QWidget> focus = focusWidget();
-    setCursor(Qt::WaitCursor);
-    // A dialog open over the window (an autosave tick) already keeps the window
-    // from input; disabling the window would disable that dialog too and take
-    // the focus from under the user's typing.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == this)
-        setEnabled(false);
-    const QString caption = windowTitle();
-    m_ProgressStep = -1;
-    ShowProgress();
-
-    // An empty name (a base that failed to decode left questions behind) has no
-    // file to go to: it is asked for, like a base that was never saved.
-    SaveBase = false;
-    if (BaseName != u"New"_s && !BaseName.isEmpty()) {
-        SaveBase = true;
-    } else {
-        TitleText = u"1Выберите файл для сохранения"_s;
-        chooseSaveFile();
-    }
-
     std::optional<Failure> failure;
-    if (SaveBase) {
-        failure = m_file.WriteBase();
-        if (!failure) {
-            BaseInfo();
-            EditBase = false;
-        }
-    }
+    {
+        // The browse dialog may open inside: the hourglass stays on this window.
+        const BusyWindow busy(this, BusyWindow::Pointer::Window);
+        const QString caption = windowTitle();
+        m_ProgressStep = -1;
+        ShowProgress();
 
-    setWindowTitle(caption);
-    setEnabled(wasEnabled);
-    if (focus && !focus->hasFocus() && focus->isEnabled() && focus->isVisible())
-        focus->setFocus(Qt::OtherFocusReason);
-    unsetCursor();
+        // An empty name (a base that failed to decode left questions behind) has
+        // no file to go to: it is asked for, like a base that was never saved.
+        SaveBase = false;
+        if (BaseName != u"New"_s && !BaseName.isEmpty()) {
+            SaveBase = true;
+        } else {
+            TitleText = u"1Выберите файл для сохранения"_s;
+            chooseSaveFile();
+        }
+
+        if (SaveBase) {
+            failure = m_file.WriteBase();
+            if (!failure) {
+                BaseInfo();
+                EditBase = false;
+            }
+        }
+        setWindowTitle(caption);
+    }
 
     if (failure) {
         // The file on disk is as it was; the changes stay unsaved. The save
