@@ -10,7 +10,8 @@
 
 namespace qb {
 
-// The main window's public fields that every window hands work through.
+// The public fields of the current base that the loader and the writer read
+// and set; the windows hand the rest of their work through ui::PublicFields.
 struct BaseFields
 {
     bool SaveBase = false;
@@ -18,9 +19,7 @@ struct BaseFields
     QString BaseNF;   // file name part of BaseName
     qint64 BaseSize = 0;
     qint16 NumSelQuest = 0;
-    QString TitleText;
     bool EditBase = false;
-    quint8 BaseType = 0;
     bool ZeroInfo = false;
 };
 

@@ -6,9 +6,9 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "tools/SampleBase.h"
+#include "ui/dialogs/MessageBox.h"
 #include "ui/main/Clock.h"
 #include "ui/main/Form1.h"
-#include "ui/main/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

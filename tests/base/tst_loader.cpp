@@ -151,7 +151,6 @@ private slots:
         env->fields.ZeroInfo = true;
         env->fields.BaseNF = QStringLiteral("keep.qb0");
         env->fields.BaseSize = 1234;
-        env->fields.TitleText = QStringLiteral("0Выберите базу данных");
         env->fields.SaveBase = true;
         const QByteArray file =
             joinCrlf({"Section Informations", infoLine("Author", QStringLiteral("Иван Петров")),
@@ -181,7 +180,6 @@ private slots:
         // Fields the load does not own.
         QCOMPARE(env->fields.BaseNF, QStringLiteral("keep.qb0"));
         QCOMPARE(env->fields.BaseSize, qint64(1234));
-        QCOMPARE(env->fields.TitleText, QStringLiteral("0Выберите базу данных"));
         QVERIFY(env->fields.SaveBase);
     }
 

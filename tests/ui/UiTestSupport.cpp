@@ -14,6 +14,8 @@
 
 #include <utility>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::test {
@@ -249,6 +251,62 @@ void whenModalAttempt(QObject* context, std::function<void(QWidget*)> drive, int
 void whenModal(QObject* context, std::function<void(QWidget*)> drive)
 {
     whenModalAttempt(context, std::move(drive), 0);
+}
+
+FakeHost::FakeHost()
+    : m_store(std::make_unique<QuestionStore>()), m_codec(std::make_unique<TextCodec>(*this)),
+      m_file(std::make_unique<BaseFile>(*m_store, *this, *m_codec, *this, this))
+{
+    owner.setObjectName(QStringLiteral("owner"));
+}
+
+FakeHost::~FakeHost() = default;
+
+void FakeHost::LoadBase()
+{
+    calls << QStringLiteral("LoadBase ") + BaseName;
+    m_file->LoadBase();
+}
+
+void FakeHost::DelInfo()
+{
+    calls << QStringLiteral("DelInfo");
+    m_store->clearInformation();
+}
+
+void FakeHost::report(const Failure& failure)
+{
+    failures << failure.text();
+}
+
+DialogScript::DialogScript()
+{
+    ui::setDialogHandler([this](ui::Dialog which, ui::DialogHost& host) { open(which, host); });
+}
+
+DialogScript::~DialogScript()
+{
+    ui::setDialogHandler({});
+}
+
+int DialogScript::count(ui::Dialog which) const
+{
+    return int(std::count_if(openings.begin(), openings.end(),
+                             [which](const Opening& o) { return o.which == which; }));
+}
+
+void DialogScript::open(ui::Dialog which, ui::DialogHost& host)
+{
+    openings.push_back({which, host.TitleText, host.NumSelQuest});
+    if (m_real[std::size_t(which)]) {
+        // The real window, with this script back in place for what it opens.
+        ui::setDialogHandler({});
+        ui::showDialog(which, host);
+        ui::setDialogHandler([this](ui::Dialog w, ui::DialogHost& h) { open(w, h); });
+        return;
+    }
+    if (const Script& script = m_scripts[std::size_t(which)])
+        script(host);
 }
 
 void openBase(ui::Form1& window, const QString& path)

@@ -4,12 +4,16 @@
 // every message box, an isolated settings store, a fake clock, a writer of small
 // base files, typing and modal-dialog drivers and the window fixtures.
 
+#include "base/BaseFile.h"
+#include "base/TextCodec.h"
 #include "base/mdlData.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/MessageBox.h"
 #include "ui/main/Clock.h"
+#include "ui/main/Dialogs.h"
 #include "ui/main/Form1.h"
-#include "ui/main/MessageBox.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -174,52 +178,110 @@ void whenDialog(QObject* context, QStringList& failures, Drive drive)
 // do: LoadBase, BaseInfo, ReloadCombo. The recent-files list is not touched.
 void openBase(ui::Form1& window, const QString& path);
 
-// The real main window with the question dialog replaced by a counter.
-class QuietForm1 : public ui::Form1
+// A host for a dialog on its own, without a main window: a store and settings
+// of its own, an owner window, the program's real loader, and a record of the
+// procedures the dialog called ("ReloadCombo", "AddFile <BaseName>" ...) and
+// the failures it reported.
+class FakeHost : public ui::DialogHost, public BaseHooks
 {
 public:
-    using Form1::Form1;
-    int questionDialogs = 0;
-    void showQuestionDialog() override { ++questionDialogs; }
+    FakeHost();
+    ~FakeHost();
+
+    QuestionStore& store() override { return *m_store; }
+    SettingsStore& settings() override { return m_settings.store(); }
+    TempSettings& tempSettings() { return m_settings; }
+    QWidget* ownerWindow() override { return &owner; }
+
+    void LoadBase() override;
+    void BaseInfo() override { calls << QStringLiteral("BaseInfo"); }
+    void DelInfo() override;
+    void ReloadCombo() override { calls << QStringLiteral("ReloadCombo"); }
+    void AddFile() override { calls << QStringLiteral("AddFile ") + BaseName; }
+    void TestSave() override { calls << QStringLiteral("TestSave"); }
+    void hideRecentFiles() override { calls << QStringLiteral("hideRecentFiles"); }
+    void report(const Failure& failure) override;
+
+    QWidget owner;
+    QStringList calls;
+    QStringList failures; // texts of the failure form
+
+private:
+    std::unique_ptr<QuestionStore> m_store;
+    TempSettings m_settings;
+    std::unique_ptr<TextCodec> m_codec;
+    std::unique_ptr<BaseFile> m_file;
 };
 
-// Everything a main window needs, isolated. W is Form1 or a test subclass of it.
-// The window's own 100 ms timer is stopped so that only explicit ticks run.
-template <class W> struct WindowEnv
+// Plays every dialog the main window opens: each opening is recorded, then
+// answered by the script given for that dialog (which sets the host's fields as
+// the real window would), shown for real where asked, or else closed at once
+// with no effect. Installs itself on construction and restores the real windows
+// on destruction.
+class DialogScript
+{
+public:
+    using Script = std::function<void(ui::DialogHost&)>;
+
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void on(ui::Dialog which, Script script) { m_scripts[std::size_t(which)] = std::move(script); }
+    void showReal(ui::Dialog which) { m_real[std::size_t(which)] = true; }
+    int count(ui::Dialog which) const;
+
+    struct Opening
+    {
+        ui::Dialog which;
+        QString title; // TitleText at opening
+        qint16 number; // NumSelQuest at opening
+    };
+    std::vector<Opening> openings;
+
+private:
+    void open(ui::Dialog which, ui::DialogHost& host);
+    std::array<Script, 6> m_scripts{};
+    std::array<bool, 6> m_real{};
+};
+
+// Everything a main window needs, isolated. The window's own 100 ms timer is
+// stopped so that only explicit ticks run.
+struct WindowEnv
 {
     TempSettings settings;
     FakeClock clock;
     std::unique_ptr<QuestionStore> store = std::make_unique<QuestionStore>();
     MessageRecorder messages;
-    std::unique_ptr<W> form;
+    DialogScript dialogs;
+    std::unique_ptr<ui::Form1> form;
 
-    W& make()
+    ui::Form1& make()
     {
         form.reset();
-        form = std::make_unique<W>(*store, settings.store(), clock);
+        form = std::make_unique<ui::Form1>(*store, settings.store(), clock);
         form->Timer1->stop();
         return *form;
     }
     // make() and the start-up the program runs when the window first shows.
-    W& start()
+    ui::Form1& start()
     {
-        W& window = make();
+        ui::Form1& window = make();
         window.startUp();
         return window;
     }
 };
 
-using QuietEnv = WindowEnv<QuietForm1>;
-
 // A window, made afresh for each test, with a base open under a file name in a
 // temporary folder ("base.qb0", not written yet, no information section). A test
 // class inherits it and calls start() from init() and stop() from cleanup().
-template <class W> class OpenBaseFixture
+class OpenBaseFixture
 {
 public:
     void start()
     {
-        m_env = std::make_unique<WindowEnv<W>>();
+        m_env = std::make_unique<WindowEnv>();
         m_env->make();
         m_dir = std::make_unique<QTemporaryDir>();
         form().BaseName = m_dir->filePath(QStringLiteral("base.qb0"));
@@ -232,13 +294,14 @@ public:
         m_dir.reset();
     }
 
-    W& form() { return *m_env->form; }
+    ui::Form1& form() { return *m_env->form; }
     QuestionStore& store() { return *m_env->store; }
     MessageRecorder& messages() { return m_env->messages; }
     TempSettings& settings() { return m_env->settings; }
+    DialogScript& dialogs() { return m_env->dialogs; }
 
 private:
-    std::unique_ptr<WindowEnv<W>> m_env;
+    std::unique_ptr<WindowEnv> m_env;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

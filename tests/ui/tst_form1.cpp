@@ -135,8 +135,8 @@ void TestForm1::controls()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, tip);
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     auto* w = f.findChild<QWidget*>(name);
     QVERIFY2(w, qPrintable(name));
     if (auto* b = qobject_cast<QPushButton*>(w)) {
@@ -182,8 +182,8 @@ void TestForm1::menus()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     auto* a = f.findChild<QAction*>(name);
     QVERIFY2(a, qPrintable(name));
     QCOMPARE(a->text(), caption);
@@ -192,8 +192,8 @@ void TestForm1::menus()
 
 void TestForm1::windowShape()
 {
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     QCOMPARE(f.windowTitle(), u"Редактор вопросов игры \"Тривикон !\""_s);
     QCOMPARE(f.minimumSize(), f.maximumSize());
     QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -219,8 +219,8 @@ void TestForm1::windowShape()
 
 void TestForm1::displayBoxes()
 {
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     const QList<QTextEdit*> boxes{f.txtQuestion, f.txtVersion[0], f.txtVersion[1], f.txtVersion[2],
                                   f.txtVersion[3]};
     for (QTextEdit* t : boxes) {
@@ -247,8 +247,8 @@ void TestForm1::displayBoxes()
 
 void TestForm1::marquees()
 {
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     for (Marquee* m : {f.Marquee1, f.Marquee2, f.Marquee3, f.Marquee4, f.Marquee5}) {
         QCOMPARE(m->Interval(), 40);
         QCOMPARE(m->BorderStyle(), qint16(0));
@@ -263,20 +263,20 @@ void TestForm1::marquees()
 
 void TestForm1::enterPressesDefaultButton()
 {
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     QVERIFY(f.cmdNewQuest->isDefault());
     QTest::keyClick(f.Combo1, Qt::Key_Return); // disabled: nothing
-    QCOMPARE(f.questionDialogs, 0);
+    QCOMPARE(env.dialogs.count(ui::Dialog::Question), 0);
 
     f.BaseName = u"New"_s;
     f.Timer1_Timer();
     QTest::keyClick(f.Combo1, Qt::Key_Return); // the key travels up from the list
-    QCOMPARE(f.questionDialogs, 1);
+    QCOMPARE(env.dialogs.count(ui::Dialog::Question), 1);
     QTest::keyClick(&f, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(f.questionDialogs, 2);
+    QCOMPARE(env.dialogs.count(ui::Dialog::Question), 2);
     QTest::keyClick(&f, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(f.questionDialogs, 2);
+    QCOMPARE(env.dialogs.count(ui::Dialog::Question), 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +319,7 @@ void TestForm1::startUpPosition()
     QFETCH(QString, y);
     QFETCH(QString, left);
     QFETCH(QString, top);
-    QuietEnv env;
+    WindowEnv env;
     if (!savePosition.isNull())
         env.settings.set(keys::SavePosition, savePosition);
     if (!centered.isNull())
@@ -328,7 +328,7 @@ void TestForm1::startUpPosition()
         env.settings.set(keys::PositionX, x);
     if (!y.isNull())
         env.settings.set(keys::PositionY, y);
-    QuietForm1& f = env.make();
+    ui::Form1& f = env.make();
     f.move(5, 7);
     f.startUp();
 
@@ -354,15 +354,15 @@ void TestForm1::startUpPosition()
 
 void TestForm1::positionSurvivesRestart()
 {
-    QuietEnv env;
+    WindowEnv env;
     env.settings.set(keys::SavePosition, u"1"_s);
     env.settings.set(keys::Centered, u"0"_s);
     {
-        QuietForm1& f = env.start();
+        ui::Form1& f = env.start();
         f.move(41, 17);
         QVERIFY(f.close());
     }
-    QuietForm1& again = env.start();
+    ui::Form1& again = env.start();
     QCOMPARE(again.pos(), QPoint(41, 17));
 }
 
@@ -379,9 +379,9 @@ void TestForm1::closeWritesPosition()
 {
     QFETCH(QString, savePosition);
     QFETCH(bool, changes);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.set(keys::SavePosition, savePosition);
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     f.move(-12, 34);
     f.EditBase = changes;
     QVERIFY(f.close());
@@ -417,11 +417,11 @@ void TestForm1::startUpLoadsLastFile()
     QFETCH(bool, firstEmpty);
     QFETCH(bool, loads);
     const QString base = sampleBase(u"last.qb1"_s, 3);
-    QuietEnv env;
+    WindowEnv env;
     if (!flag.isNull())
         env.settings.set(keys::LoadLastFile, flag);
     env.settings.setFileList(firstEmpty ? QStringList{QString(), base} : QStringList{base});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     QCOMPARE(env.messages.texts(), QStringList());
     if (loads) {
         QCOMPARE(f.BaseName, base);
@@ -466,8 +466,8 @@ void TestForm1::commandEnabling()
     QFETCH(int, questions);
     QFETCH(bool, selected);
     QFETCH(QString, expected);
-    QuietEnv env;
-    QuietForm1& f = env.start();
+    WindowEnv env;
+    ui::Form1& f = env.start();
     if (base == u"file"_s)
         openBase(f, sampleBase(u"enable.qb1"_s, 3));
     else

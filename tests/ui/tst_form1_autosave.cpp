@@ -51,10 +51,10 @@ void TestAutosave::autosaveAfterInterval()
     QFETCH(double, tickAt);
     QFETCH(bool, saves);
     const QString base = sampleBase(u"auto.qb1"_s, 2);
-    QuietEnv env;
+    WindowEnv env;
     if (!interval.isNull())
         env.settings.set(keys::Interval, interval);
-    QuietForm1& f = env.make();
+    ui::Form1& f = env.make();
     const double start = 30000;
     env.clock.now = start;
     f.startUp();
@@ -79,8 +79,8 @@ void TestAutosave::autosaveAfterInterval()
 void TestAutosave::autosaveAtMidnight()
 {
     const QString base = sampleBase(u"midnight.qb1"_s, 2);
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     env.clock.now = 86000;
     f.startUp();
     openBase(f, base);
@@ -91,7 +91,7 @@ void TestAutosave::autosaveAtMidnight()
     QCOMPARE(f.lastSaveTime(), float(5 - 600));
 
     // With changes the save happens at the tick after midnight.
-    QuietForm1& g = env.make();
+    ui::Form1& g = env.make();
     env.clock.now = 86000;
     g.startUp();
     openBase(g, base);
@@ -120,8 +120,8 @@ void TestAutosave::clockStandingStill()
 {
     QFETCH(double, now);
     const QString base = sampleBase(u"still.qb1"_s, 2);
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     env.clock.now = now;
     f.startUp();
     openBase(f, base);
@@ -134,17 +134,25 @@ void TestAutosave::clockStandingStill()
 void TestAutosave::autosaveHeldOff()
 {
     const QString base = sampleBase(u"held.qb1"_s, 2);
-    QuietEnv env;
-    QuietForm1& f = env.start();
+    WindowEnv env;
+    ui::Form1& f = env.start();
     openBase(f, base);
     f.EditBase = true;
     env.clock.now = 5000;
-    f.setBrowseOpen(true);
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
-    f.setBrowseOpen(false);
-    f.setCountOpen(true);
-    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
-    f.setCountOpen(false);
+    // The browse dialog and the count tool hold the autosave off while they are
+    // open; a dialog that holds nothing in the fields does not.
+    const auto savesWhileOpen = [&](ui::Dialog which) {
+        int saves = -1;
+        env.dialogs.on(which,
+                       [&](ui::DialogHost&) { saves = countSaves(f, [&] { f.Timer1_Timer(); }); });
+        f.openDialog(which);
+        return saves;
+    };
+    QCOMPARE(savesWhileOpen(ui::Dialog::Browse), 0);
+    QCOMPARE(savesWhileOpen(ui::Dialog::Count), 0);
+    f.EditBase = true;
+    QCOMPARE(savesWhileOpen(ui::Dialog::Information), 1);
+    f.EditBase = true;
     QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
 
     // A manual save does not move the origin.
@@ -173,10 +181,10 @@ void TestAutosave::flagsOnlyOnForOne()
     QFETCH(QString, flag);
     QFETCH(bool, on);
     const QString base = sampleBase(u"flags.qb1"_s, 2);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.set(keys::TimeSave, flag);
     env.settings.set(keys::AlwaysSave, flag);
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     openBase(f, base);
 
     f.EditBase = true;

@@ -59,8 +59,8 @@ void TestInfoPanel::baseInfoSizes()
     QVERIFY(file.resize(size)); // sparse: no real disk use
     file.close();
 
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     f.BaseName = p;
     f.BaseNF = u"sized.qb1"_s;
     f.store().QuestText[0] = u"12"_s;
@@ -81,8 +81,8 @@ void TestInfoPanel::baseInfoSizes()
 
 void TestInfoPanel::baseInfoNewBase()
 {
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     f.BaseName = u"New"_s;
     f.BaseNF = u"UnNamed"_s;
     f.BaseSize = 77;
@@ -99,8 +99,8 @@ void TestInfoPanel::baseInfoNewBase()
 void TestInfoPanel::baseInfoVanishedFile()
 {
     const QString base = sampleBase(u"vanish.qb1"_s, 2);
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     openBase(f, base);
     const QString before = f.Marquee2->Caption();
     QVERIFY(before.endsWith(u"Байт "_s));
@@ -129,8 +129,8 @@ void TestInfoPanel::baseInfoVanishedFile()
 void TestInfoPanel::delInfo()
 {
     const QString base = sampleBase(u"delinfo.qb1"_s, 2);
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     openBase(f, base);
     QVERIFY(!f.txtQuestion->toPlainText().isEmpty());
     QVERIFY(!f.Marquee4->Caption().trimmed().isEmpty());
@@ -151,8 +151,8 @@ void TestInfoPanel::delInfo()
 
 void TestInfoPanel::failureForm()
 {
-    QuietEnv env;
-    QuietForm1& f = env.make();
+    WindowEnv env;
+    ui::Form1& f = env.make();
     f.report(Failure{61, u"Диск заполнен"_s});
     QCOMPARE(env.messages.count(), 1);
     const ui::MessageRequest& r = env.messages.requests.first();

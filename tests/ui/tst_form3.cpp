@@ -3,9 +3,10 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/main/Form1.h"
+
 #include "settings/SettingsKeys.h"
 #include "ui/dialogs/Form3.h"
-#include "ui/main/Form1.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -50,15 +51,31 @@ const Answers capitalAnswers{u"Москва"_s, u"Киев"_s, u"Минск"_s, 
 
 } // namespace
 
-class TestForm3 : public QObject, OpenBaseFixture<Form1>
+// The real main window with a base open under a file name, for what the dialog
+// does together with it (its list, its saves).
+struct MainWindow : OpenBaseFixture
+{
+    MainWindow() { start(); }
+    ~MainWindow() { stop(); }
+};
+
+class TestForm3 : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<MessageRecorder> m_messages;
+
+    FakeHost& host() { return *m_host; }
+    QuestionStore& store() { return m_host->store(); }
+    MessageRecorder& messages() { return *m_messages; }
+    TempSettings& settings() { return m_host->tempSettings(); }
+
     std::unique_ptr<Form3> open(int number, const QString& title)
     {
-        form().NumSelQuest = qint16(number);
-        form().TitleText = title;
-        return std::make_unique<Form3>(&form());
+        host().NumSelQuest = qint16(number);
+        host().TitleText = title;
+        return std::make_unique<Form3>(host());
     }
 
     static void setTexts(Form3& d, const QString& text, const Answers& answers)
@@ -90,8 +107,16 @@ class TestForm3 : public QObject, OpenBaseFixture<Form1>
     }
 
 private slots:
-    void init() { start(); }
-    void cleanup() { stop(); }
+    void init()
+    {
+        m_messages = std::make_unique<MessageRecorder>();
+        m_host = std::make_unique<FakeHost>();
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_messages.reset();
+    }
 
     void opening_data()
     {
@@ -151,9 +176,10 @@ private slots:
     {
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::red);
-        form().setWindowIcon(QIcon(pixmap));
-        form().move(40, 30);
-        QVERIFY(activate(form()));
+        host().owner.setWindowIcon(QIcon(pixmap));
+        host().owner.resize(500, 400);
+        host().owner.move(40, 30);
+        QVERIFY(activate(host().owner));
 
         const auto d = open(1, u"Добавление вопроса №1"_s);
         const Qt::WindowFlags flags = d->windowFlags();
@@ -161,12 +187,12 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
-        QCOMPARE(d->windowIcon().cacheKey(), form().windowIcon().cacheKey());
+        QCOMPARE(d->windowIcon().cacheKey(), host().owner.windowIcon().cacheKey());
 
         QVERIFY(activate(*d));
         QCOMPARE(d->minimumSize(), d->maximumSize());
         // Without a window manager Qt allows for a guessed frame (10 by 40 pixels).
-        const QPoint offset = d->frameGeometry().center() - form().frameGeometry().center();
+        const QPoint offset = d->frameGeometry().center() - host().owner.frameGeometry().center();
         QVERIFY2(qAbs(offset.x()) <= 12 && qAbs(offset.y()) <= 42,
                  qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
         // Layout: question on top, the answers below in two rows with their
@@ -297,7 +323,7 @@ private slots:
         QCOMPARE(store().QuestVersions[1], stored);
         QVERIFY(store().isReady(1));
         QCOMPARE(store().QuestText[0], u"1"_s);
-        QVERIFY(form().EditBase);
+        QVERIFY(host().EditBase);
         QCOMPARE(d->result(), int(QDialog::Accepted));
     }
 
@@ -407,7 +433,7 @@ private slots:
         QCOMPARE(store().QuestText[12], u"Самая длинная\u00a0река?"_s);
         QCOMPARE(store().QuestVersions[12][1], u"Амазонка"_s);
         QCOMPARE(store().QuestText[0], u"5"_s);
-        QVERIFY(form().EditBase);
+        QVERIFY(host().EditBase);
     }
 
     void duplicateAnswer_data()
@@ -425,14 +451,13 @@ private slots:
         QFETCH(bool, stored);
         QFETCH(bool, staysOpen);
         putDuplicatesFixture();
-        form().ReloadCombo();
-        form().NumSelQuest = 7;
-        form().TitleText = u"Добавление вопроса №7"_s;
+        host().NumSelQuest = 7;
+        host().TitleText = u"Добавление вопроса №7"_s;
         messages().answerNext(answer);
 
         QStringList failures;
         bool openAfterAnswer = false;
-        whenDialog<Form3>(&form(), failures, [&](Form3& d) {
+        whenDialog<Form3>(&host().owner, failures, [&](Form3& d) {
             setTexts(d, capital, capitalAnswers);
             d.Command1->click();
             openAfterAnswer = d.isVisible();
@@ -442,7 +467,7 @@ private slots:
                 d.Command2->click();
             }
         });
-        form().showQuestionDialog();
+        Form3(host()).exec();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));
 
         QCOMPARE(messages().count(), 1);
@@ -450,12 +475,11 @@ private slots:
         QCOMPARE(store().isReady(7), stored);
         QCOMPARE(store().QuestText[7], stored ? capital : QString());
         QCOMPARE(store().QuestText[0], stored ? u"6"_s : u"5"_s);
-        QCOMPARE(form().EditBase, stored);
-        QCOMPARE(form().Combo1->count(), stored ? 6 : 5);
-        if (stored) {
-            QCOMPARE(form().Combo1->currentText(), u"Вопрос №7"_s);
-            QCOMPARE(form().txtQuestion->toPlainText(), capital);
-        }
+        QCOMPARE(host().EditBase, stored);
+        // Storing has the list refilled on the stored number, then the save test run.
+        QCOMPARE(host().calls,
+                 stored ? QStringList({u"ReloadCombo"_s, u"TestSave"_s}) : QStringList());
+        QCOMPARE(host().NumSelQuest, qint16(7));
     }
 
     void storingSavesWhenAlwaysSaveIsOn_data()
@@ -467,42 +491,50 @@ private slots:
     void storingSavesWhenAlwaysSaveIsOn()
     {
         QFETCH(QString, alwaysSave);
-        settings().set(keys::AlwaysSave, alwaysSave);
+        MainWindow main;
+        Form1& form = main.form();
+        main.settings().set(keys::AlwaysSave, alwaysSave);
         const bool on = alwaysSave == u"1"_s;
-        put(store(), 1, capital, capitalAnswers);
-        recount(store());
-        form().ReloadCombo();
+        put(main.store(), 1, capital, capitalAnswers);
+        recount(main.store());
+        form.ReloadCombo();
 
-        const auto d = open(2, u"Добавление вопроса №2"_s);
+        form.NumSelQuest = 2;
+        form.TitleText = u"Добавление вопроса №2"_s;
+        const auto d = std::make_unique<Form3>(form);
         setTexts(*d, u"Самая высокая гора?"_s,
                  {u"Эверест"_s, u"Эльбрус"_s, u"Монблан"_s, u"Казбек"_s});
         d->Command1->click();
 
-        QCOMPARE(messages().count(), 0);
-        QCOMPARE(form().Combo1->count(), 2);
-        QCOMPARE(form().Combo1->currentText(), u"Вопрос №2"_s);
-        QCOMPARE(form().NumSelQuest, qint16(2));
-        QCOMPARE(QFile::exists(form().BaseName), on);
-        QCOMPARE(form().EditBase, !on);
+        QCOMPARE(main.messages().count(), 0);
+        QCOMPARE(form.Combo1->count(), 2);
+        QCOMPARE(form.Combo1->currentText(), u"Вопрос №2"_s);
+        QCOMPARE(form.NumSelQuest, qint16(2));
+        QCOMPARE(QFile::exists(form.BaseName), on);
+        QCOMPARE(form.EditBase, !on);
         if (on)
-            QVERIFY(!readFileBytes(form().BaseName).isEmpty());
+            QVERIFY(!readFileBytes(form.BaseName).isEmpty());
     }
 
     // The timer's autosave runs while the dialog is open; the user typing in it
     // must keep the focus and the caret, not find the box left or its text selected.
     void autosaveWhileTyping()
     {
-        settings().set(keys::Interval, u"0"_s); // this tick saves
-        const auto d = open(1, u"Добавление вопроса №1"_s);
+        MainWindow main;
+        Form1& form = main.form();
+        main.settings().set(keys::Interval, u"0"_s); // this tick saves
+        form.NumSelQuest = 1;
+        form.TitleText = u"Добавление вопроса №1"_s;
+        const auto d = std::make_unique<Form3>(form);
         d->setWindowModality(Qt::ApplicationModal); // as the commands show it
         QVERIFY(activate(*d));
         QTRY_VERIFY(d->Text1(0)->hasFocus());
         typeText(d->Text1(0), u"Сто"_s);
 
-        form().EditBase = true;
-        form().Timer1_Timer();
-        QVERIFY(QFile::exists(form().BaseName)); // the autosave ran
-        QVERIFY(!form().EditBase);
+        form.EditBase = true;
+        form.Timer1_Timer();
+        QVERIFY(QFile::exists(form.BaseName)); // the autosave ran
+        QVERIFY(!form.EditBase);
 
         QVERIFY(d->isEnabled());
         QVERIFY(d->Text1(0)->hasFocus());

@@ -29,29 +29,6 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
-// Form1 that records what Add and Edit hand to the question dialog, and opens
-// the real dialog only when asked to.
-class RecordingForm : public Form1
-{
-public:
-    using Form1::Form1;
-
-    struct Call
-    {
-        qint16 number;
-        QString title;
-    };
-    std::vector<Call> calls;
-    bool realDialog = false;
-
-    void showQuestionDialog() override
-    {
-        calls.push_back({NumSelQuest, TitleText});
-        if (realDialog)
-            Form1::showQuestionDialog();
-    }
-};
-
 QString questionText(int n)
 {
     return u"Вопрос номер "_s + QString::number(n);
@@ -121,7 +98,7 @@ QString countInFile(const QString& path)
 
 } // namespace
 
-class TestQuestions : public QObject, OpenBaseFixture<RecordingForm>
+class TestQuestions : public QObject, OpenBaseFixture
 {
     Q_OBJECT
 
@@ -275,7 +252,7 @@ private slots:
         QVERIFY(view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
 
         // Add offers the last number, which is held; storing replaces it.
-        form().realDialog = true;
+        dialogs().showReal(Dialog::Question);
         QStringList failures;
         whenDialog<Form3>(&form(), failures, [&](Form3& d) {
             if (d.windowTitle() != u"Добавление вопроса №30000")
@@ -322,15 +299,15 @@ private slots:
         checkShows(0);
 
         form().cmdNewQuest_Click();
-        QCOMPARE(form().calls.size(), std::size_t(1));
-        QCOMPARE(form().calls.back().number, qint16(2));
-        QCOMPARE(form().calls.back().title, u"Добавление вопроса №2"_s);
+        QCOMPARE(dialogs().count(Dialog::Question), (1));
+        QCOMPARE(dialogs().openings.back().number, qint16(2));
+        QCOMPARE(dialogs().openings.back().title, u"Добавление вопроса №2"_s);
     }
 
     void addCancelledThenDelete()
     {
         load({1, 2, 3}, 3);
-        form().realDialog = true;
+        dialogs().showReal(Dialog::Question);
         QString title;
         QStringList failures;
         whenDialog<Form3>(&form(), failures, [&](Form3& d) {
@@ -366,9 +343,9 @@ private slots:
         form().NumSelQuest = 2; // as a cancelled Add leaves it
 
         form().cmdEditQuest_Click();
-        QCOMPARE(form().calls.size(), std::size_t(1));
-        QCOMPARE(form().calls.back().number, qint16(5));
-        QCOMPARE(form().calls.back().title, u"Изменение вопроса №5"_s);
+        QCOMPARE(dialogs().count(Dialog::Question), (1));
+        QCOMPARE(dialogs().openings.back().number, qint16(5));
+        QCOMPARE(dialogs().openings.back().title, u"Изменение вопроса №5"_s);
     }
 
     void deleteAll()
@@ -393,8 +370,8 @@ private slots:
         // The base stays open: Add still works and starts again at 1.
         QCOMPARE(form().BaseName, baseName);
         form().cmdNewQuest_Click();
-        QCOMPARE(form().calls.size(), std::size_t(1));
-        QCOMPARE(form().calls.back().title, u"Добавление вопроса №1"_s);
+        QCOMPARE(dialogs().count(Dialog::Question), (1));
+        QCOMPARE(dialogs().openings.back().title, u"Добавление вопроса №1"_s);
     }
 
     void declined_data()
@@ -452,7 +429,7 @@ private slots:
         messages().answerNext(Answer::Yes);
         run(command);
         QCOMPARE(messages().count(), 0);
-        QCOMPARE(form().calls.size(), std::size_t(0));
+        QCOMPARE(dialogs().count(Dialog::Question), (0));
         QVERIFY(!form().EditBase);
         QCOMPARE(store().QuestText[0], count);
         QCOMPARE(form().Combo1->count(), listed ? 1 : 0);
@@ -493,7 +470,7 @@ private slots:
         form().cmdDelQuest_Click();
         QCOMPARE(store().QuestText[0], u"4"_s);
 
-        form().realDialog = true;
+        dialogs().showReal(Dialog::Question);
         QStringList failures;
         whenDialog<Form3>(&form(), failures, [&](Form3& d) {
             if (d.windowTitle() != u"Добавление вопроса №3")

@@ -97,9 +97,9 @@ void TestRecent::addFile()
     QFETCH(QStringList, before);
     QFETCH(QString, opened);
     QFETCH(QStringList, after);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList(before);
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     f.BaseName = opened;
     f.AddFile();
     QCOMPARE(env.settings.fileList(), padded(after));
@@ -113,9 +113,9 @@ void TestRecent::addFile()
 
 void TestRecent::addFileHeadDoesNotRefreshMenu()
 {
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/B.qb1"_s});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/changed.qb1"_s}); // behind the menu's back
     f.BaseName = u"/d/A.qb1"_s;
     f.AddFile();
@@ -133,10 +133,10 @@ void TestRecent::addFileListOff_data()
 void TestRecent::addFileListOff()
 {
     QFETCH(QString, flag);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.set(keys::FileList, flag);
     env.settings.setFileList({u"/d/A.qb1"_s});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/B.qb1"_s});
     f.BaseName = u"/d/new.qb1"_s;
     f.AddFile();
@@ -172,9 +172,9 @@ void TestRecent::menuEntries()
     QFETCH(QStringList, stored);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, paths);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList(stored);
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     QCOMPARE(shownEntries(f), shown);
     QCOMPARE(f.Separator4->isVisible(), !shown.isEmpty());
     for (int i = 0; i < paths.size(); ++i)
@@ -183,9 +183,9 @@ void TestRecent::menuEntries()
 
 void TestRecent::menuKeepsEntriesAfterAFreeOne()
 {
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList({u"/d/A.qb1"_s, u"/d/B.qb1"_s, u"/d/C.qb1"_s});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     // The list is refreshed with File2 emptied (e.g. by hand): entry 3 keeps what
     // it showed, as the menu stops at the first free entry.
     env.settings.setFileList({u"/d/A.qb1"_s, QString(), u"/d/other.qb1"_s});
@@ -202,9 +202,9 @@ void TestRecent::openEntry()
 {
     const QString first = bareBase(u"первая.qb1"_s, 4);
     const QString second = bareBase(u"вторая.qb2"_s, 2);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList({first, second});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     f.EditBase = true; // unsaved changes are replaced without a question
     f.SaveBase = false;
     f.mnuFileFile_Click(2);
@@ -227,9 +227,9 @@ void TestRecent::openEntry()
 void TestRecent::openEntryWithAmpersand()
 {
     const QString p = bareBase(u"R&D.qb1"_s, 1);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList({p});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     f.mnuFileFile[1]->trigger(); // through the menu entry itself
     QCOMPARE(env.messages.count(), 0);
     QCOMPARE(f.BaseName, p);
@@ -264,9 +264,9 @@ void TestRecent::openOutcomes()
     const QString target = file == u"missing"_s ? path(u"gone.qb1"_s) : bareBase(u"empty.qb1"_s, 0);
     QFile::remove(path(u"gone.qb1"_s));
 
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList({target, good});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     if (decodedBefore) {
         f.mnuFileFile_Click(2); // opens good, which then heads the list
         QVERIFY(f.DecodeOk());
@@ -302,9 +302,9 @@ void TestRecent::openDecodeFailureKeepsEarlierQuestions()
 {
     const QString broken = path(u"broken.qb1"_s);
     QVERIFY(writeRawFile(broken, secondQuestionUndecodable()));
-    QuietEnv env;
+    WindowEnv env;
     env.settings.setFileList({broken});
-    QuietForm1& f = env.start();
+    ui::Form1& f = env.start();
     f.mnuFileFile_Click(1);
     QCOMPARE(env.messages.texts(), QStringList{u"Переполнение (№6)."_s});
     QVERIFY(f.BaseName.isEmpty());

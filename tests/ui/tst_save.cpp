@@ -22,33 +22,37 @@ using namespace qb::test;
 
 namespace {
 
-// The browse dialog's save mode is replaced by a stand-in that confirms `chosen`
-// (or leaves with its exit button when it is empty).
-class Probe : public QuietForm1
+// The browse dialog's save mode played by a stand-in that confirms `chosen` (or
+// leaves by its exit button when it is empty).
+struct BrowseStandIn
 {
-public:
-    using QuietForm1::QuietForm1;
     int asked = 0;
     QString askedWith; // TitleText when asked
     QString chosen;
     std::function<void()> duringDialog;
 
-protected:
-    void chooseSaveFile() override
+    void answer(ui::DialogHost& host)
     {
         ++asked;
-        askedWith = TitleText;
+        askedWith = host.TitleText;
         if (duringDialog)
             duringDialog();
         if (!chosen.isEmpty()) {
-            BaseName = chosen;
-            BaseNF = QFileInfo(chosen).fileName();
-            SaveBase = true;
+            host.BaseName = chosen;
+            host.BaseNF = QFileInfo(chosen).fileName();
+            host.SaveBase = true;
         }
     }
 };
 
-using Env = WindowEnv<Probe>;
+struct Env : WindowEnv
+{
+    BrowseStandIn browse;
+    Env()
+    {
+        dialogs.on(ui::Dialog::Browse, [this](ui::DialogHost& host) { browse.answer(host); });
+    }
+};
 
 const QString MainCaption = u"Редактор вопросов игры \"Тривикон !\""_s;
 
@@ -122,7 +126,7 @@ void TestSave::progressCaptions()
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
 
     Env env;
-    Probe& f = env.make();
+    ui::Form1& f = env.make();
     openBase(f, bareBase(u"progress.qb1"_s, questions));
     f.EditBase = true;
     QStringList expected;
@@ -138,7 +142,7 @@ void TestSave::savesUnchangedBaseAgain()
 {
     const QString p = bareBase(u"again.qb1"_s, 3);
     Env env;
-    Probe& f = env.make();
+    ui::Form1& f = env.make();
     openBase(f, p);
     const QByteArray before = readFileBytes(p);
     f.Marquee3->setCaption(u"stale"_s);
@@ -152,7 +156,7 @@ void TestSave::savesUnchangedBaseAgain()
 
     const QByteArray after = readFileBytes(p);
     QVERIFY(after != before); // scrambled afresh
-    QCOMPARE(f.asked, 0);
+    QCOMPARE(env.browse.asked, 0);
     QCOMPARE(env.messages.count(), 0);
     QVERIFY(!f.EditBase);
     QCOMPARE(f.store().BaseInformation[Version], u"0.07.2"_s);
@@ -165,7 +169,7 @@ void TestSave::savesUnchangedBaseAgain()
 
     // The file reads back the same.
     Env other;
-    Probe& g = other.make();
+    ui::Form1& g = other.make();
     openBase(g, p);
     QCOMPARE(g.Combo1->count(), 3);
     QCOMPARE(g.store().QuestText[2], u"Вопрос номер 2"_s);
@@ -177,7 +181,7 @@ void TestSave::saveKeepsFocus()
 {
     const QString p = bareBase(u"focus.qb1"_s, 3);
     Env env;
-    Probe& f = env.start();
+    ui::Form1& f = env.start();
     openBase(f, p);
     f.Timer1_Timer();
     f.show();
@@ -204,7 +208,7 @@ void TestSave::newBaseAsksForFile()
     const QString target = path(confirm ? u"chosen.qb1"_s : u"never.qb1"_s);
     QFile::remove(target);
     Env env;
-    Probe& f = env.make();
+    ui::Form1& f = env.make();
     f.BaseName = u"New"_s;
     f.BaseNF = u"UnNamed"_s;
     f.EditBase = true;
@@ -212,13 +216,13 @@ void TestSave::newBaseAsksForFile()
     f.store().setCount(0);
     f.setWindowTitle(u"Окно до сохранения"_s);
     if (confirm)
-        f.chosen = target;
+        env.browse.chosen = target;
     QString captionAsked;
-    f.duringDialog = [&] { captionAsked = f.windowTitle(); };
+    env.browse.duringDialog = [&] { captionAsked = f.windowTitle(); };
 
     f.mnuDataBaseSave_Click();
-    QCOMPARE(f.asked, 1);
-    QCOMPARE(f.askedWith, u"1Выберите файл для сохранения"_s);
+    QCOMPARE(env.browse.asked, 1);
+    QCOMPARE(env.browse.askedWith, u"1Выберите файл для сохранения"_s);
     QCOMPARE(captionAsked, saveStartCaption());
     QCOMPARE(f.windowTitle(), u"Окно до сохранения"_s);
     QVERIFY(f.isEnabled());
@@ -231,7 +235,7 @@ void TestSave::newBaseAsksForFile()
         // From now on the base has its file: no more questions.
         f.EditBase = true;
         f.mnuDataBaseSave_Click();
-        QCOMPARE(f.asked, 1);
+        QCOMPARE(env.browse.asked, 1);
         QVERIFY(!f.EditBase);
     }
 }
@@ -240,12 +244,12 @@ void TestSave::alwaysSaveOnNewBaseAsksEachTime()
 {
     Env env;
     env.settings.set(keys::AlwaysSave, u"1"_s);
-    Probe& f = env.make();
+    ui::Form1& f = env.make();
     f.BaseName = u"New"_s;
     f.EditBase = true;
     f.TestSave();
     f.TestSave();
-    QCOMPARE(f.asked, 2);
+    QCOMPARE(env.browse.asked, 2);
     QVERIFY(f.EditBase);
 }
 
@@ -258,7 +262,7 @@ void TestSave::emptyNameIsAskedFor()
     const QByteArray brokenBytes = readFileBytes(broken);
     Env env;
     env.settings.setFileList({broken});
-    Probe& f = env.start();
+    ui::Form1& f = env.start();
     f.mnuFileFile_Click(1);
     QCOMPARE(env.messages.count(), 1); // the decoder's
     QVERIFY(f.BaseName.isEmpty());
@@ -270,20 +274,20 @@ void TestSave::emptyNameIsAskedFor()
     f.Timer1_Timer();
     QVERIFY(f.mnuDataBaseSave->isEnabled());
     f.mnuDataBaseSave_Click();
-    QCOMPARE(f.asked, 1);
+    QCOMPARE(env.browse.asked, 1);
     QCOMPARE(env.messages.count(), 0);
     QVERIFY(f.EditBase);
     QVERIFY(f.BaseName.isEmpty());
     QCOMPARE(readFileBytes(broken), brokenBytes);
 
     const QString rescued = path(u"rescued.qb1"_s);
-    f.chosen = rescued;
+    env.browse.chosen = rescued;
     f.mnuDataBaseSave_Click();
-    QCOMPARE(f.asked, 2);
+    QCOMPARE(env.browse.asked, 2);
     QCOMPARE(env.messages.count(), 0);
     QVERIFY(!f.EditBase);
     Env other;
-    Probe& g = other.make();
+    ui::Form1& g = other.make();
     openBase(g, rescued);
     QCOMPARE(g.Combo1->count(), 1);
 }
@@ -308,7 +312,7 @@ void TestSave::failedSave()
     const QString p = bareBase(u"failing_"_s + kind + u".qb1"_s, 3);
     const QByteArray bytes = readFileBytes(p);
     Env env;
-    Probe& f = env.make();
+    ui::Form1& f = env.make();
     openBase(f, p);
     const QString panelSize = f.Marquee2->Caption();
     f.EditBase = true;
@@ -349,7 +353,7 @@ void TestSave::noSecondSaveWhileOneRuns()
     const QString p = bareBase(u"once.qb1"_s, 2);
     Env env;
     env.settings.set(keys::Interval, u"0"_s); // every tick would autosave
-    Probe& f = env.make();
+    ui::Form1& f = env.make();
     env.clock.now = 100;
     f.startUp();
     openBase(f, p);
@@ -370,9 +374,9 @@ void TestSave::noSecondSaveWhileOneRuns()
     // A tick while the file dialog of a save is open starts nothing either.
     f.BaseName = u"New"_s;
     f.EditBase = true;
-    f.duringDialog = [&] { f.Timer1_Timer(); };
+    env.browse.duringDialog = [&] { f.Timer1_Timer(); };
     QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
-    QCOMPARE(f.asked, 1);
+    QCOMPARE(env.browse.asked, 1);
     QCOMPARE(env.messages.count(), 0);
 }
 
@@ -383,7 +387,7 @@ void TestSave::noSaveWhileFailureIsShown()
     const QString p = bareBase(u"boxed.qb1"_s, 2);
     Env env;
     env.settings.set(keys::Interval, u"0"_s); // every tick would autosave
-    Probe& f = env.start();
+    ui::Form1& f = env.start();
     openBase(f, p);
     f.BaseName = path(u"gone/boxed.qb1"_s);
     f.EditBase = true;
@@ -419,7 +423,7 @@ void TestSave::closeWithChanges()
     const QString p = bareBase(u"closing.qb1"_s, 2);
     const QByteArray before = readFileBytes(p);
     Env env;
-    Probe& f = env.start();
+    ui::Form1& f = env.start();
     openBase(f, p);
     if (newBase)
         f.BaseName = u"New"_s;
@@ -429,7 +433,7 @@ void TestSave::closeWithChanges()
 
     QVERIFY(f.close());
     QCOMPARE(env.messages.texts(), QStringList{u"Сохранить изменения ?"_s});
-    QCOMPARE(f.asked, yes && newBase ? 1 : 0);
+    QCOMPARE(env.browse.asked, yes && newBase ? 1 : 0);
     QCOMPARE(readFileBytes(p) != before, yes && !newBase);
     QCOMPARE(f.EditBase, !yes || newBase);
     QCOMPARE(env.settings.get(keys::PositionX), u"12"_s);
@@ -442,7 +446,7 @@ void TestSave::closeAfterFailedSaveStaysOpen()
 {
     const QString p = bareBase(u"stays.qb1"_s, 2);
     Env env;
-    Probe& f = env.start();
+    ui::Form1& f = env.start();
     openBase(f, p);
     f.BaseName = path(u"gone/stays.qb1"_s);
     f.EditBase = true;
@@ -466,7 +470,7 @@ void TestSave::closeDuringSaveWaitsForIt()
     const QString p = bareBase(u"waits.qb1"_s, 2);
     const QByteArray before = readFileBytes(p);
     Env env;
-    Probe& f = env.start();
+    ui::Form1& f = env.start();
     openBase(f, p);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));

@@ -1,7 +1,7 @@
 #include "ui/dialogs/Form3.h"
 
-#include "ui/main/Form1.h"
-#include "ui/main/MessageBox.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/MessageBox.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -114,23 +114,24 @@ QFont boxFont()
 
 } // namespace
 
-Form3::Form3(Form1* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_owner(owner),
-      m_number(owner->NumSelQuest)
+Form3::Form3(DialogHost& host)
+    : QDialog(host.ownerWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_host(host), m_number(host.NumSelQuest)
 {
     setObjectName(u"Form3"_s);
-    setWindowIcon(owner->windowIcon());
+    if (QWidget* owner = host.ownerWindow())
+        setWindowIcon(owner->windowIcon());
     createControls();
 
     // Load: the texts of the number, empty for a free one.
-    const QuestionStore& store = owner->store();
+    const QuestionStore& store = host.store();
     const bool valid = m_number >= 1 && m_number <= MaxQuest;
     m_text[0]->setPlainText(valid ? store.QuestText[m_number] : QString());
     for (int i = 1; i <= 4; ++i)
         m_text[i]->setPlainText(valid ? store.QuestVersions[m_number][i - 1] : QString());
 
-    setWindowTitle(owner->TitleText);
-    const QString caption = owner->TitleText.left(5) + u"ить"_s;
+    setWindowTitle(host.TitleText);
+    const QString caption = host.TitleText.left(5) + u"ить"_s;
     Command1->setText(caption);
     Command1->setToolTip(caption + u" вопрос"_s);
     // Filling the boxes counted as changes; nothing has been edited yet.
@@ -315,7 +316,7 @@ void Form3::Text1_LostFocus(int index, Qt::FocusReason reason)
 
 std::vector<int> Form3::findDuplicates() const
 {
-    const QuestionStore& store = m_owner->store();
+    const QuestionStore& store = m_host.store();
     const QString question = boxText(0);
     const QString correct = boxText(CorrectVersion);
     std::vector<QString> others;
@@ -380,7 +381,7 @@ void Form3::storeQuestion()
         done(QDialog::Rejected);
         return;
     }
-    QuestionStore& store = m_owner->store();
+    QuestionStore& store = m_host.store();
     const int n = m_number;
     store.QuestText[n] = boxText(0);
     auto& answers = store.QuestVersions[n];
@@ -393,10 +394,10 @@ void Form3::storeQuestion()
     if (!store.isReady(n))
         store.setCount(store.count() + 1);
     store.QuestReady[n] = 1;
-    m_owner->EditBase = true;
-    m_owner->NumSelQuest = m_number; // the list selects and shows this question
-    m_owner->ReloadCombo();
-    m_owner->TestSave();
+    m_host.EditBase = true;
+    m_host.NumSelQuest = m_number; // the list selects and shows this question
+    m_host.ReloadCombo();
+    m_host.TestSave();
     done(QDialog::Accepted);
 }
 

@@ -11,17 +11,17 @@ class QRadioButton;
 
 namespace qb::ui {
 
-class Form1;
+class DialogHost;
 
 // The question dialog: adds a question or changes one. The number to work on
-// comes in the owner's NumSelQuest, the caption in its TitleText. It is left only
+// comes in the host's NumSelQuest, the caption in its TitleText. It is left only
 // through its two buttons; Esc and the window manager's close do nothing, so a
 // stray key never throws away what was typed.
 class Form3 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Form3(Form1* owner);
+    explicit Form3(DialogHost& host);
     ~Form3() override;
 
     // 0: the question text; 1..4: the answer boxes.
@@ -55,7 +55,7 @@ private:
     void updateBold(int index);
     QString boxText(int index) const;
 
-    Form1* m_owner;
+    DialogHost& m_host;
     qint16 m_number;
     std::array<QPlainTextEdit*, 5> m_text{};
     std::array<QRadioButton*, 5> m_option{}; // [0] unused

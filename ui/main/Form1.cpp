@@ -1,7 +1,7 @@
 #include "Form1.h"
 
 #include "Clock.h"
-#include "MessageBox.h"
+#include "ui/dialogs/MessageBox.h"
 
 #include "base/SizeText.h"
 #include "settings/Conversions.h"
@@ -152,6 +152,17 @@ void Form1::TestSave()
         mnuDataBaseSave_Click();
 }
 
+void Form1::openDialog(Dialog which)
+{
+    // While the browse dialog or the count tool is open, BaseName and the store
+    // describe the file under the cursor, not the base being edited.
+    const bool hold = which == Dialog::Browse || which == Dialog::Count;
+    const bool held = m_autosaveHeld;
+    m_autosaveHeld = held || hold;
+    showDialog(which, *this);
+    m_autosaveHeld = held;
+}
+
 void Form1::report(const Failure& failure)
 {
     showMessage(this, failure.text(), Buttons::Ok, Icon::Critical);
@@ -171,8 +182,7 @@ void Form1::Timer1_Timer()
         m_LastSaveTime = float(double(now()) - interval * 60);
     }
 
-    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_browseOpen &&
-        !m_countOpen) {
+    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_autosaveHeld) {
         const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
         if (!(float(interval * 60) > elapsedSince())) {
             mnuDataBaseSave_Click();

@@ -3,6 +3,8 @@
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/main/Dialogs.h"
 
 #include <QMainWindow>
 
@@ -28,29 +30,30 @@ namespace qb::ui {
 class Clock;
 
 // The editor's main window. It owns the current base through its public fields
-// (BaseFields) and the shared store; every dialog works through them and the
-// public procedures below.
-class Form1 : public QMainWindow, public BaseFields, public BaseHooks, public FailureSink
+// and the shared store, and is the host every dialog works through.
+class Form1 : public QMainWindow, public DialogHost, public BaseHooks
 {
     Q_OBJECT
 public:
     Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent = nullptr);
     ~Form1() override;
 
-    QuestionStore& store() { return m_store; }
-    SettingsStore& settings() { return m_settings; }
+    QuestionStore& store() override { return m_store; }
+    SettingsStore& settings() override { return m_settings; }
+    QWidget* ownerWindow() override { return this; }
 
     // Start-up: recent-files menu, position, last file, autosave origin, marquees.
     // main() calls it once before show().
     void startUp();
 
     // Public procedures the dialogs call.
-    void LoadBase();
-    void BaseInfo();
+    void LoadBase() override;
+    void BaseInfo() override;
     void DelInfo() override;
-    void ReloadCombo();
-    void AddFile();
-    void TestSave();
+    void ReloadCombo() override;
+    void AddFile() override;
+    void TestSave() override;
+    void hideRecentFiles() override;
 
     QString CodeToKV(const QString& Text, int Parts) { return m_codec.CodeToKV(Text, Parts); }
     QString EnCodeFromKV(const QString& Text, int Parts)
@@ -73,8 +76,11 @@ public:
     // Slot number of a list entry: the text after "Вопрос №", read leniently.
     static qint16 entryNumber(const QString& entry);
     qint16 selectedNumber() const;
-    // Opens the question dialog for NumSelQuest / TitleText (overridable in tests).
-    virtual void showQuestionDialog();
+
+    // Shows one of the dialogs modally over this window, through the seam tests
+    // answer (Dialogs.h). The autosave waits while the browse dialog or the count
+    // tool holds working values in the public fields and the store.
+    void openDialog(Dialog which);
 
     // One tick of Timer1: command enabling, then the autosave check.
     void Timer1_Timer();
@@ -98,52 +104,48 @@ public:
     // Autosave time origin, seconds since midnight.
     float lastSaveTime() const { return m_LastSaveTime; }
     bool isSaving() const { return m_saving; }
-    // The browse dialog and the count tool hold working values in the public
-    // fields and the store; the autosave waits while one of them is open.
-    void setBrowseOpen(bool open) { m_browseOpen = open; }
-    void setCountOpen(bool open) { m_countOpen = open; }
 
     // Controls (created in Form1Layout.cpp). Tests find them by object name too.
     QPushButton* cmdNewQuest = nullptr;
     QPushButton* cmdEditQuest = nullptr;
     QPushButton* cmdDelQuest = nullptr;
     QPushButton* cmdDelAllQuest = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QTextEdit* txtQuestion = nullptr;
-    std::array<QTextEdit*, 4> txtVersion{};
+    QComboBox* Combo1 = nullptr;            // the question list, "Вопрос №" and the number
+    QTextEdit* txtQuestion = nullptr;       // the selected question's text
+    std::array<QTextEdit*, 4> txtVersion{}; // its answers; [0] the correct one, in bold
 
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QPushButton* cmdInfo = nullptr;
-    std::array<QLabel*, 5> Label1{};
-    Marquee* Marquee1 = nullptr;
-    Marquee* Marquee2 = nullptr;
-    Marquee* Marquee3 = nullptr;
-    Marquee* Marquee4 = nullptr;
-    Marquee* Marquee5 = nullptr;
-    QFrame* Line1 = nullptr;
-    QFrame* Line2 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QGroupBox* Frame2 = nullptr;     // "Вопрос": the four question buttons
+    QGroupBox* Frame3 = nullptr;     // the information panel
+    QGroupBox* Frame4 = nullptr;     // "Содержание вопроса": the question shown
+    QPushButton* cmdInfo = nullptr;  // opens the information dialog
+    std::array<QLabel*, 5> Label1{}; // captions of the panel's five rows
+    Marquee* Marquee1 = nullptr;     // file name
+    Marquee* Marquee2 = nullptr;     // file size
+    Marquee* Marquee3 = nullptr;     // question count
+    Marquee* Marquee4 = nullptr;     // author
+    Marquee* Marquee5 = nullptr;     // description
+    QFrame* Line1 = nullptr;         // the engraved rule under the menu bar (dark half)
+    QFrame* Line2 = nullptr;         // (light half)
+    QTimer* Timer1 = nullptr;        // 100 ms: command enabling and the autosave
 
     QMenu* mnuFile = nullptr;
     QAction* mnuFileCalculate = nullptr;
     QAction* mnuFileOptions = nullptr;
-    QAction* Separator4 = nullptr;
+    QAction* Separator4 = nullptr; // above the recent files; shown with them
     // Entries 1..5 ([0] unused). The caption shows the path with "&" doubled;
     // the path itself is the action's data.
     std::array<QAction*, 6> mnuFileFile{};
-    QAction* Separator2 = nullptr;
+    QAction* Separator2 = nullptr; // above "Выход"
     QAction* mnuFileExit = nullptr;
 
     QMenu* mnuDataBase = nullptr;
     QAction* mnuDataBaseNew = nullptr;
     QAction* mnuDataBaseOpen = nullptr;
     QAction* mnuDataBaseClose = nullptr;
-    QAction* Separator1 = nullptr;
+    QAction* Separator1 = nullptr; // between the base commands and the saves
     QAction* mnuDataBaseSave = nullptr;
     QAction* mnuDataBaseSaveAs = nullptr;
-    QAction* Separator3 = nullptr;
+    QAction* Separator3 = nullptr; // above "Информация"
     QAction* mnuDataBaseInformation = nullptr;
 
     QMenu* mnuQuest = nullptr;
@@ -156,10 +158,6 @@ public:
     QAction* mnuHelpAbout = nullptr;
 
 protected:
-    // Settles the target of a save for a base without a file: sets BaseName,
-    // BaseNF and SaveBase when the user confirms one. Leaves SaveBase false here;
-    // the browse dialog takes over this step.
-    virtual void chooseSaveFile();
     // One more step of the save's progress in the caption.
     void ShowProgress() override;
 
@@ -187,8 +185,7 @@ private:
     bool m_closePending = false;   // a close arrived during a save
     bool m_closing = false;        // inside the close handler
     bool m_lastSaveFailed = false; // the last save tried to write and failed
-    bool m_browseOpen = false;
-    bool m_countOpen = false;
+    bool m_autosaveHeld = false;   // a dialog holds working values in the fields
 };
 
 } // namespace qb::ui

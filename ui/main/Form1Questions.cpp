@@ -2,9 +2,8 @@
 
 #include "ui/main/Form1.h"
 
-#include "ui/dialogs/Form3.h"
-#include "ui/main/BusyWindow.h"
-#include "ui/main/MessageBox.h"
+#include "ui/dialogs/BusyWindow.h"
+#include "ui/dialogs/MessageBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -146,7 +145,7 @@ void Form1::cmdNewQuest_Click()
         return; // no base open (the command is about to be disabled)
     NumSelQuest = qint16(m_store.lowestFree());
     TitleText = u"Добавление вопроса №"_s + QString::number(NumSelQuest);
-    showQuestionDialog();
+    openDialog(Dialog::Question);
 }
 
 void Form1::cmdEditQuest_Click()
@@ -156,7 +155,7 @@ void Form1::cmdEditQuest_Click()
         return;
     NumSelQuest = n;
     TitleText = u"Изменение вопроса №"_s + QString::number(NumSelQuest);
-    showQuestionDialog();
+    openDialog(Dialog::Question);
 }
 
 void Form1::cmdDelQuest_Click()
@@ -200,12 +199,6 @@ void Form1::cmdDelAllQuest_Click()
     clearDisplay(txtQuestion, txtVersion);
     Combo1->clear();
     TestSave();
-}
-
-void Form1::showQuestionDialog()
-{
-    Form3 dialog(this);
-    dialog.exec();
 }
 
 } // namespace qb::ui

@@ -94,6 +94,13 @@ void Form1::ReloadFileMenu()
     }
 }
 
+void Form1::hideRecentFiles()
+{
+    for (int i = 1; i <= keys::FileListSize; ++i)
+        mnuFileFile[std::size_t(i)]->setVisible(false);
+    Separator4->setVisible(false);
+}
+
 void Form1::mnuFileFile_Click(int i)
 {
     if (i < 1 || i > keys::FileListSize)

@@ -2,7 +2,7 @@
 
 #include "Form1.h"
 
-#include "BusyWindow.h"
+#include "ui/dialogs/BusyWindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -39,7 +39,7 @@ void Form1::mnuDataBaseSave_Click()
             SaveBase = true;
         } else {
             TitleText = u"1Выберите файл для сохранения"_s;
-            chooseSaveFile();
+            openDialog(Dialog::Browse);
         }
 
         if (SaveBase) {
@@ -64,12 +64,6 @@ void Form1::mnuDataBaseSave_Click()
         m_closePending = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
-}
-
-void Form1::chooseSaveFile()
-{
-    // The browse dialog in save mode settles BaseName, BaseNF and SaveBase here;
-    // without it nothing is chosen and nothing is written.
 }
 
 void Form1::ShowProgress()

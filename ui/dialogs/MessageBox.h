@@ -9,9 +9,24 @@ class QWidget;
 namespace qb::ui {
 
 // Every message box of the program goes through here, so tests can answer them.
-enum class Buttons { Ok, YesNo, YesNoCancel };
-enum class Icon { Critical, Question };
-enum class Answer { Ok, Yes, No, Cancel };
+enum class Buttons
+{
+    Ok,
+    YesNo,
+    YesNoCancel
+};
+enum class Icon
+{
+    Critical,
+    Question
+};
+enum class Answer
+{
+    Ok,
+    Yes,
+    No,
+    Cancel
+};
 
 struct MessageRequest
 {

@@ -14,7 +14,10 @@ MessageHandler& handler()
 }
 } // namespace
 
-void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
+void setMessageHandler(MessageHandler h)
+{
+    handler() = std::move(h);
+}
 
 Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
 {

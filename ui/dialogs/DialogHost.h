@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/BaseFile.h"
+#include "base/Failure.h"
+#include "base/mdlData.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace qb {
+class SettingsStore;
+} // namespace qb
+
+namespace qb::ui {
+
+// The main window's public fields: the base's own, read by the loader and the
+// writer, and the two that only hand work from one window to the next.
+struct PublicFields : BaseFields
+{
+    // Text for the next dialog: the question dialog's caption; for the browse
+    // dialog "0" (open) or "1" (save) followed by its caption.
+    QString TitleText;
+    // The browse dialog's last type row, in open-mode numbering; 0 at start.
+    quint8 BaseType = 0;
+};
+
+// What the dialogs see of the main window, and all of it: the one store, the
+// public fields, the settings, the public procedures and the failure form.
+// Dialogs take it instead of the window so that none of them can reach the
+// window's controls, and so that each can be tested over a small fake.
+class DialogHost : public PublicFields, public FailureSink
+{
+public:
+    virtual QuestionStore& store() = 0;
+    virtual SettingsStore& settings() = 0;
+
+    // Reads BaseName into the store; reports its own failures.
+    virtual void LoadBase() = 0;
+    // Refreshes the information panel from the store and BaseName.
+    virtual void BaseInfo() = 0;
+    // Clears the question display and the information record.
+    virtual void DelInfo() = 0;
+    // Refills the question list from the store, selecting NumSelQuest.
+    virtual void ReloadCombo() = 0;
+    // Puts BaseName at the top of the recent-files list.
+    virtual void AddFile() = 0;
+    // Saves at once when "AlwaysSave" is on and the base has changes.
+    virtual void TestSave() = 0;
+    // Hides the recent-file entries of the menu (the list was emptied).
+    virtual void hideRecentFiles() = 0;
+
+    // The window the dialogs are shown over: their owner, centre and icon.
+    virtual QWidget* ownerWindow() = 0;
+
+protected:
+    ~DialogHost() = default;
+};
+
+} // namespace qb::ui

@@ -1,0 +1,42 @@
+#include "Dialogs.h"
+
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Form3.h"
+
+namespace qb::ui {
+
+namespace {
+DialogHandler& handler()
+{
+    static DialogHandler h;
+    return h;
+}
+} // namespace
+
+void setDialogHandler(DialogHandler h)
+{
+    handler() = std::move(h);
+}
+
+void showDialog(Dialog which, DialogHost& host)
+{
+    if (handler()) {
+        handler()(which, host);
+        return;
+    }
+    switch (which) {
+    case Dialog::Question: {
+        Form3 dialog(host);
+        dialog.exec();
+        break;
+    }
+    case Dialog::Browse:
+    case Dialog::Information:
+    case Dialog::About:
+    case Dialog::Count:
+    case Dialog::Settings:
+        break; // windows still to come
+    }
+}
+
+} // namespace qb::ui
