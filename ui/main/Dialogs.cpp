@@ -2,6 +2,8 @@
 
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Form3.h"
+#include "ui/dialogs/Form5.h"
+#include "ui/dialogs/Form7.h"
 
 namespace qb::ui {
 
@@ -30,11 +32,19 @@ void showDialog(Dialog which, DialogHost& host)
         dialog.exec();
         break;
     }
+    case Dialog::About: {
+        Form5 dialog(host);
+        dialog.exec();
+        break;
+    }
+    case Dialog::Settings: {
+        Form7 dialog(host);
+        dialog.exec();
+        break;
+    }
     case Dialog::Browse:
     case Dialog::Information:
-    case Dialog::About:
     case Dialog::Count:
-    case Dialog::Settings:
         break; // windows still to come
     }
 }
