@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPixmap>
 #include <QSignalSpy>
 
 #include <utility>
@@ -277,6 +279,36 @@ void FakeHost::DelInfo()
 void FakeHost::report(const Failure& failure)
 {
     failures << failure.text();
+}
+
+bool showOwner(FakeHost& host, const QColor& colour)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(colour);
+    host.owner.setWindowIcon(QIcon(pixmap));
+    host.owner.resize(600, 500);
+    host.owner.move(50, 40);
+    host.owner.show();
+    return QTest::qWaitForWindowExposed(&host.owner);
+}
+
+QString dialogFrameFaults(const QWidget& dialog, const QWidget& owner)
+{
+    QStringList faults;
+    if (dialog.windowIcon().cacheKey() != owner.windowIcon().cacheKey())
+        faults << QStringLiteral("icon is not the owner's");
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    if (!(flags & Qt::WindowCloseButtonHint))
+        faults << QStringLiteral("no close box");
+    if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        faults << QStringLiteral("minimise or maximise button");
+    if (dialog.minimumSize() != dialog.maximumSize())
+        faults << QStringLiteral("resizable");
+    // Without a window manager Qt allows for a guessed frame (10 by 40 pixels).
+    const QPoint offset = dialog.frameGeometry().center() - owner.frameGeometry().center();
+    if (qAbs(offset.x()) > 12 || qAbs(offset.y()) > 42)
+        faults << QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y());
+    return faults.join(QStringLiteral("; "));
 }
 
 DialogScript::DialogScript()

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -212,6 +213,15 @@ private:
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<BaseFile> m_file;
 };
+
+// Gives the fake host's owner window a plain icon of `colour` and shows it at
+// a known place; false when it never came up.
+bool showOwner(FakeHost& host, const QColor& colour);
+// What is wrong with the frame of a shown dialog that has a close box: its
+// icon is not the owner's, it has a minimise or maximise button, it can be
+// resized, or it is not centred over the owner (allowing for the frame Qt
+// guesses without a window manager). Empty when all is right.
+QString dialogFrameFaults(const QWidget& dialog, const QWidget& owner);
 
 // Plays every dialog the main window opens: each opening is recorded, then
 // answered by the script given for that dialog (which sets the host's fields as
