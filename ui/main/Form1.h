@@ -40,9 +40,12 @@ public:
     QuestionStore& store() { return m_store; }
     SettingsStore& settings() { return m_settings; }
 
-    // Start-up: recent-files menu, position, last file, autosave origin, marquees.
-    // main() calls it once before show().
-    void startUp();
+    // Start-up: recent-files menu, position, last file (or `file` when given),
+    // autosave origin, marquees. main() calls it once before show().
+    void startUp(const QString& file = QString());
+    // Opens `path` as the recent-file command opens an entry: load, panel, list,
+    // recent list; a failed load leaves no base open.
+    void openFile(const QString& path);
 
     // Public procedures the dialogs call.
     void LoadBase();
