@@ -3,6 +3,7 @@
 #include "base/BaseFile.h"
 #include "tools/BaseCheck.h"
 #include "tools/BaseIo.h"
+#include "tools/ToolRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::tool;
+using namespace qb::test;
 
 namespace {
 
@@ -57,26 +59,6 @@ QStringList summary(const std::vector<Finding>& findings)
         out << QString::number(f.place.file) + u':' + QString::number(f.place.number) + u':' +
                    kindName(f.kind);
     return out;
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run qbtool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QBTOOL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 QString writeBase(const QString& path, const QList<Question>& questions)
@@ -257,7 +239,7 @@ void TestCheck::command()
         files << m_dir.filePath(u"база %1.qb%1"_s.arg(i));
         QCOMPARE(writeBase(files.last(), bases[i]), QString());
     }
-    const Run r = qbtool(QStringList{u"check"_s} + files);
+    const ToolRun r = runQbtool(QStringList{u"check"_s} + files);
     QCOMPARE(r.exitCode, exitCode);
     QStringList out = r.out.split(u'\n');
     QCOMPARE(out.takeLast(), QString()); // every line ends
@@ -289,7 +271,7 @@ void TestCheck::partlyDecodableBase()
             "End Section\r\n");
     f.close();
     const QString missing = m_dir.filePath(u"missing.qb0"_s);
-    const Run r = qbtool({u"check"_s, file, missing});
+    const ToolRun r = runQbtool({u"check"_s, file, missing});
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.contains(file + u":0: счётчик вопросов «2» не совпадает"_s), qPrintable(r.out));
     QVERIFY2(r.out.contains(file + u":2: не читается: "_s), qPrintable(r.out));
@@ -305,7 +287,7 @@ void TestCheck::json()
     QCOMPARE(writeBase(a, {q(u"Повтор"_s), {u"Ответы"_s, u"да"_s, u"Да"_s, u"нет"_s, u"не"_s}}),
              QString());
     QCOMPARE(writeBase(b, {q(u"повтор?"_s)}), QString());
-    const Run r = qbtool({u"check"_s, u"--json"_s, a, b});
+    const ToolRun r = runQbtool({u"check"_s, u"--json"_s, a, b});
     QCOMPARE(r.exitCode, 1);
     QJsonParseError error;
     const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
