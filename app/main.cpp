@@ -43,7 +43,7 @@ public:
 // The FILE of the command line as a full native path (the form the recent list
 // keeps), or an empty text when none was given. Ends the program on --help,
 // --version and a wrong call.
-QString fileArgument(const QApplication& app)
+QString fileArgument(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Редактор баз вопросов (.qb0 … .qb6)."_s);
@@ -63,17 +63,42 @@ QString fileArgument(const QApplication& app)
     return QDir::toNativeSeparators(QFileInfo(files[0]).absoluteFilePath());
 }
 
+// Standard buttons, dialogs and option texts of the toolkit in Russian, like the rest.
+void prepare(QTranslator& qtTranslator)
+{
+    if (qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+    QCoreApplication::setApplicationVersion(qb::editorVersionText());
+}
+
+// --help and --version only print: they must work without a display too.
+bool onlyPrints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--")
+            return false;
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
+            arg == "--version")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-
-    // Standard buttons and dialogs of the toolkit in Russian, like the rest.
     QTranslator qtTranslator;
-    if (qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-    QApplication::setApplicationVersion(qb::editorVersionText());
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        prepare(qtTranslator);
+        fileArgument(app); // prints and ends the program
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    prepare(qtTranslator);
     QApplication::setWindowIcon(qb::appIcon());
     const QString file = fileArgument(app);
 

@@ -51,8 +51,10 @@ void addSheetAndCheckOptions(QCommandLineParser& parser)
     parser.addOption({u"json"_s, u"check: замечания в виде JSON."_s});
     parser.addOption({u"header"_s, u"export: первой строкой — заголовки столбцов; import: "
                                    u"первая строка — заголовки."_s});
-    parser.addOption(
-        {u"info"_s, u"import: сведения о базе из файла JSON ({\"Author\": …})."_s, u"FILE.json"_s});
+    parser.addOption({u"info"_s,
+                      u"export: куда записать сведения о базе (JSON); import: откуда их взять "
+                      u"({\"Author\": …})."_s,
+                      u"FILE.json"_s});
     for (const auto& [name, caption] :
          {std::pair{u"author"_s, u"автор"_s}, std::pair{u"compositor"_s, u"наборщик"_s},
           std::pair{u"description"_s, u"описание"_s}, std::pair{u"year"_s, u"год"_s},

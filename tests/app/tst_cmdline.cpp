@@ -107,30 +107,41 @@ QProcessEnvironment isolatedEnvironment(const QString& home)
 void TestCmdLine::options_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("display"); // false: no display to connect to
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out"); // expected in stdout
     QTest::addColumn<QString>("err"); // expected in stderr
-    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"qbedit 0.07.2\n"_s
-                               << QString();
-    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"[FILE]"_s << QString();
-    QTest::newRow("two files") << QStringList{u"a.qb0"_s, u"b.qb0"_s} << 1 << QString()
+    QTest::newRow("--version, no display")
+        << QStringList{u"--version"_s} << false << 0 << u"qbedit 0.07.2\n"_s << QString();
+    QTest::newRow("--help, no display")
+        << QStringList{u"--help"_s} << false << 0 << u"[FILE]"_s << QString();
+    QTest::newRow("two files") << QStringList{u"a.qb0"_s, u"b.qb0"_s} << true << 1 << QString()
                                << u"только один файл"_s;
     QTest::newRow("unknown option")
-        << QStringList{u"--frobnicate"_s} << 1 << QString() << u"frobnicate"_s;
+        << QStringList{u"--frobnicate"_s} << true << 1 << QString() << u"frobnicate"_s;
 }
 
 void TestCmdLine::options()
 {
     QFETCH(QStringList, args);
+    QFETCH(bool, display);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QProcessEnvironment env = isolatedEnvironment(path(u"home"_s));
+    if (!display) {
+        // A window system that is not there: making a window would fail.
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+    }
     QProcess p;
-    p.setProcessEnvironment(isolatedEnvironment(path(u"home"_s)));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QBEDIT_PATH), args);
     QVERIFY(p.waitForFinished(60000));
     const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
     const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitCode);
     if (out.endsWith(u'\n'))
         QCOMPARE(stdOut, out);

@@ -61,6 +61,7 @@ private slots:
     void entryOpensTheType();
     void installedProgramsRun_data();
     void installedProgramsRun();
+    void debianPackage();
 
 private:
     QString installed(const QString& relative) const { return m_root + u"/usr/"_s + relative; }
@@ -170,6 +171,35 @@ void TestInstall::installedProgramsRun()
     const Run r = run(installed(u"bin/"_s + program), {u"--version"_s}, env);
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.output.contains(program + u" 0.07.2\n"_s), qPrintable(r.output));
+}
+
+// cpack -G DEB: the same files under /usr, the Qt libraries as dependencies.
+void TestInstall::debianPackage()
+{
+    const QString dpkgDeb = tool("dpkg-deb");
+    QVERIFY2(!dpkgDeb.isEmpty(), "dpkg-deb is missing");
+    QTemporaryDir out;
+    const Run r = run(QStringLiteral(CPACK_COMMAND),
+                      {u"--config"_s, QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), u"-G"_s,
+                       u"DEB"_s, u"-B"_s, out.path()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+    const QStringList debs = QDir(out.path()).entryList({u"qbedit_0.7.2_*.deb"_s}, QDir::Files);
+    QVERIFY2(debs.size() == 1, qPrintable(r.output));
+    const QString deb = out.filePath(debs[0]);
+
+    const Run depends = run(dpkgDeb, {u"-f"_s, deb, u"Depends"_s});
+    QCOMPARE(depends.exitCode, 0);
+    for (const QString& lib :
+         {u"libqt6core6"_s, u"libqt6gui6"_s, u"libqt6widgets6"_s, u"libqt6svg6"_s, u"libcsv3"_s})
+        QVERIFY2(depends.output.contains(lib), qPrintable(depends.output));
+
+    const Run contents = run(dpkgDeb, {u"-c"_s, deb});
+    QCOMPARE(contents.exitCode, 0);
+    for (const QString& file :
+         {u"./usr/bin/qbedit"_s, u"./usr/bin/qbtool"_s,
+          u"./usr/share/applications/qbedit.desktop"_s, u"./usr/share/mime/packages/qbedit.xml"_s,
+          u"./usr/share/icons/hicolor/scalable/apps/qbedit.svg"_s})
+        QVERIFY2(contents.output.contains(file + u'\n'), qPrintable(file));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
