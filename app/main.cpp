@@ -1,15 +1,22 @@
+#include "base/BaseFile.h"
 #include "base/mdlData.h"
 #include "settings/SettingsStore.h"
 #include "ui/main/Clock.h"
 #include "ui/main/Form1.h"
+#include "widgets/AppIcon.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -33,23 +40,74 @@ public:
     }
 };
 
+// The FILE of the command line as a full native path (the form the recent list
+// keeps), or an empty text when none was given. Ends the program on --help,
+// --version and a wrong call.
+QString fileArgument(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Редактор баз вопросов (.qb0 … .qb6)."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(u"FILE"_s, u"База вопросов, которую открыть при запуске."_s,
+                                 u"[FILE]"_s);
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        fputs(qPrintable(u"qbedit: можно открыть только один файл\n\n"_s + parser.helpText()),
+              stderr);
+        std::exit(1);
+    }
+    if (files.isEmpty() || files[0].isEmpty())
+        return QString();
+    return QDir::toNativeSeparators(QFileInfo(files[0]).absoluteFilePath());
+}
+
+// Standard buttons, dialogs and option texts of the toolkit in Russian, like the rest.
+void prepare(QTranslator& qtTranslator)
+{
+    if (qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+    QCoreApplication::setApplicationVersion(qb::editorVersionText());
+}
+
+// --help and --version only print: they must work without a display too.
+bool onlyPrints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--")
+            return false;
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
+            arg == "--version")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-
-    // Standard buttons and dialogs of the toolkit in Russian, like the rest.
     QTranslator qtTranslator;
-    if (qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        prepare(qtTranslator);
+        fileArgument(app); // prints and ends the program
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    prepare(qtTranslator);
+    QApplication::setWindowIcon(qb::appIcon());
+    const QString file = fileArgument(app);
 
     // One store for the whole run; it is large, so it lives on the heap.
     auto store = std::make_unique<qb::QuestionStore>();
     qb::SettingsStore settings;
     qb::ui::SystemClock clock;
     qb::ui::Form1 window(*store, settings, clock);
-    window.startUp();
+    window.startUp(file);
 
     QuitWhenExposed quitter;
     if (qEnvironmentVariableIntValue("QBEDIT_EXIT_AFTER_SHOW") == 1) {

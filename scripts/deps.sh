@@ -3,8 +3,9 @@
 # when everything is already there.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libgl-dev
-          fonts-dejavu-core fonts-liberation)
+packages=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+          libcsv-dev fonts-dejavu-core fonts-liberation
+          desktop-file-utils libxml2-utils dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

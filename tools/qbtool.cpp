@@ -2,6 +2,7 @@
 // information, sample bases).
 
 #include "BaseJson.h"
+#include "Commands.h"
 #include "Console.h"
 #include "SampleBase.h"
 
@@ -116,6 +117,13 @@ public:
         const QString command = args.takeFirst();
         if (command == u"dump"_s)
             return args.size() == 1 ? dump(args[0]) : usage(u"dump: нужен один файл"_s);
+        if (command == u"check"_s)
+            return !args.isEmpty() ? runCheck(args, m_parser) : usage(u"check: не указаны файлы"_s);
+        if (command == u"export"_s)
+            return args.size() == 2 ? runExport(args[0], args[1], m_parser)
+                                    : usage(u"export: нужны файл базы и файл .csv или .tsv"_s);
+        if (command == u"import"_s && args.size() == 2 && isSheetPath(args[0]))
+            return runSheetImport(args[0], args[1], m_parser);
         if (command == u"import"_s)
             return args.size() == 2 ? import(args[0], args[1])
                                     : usage(u"import: нужны файл JSON и файл базы"_s);
@@ -278,7 +286,11 @@ int main(int argc, char* argv[])
         u"  dump FILE            база в виде JSON (UTF-8) на stdout\n"
         u"  import IN.json OUT   записать базу OUT из JSON того же вида (IN «-»: stdin)\n"
         u"  info FILE…           имя, размер, число вопросов и сведения о базах\n"
-        u"  sample OUT [N]       записать пример базы из N вопросов (по умолчанию 100)\n\n"
+        u"  sample OUT [N]       записать пример базы из N вопросов (по умолчанию 100)\n"
+        u"  check FILE…          повторы вопросов, одинаковые и пустые ответы, символы и длины, "
+        u"которые файл не сохранит (0 — чисто, 1 — есть замечания, 2 — файл не читается)\n"
+        u"  export FILE OUT.csv  база в таблицу CSV или TSV (UTF-8 с BOM)\n"
+        u"  import IN.csv OUT    записать базу OUT из таблицы CSV или TSV\n\n"
         u"Коды выхода: 0 — успех, 1 — ошибка чтения или записи базы, 2 — неверный вызов "
         u"или неверный JSON."_s);
     const QCommandLineOption help = parser.addHelpOption();
@@ -286,7 +298,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption seed(u"seed"_s, u"Начальное число примера базы (sample)."_s, u"N"_s,
                                   u"1"_s);
     parser.addOption(seed);
-    parser.addPositionalArgument(u"command"_s, u"dump, import, info или sample."_s);
+    addSheetAndCheckOptions(parser);
+    parser.addPositionalArgument(u"command"_s, u"dump, import, info, sample, check или export."_s);
     parser.addPositionalArgument(u"args"_s, u"Файлы и числа команды."_s, u"[args…]"_s);
 
     Tool tool(parser, seed);

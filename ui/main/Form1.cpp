@@ -68,12 +68,14 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
 
 Form1::~Form1() = default;
 
-void Form1::startUp()
+void Form1::startUp(const QString& file)
 {
     ReloadFileMenu();
     placeOnScreen();
 
-    if (flagTest(keys::read(m_settings, keys::LoadLastFile)) && mnuFileFile[1]->isVisible())
+    if (!file.isEmpty())
+        openFile(file);
+    else if (flagTest(keys::read(m_settings, keys::LoadLastFile)) && mnuFileFile[1]->isVisible())
         mnuFileFile_Click(1);
 
     m_LastSaveTime = float(m_clock.secondsSinceMidnight());

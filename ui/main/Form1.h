@@ -42,9 +42,12 @@ public:
     SettingsStore& settings() override { return m_settings; }
     QWidget* ownerWindow() override { return this; }
 
-    // Start-up: recent-files menu, position, last file, autosave origin, marquees.
-    // main() calls it once before show().
-    void startUp();
+    // Start-up: recent-files menu, position, last file (or `file` when given),
+    // autosave origin, marquees. main() calls it once before show().
+    void startUp(const QString& file = QString());
+    // Opens `path` as the recent-file command opens an entry: load, panel, list,
+    // recent list; a failed load leaves no base open.
+    void openFile(const QString& path);
 
     // Public procedures the dialogs call.
     void LoadBase() override;

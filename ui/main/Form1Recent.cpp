@@ -105,8 +105,13 @@ void Form1::mnuFileFile_Click(int i)
 {
     if (i < 1 || i > keys::FileListSize)
         return;
+    openFile(mnuFileFile[std::size_t(i)]->data().toString());
+}
+
+void Form1::openFile(const QString& path)
+{
     // The current base is replaced without a question, changed or not.
-    BaseName = mnuFileFile[std::size_t(i)]->data().toString();
+    BaseName = path;
     BaseNF = fileNamePart(BaseName);
     LoadBase();
 

@@ -1,0 +1,346 @@
+// CSV and TSV: the reader on the RFC 4180 cases, the writer, and qbtool export
+// and import as users run them.
+
+#include "base/TextCodec.h"
+#include "tools/BaseCsv.h"
+#include "tools/BaseIo.h"
+#include "tools/ToolRun.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::tool;
+using namespace qb::test;
+
+using Rows = QList<QStringList>;
+
+namespace {
+
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+class TestCsv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void readErrors_data();
+    void readErrors();
+    void writeQuotesWhatNeedsIt_data();
+    void writeQuotesWhatNeedsIt();
+    void writeThenRead_data();
+    void writeThenRead();
+    void questionRowErrors_data();
+    void questionRowErrors();
+
+    void roundTrip_data();
+    void roundTrip();
+    void importInformation();
+    void importBadInputWritesNothing_data();
+    void importBadInputWritesNothing();
+    void importWarnsAboutLostCharacters();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestCsv::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QList<int>>("numbers"); // row numbers as a spreadsheet shows them
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("encoding");
+    const QString u8 = u"UTF-8"_s;
+
+    QTest::newRow("CR LF rows") << QByteArray("a,b\r\nc,d\r\n")
+                                << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}} << QList<int>{1, 2}
+                                << u","_s << u8;
+    QTest::newRow("last row without a line end")
+        << QByteArray("a,b\r\nc,d") << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}} << QList<int>{1, 2}
+        << u","_s << u8;
+    QTest::newRow("LF rows") << QByteArray("a,b\nc,d\n") << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}}
+                             << QList<int>{1, 2} << u","_s << u8;
+    QTest::newRow("quoted delimiter, quote and line breaks")
+        << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"one\r\ntwo\nthree\"\r\nx,y,z\r\n")
+        << Rows{{u"a,b"_s, u"say \"hi\""_s, u"one\r\ntwo\nthree"_s}, {u"x"_s, u"y"_s, u"z"_s}}
+        << QList<int>{1, 2} << u","_s << u8;
+    QTest::newRow("empty fields, quoted or not")
+        << QByteArray(",\"\",\r\n") << Rows{{QString(), QString(), QString()}} << QList<int>{1}
+        << u","_s << u8;
+    QTest::newRow("spaces are kept")
+        << QByteArray(" a , b \r\n") << Rows{{u" a "_s, u" b "_s}} << QList<int>{1} << u","_s << u8;
+    QTest::newRow("empty lines are rows without fields")
+        << QByteArray("a,b\r\n\r\n\nc,d\r\n") << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}}
+        << QList<int>{1, 4} << u","_s << u8;
+    QTest::newRow("semicolons, commas inside")
+        << utf8(u"Вопрос, с запятой;а;б;в;г\r\nВторой;а;б;в;г\r\n"_s)
+        << Rows{{u"Вопрос, с запятой"_s, u"а"_s, u"б"_s, u"в"_s, u"г"_s},
+                {u"Второй"_s, u"а"_s, u"б"_s, u"в"_s, u"г"_s}}
+        << QList<int>{1, 2} << u";"_s << u8;
+    QTest::newRow("tabs") << QByteArray("q\ta\tb\tc\td\r\n")
+                          << Rows{{u"q"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}} << QList<int>{1}
+                          << u"\t"_s << u8;
+    QTest::newRow("UTF-8 with a BOM") << QByteArray("\xEF\xBB\xBF") + utf8(u"Ёж,да\r\n"_s)
+                                      << Rows{{u"Ёж"_s, u"да"_s}} << QList<int>{1} << u","_s << u8;
+    QTest::newRow("Windows-1251")
+        << TextCodec::toCp1251(u"Столица России?;Москва;Рим;Париж;Берлин\r\n"_s)
+        << Rows{{u"Столица России?"_s, u"Москва"_s, u"Рим"_s, u"Париж"_s, u"Берлин"_s}}
+        << QList<int>{1} << u";"_s << u"windows-1251"_s;
+}
+
+void TestCsv::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Rows, rows);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, encoding);
+    Sheet sheet;
+    QString error;
+    QVERIFY2(readSheet(bytes, ',', sheet, error), qPrintable(error));
+    QCOMPARE(sheet.rows, rows);
+    QCOMPARE(sheet.rowNumbers, numbers);
+    QCOMPARE(QString(QLatin1Char(sheet.delimiter)), delimiter);
+    QCOMPARE(sheet.encoding, encoding);
+}
+
+void TestCsv::readErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unterminated quote") << QByteArray("a,b,c,d,e\r\nf,\"g,h,i,j\r\n")
+                                        << u"строка 2: незакрытая или лишняя кавычка"_s;
+    QTest::newRow("text after a closing quote") << QByteArray("a,b,c,d,e\r\n\r\nf,\"g\"x,h,i,j\r\n")
+                                                << u"строка 3: незакрытая или лишняя кавычка"_s;
+    QTest::newRow("broken UTF-8 after a BOM") << QByteArray("\xEF\xBB\xBF"
+                                                            "a,b\r\n\xD0,c\r\n")
+                                              << u"строка 2: текст не в кодировке UTF-8"_s;
+    QTest::newRow("mostly UTF-8, one broken sequence")
+        << utf8(u"Вопрос,Ответ\r\nещё,один\r\n"_s) + QByteArray("\xD0\x41,b\r\n")
+        << u"строка 3: текст не в кодировке UTF-8"_s;
+}
+
+void TestCsv::readErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    Sheet sheet;
+    QString message;
+    QVERIFY(!readSheet(bytes, ',', sheet, message));
+    QCOMPARE(message, error);
+}
+
+void TestCsv::writeQuotesWhatNeedsIt_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << u"Москва"_s << u"Москва"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("delimiter") << u"а,б"_s << u"\"а,б\""_s;
+    QTest::newRow("quote") << u"«x» \"y\""_s << u"\"«x» \"\"y\"\"\""_s;
+    QTest::newRow("line break") << u"1\r\n2"_s << u"\"1\r\n2\""_s;
+    QTest::newRow("leading space") << u" x"_s << u"\" x\""_s;
+    QTest::newRow("semicolon needs nothing") << u"а;б"_s << u"а;б"_s;
+}
+
+void TestCsv::writeQuotesWhatNeedsIt()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, written);
+    const QByteArray bytes = writeSheet({{field, u"z"_s}}, ',');
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + utf8(written + u",z\r\n"_s));
+}
+
+void TestCsv::writeThenRead_data()
+{
+    QTest::addColumn<QString>("delimiter");
+    QTest::newRow("comma") << u","_s;
+    QTest::newRow("tab") << u"\t"_s;
+}
+
+void TestCsv::writeThenRead()
+{
+    QFETCH(QString, delimiter);
+    const Rows rows{{u"Что \"это\"?"_s, u"а,б"_s, u"в\tг"_s, u"две\r\nстроки"_s, u" пробел "_s},
+                    {QString(), u";"_s, u"\""_s, u"\n"_s, u"ё"_s}};
+    Sheet sheet;
+    QString error;
+    QVERIFY2(readSheet(writeSheet(rows, char(delimiter[0].unicode())), ',', sheet, error),
+             qPrintable(error));
+    QCOMPARE(sheet.rows, rows);
+    QCOMPARE(sheet.delimiter, char(delimiter[0].unicode()));
+}
+
+void TestCsv::questionRowErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::addColumn<int>("questions");
+    QTest::newRow("four fields") << QByteArray("q,a,b,c,d\r\nq,a,b,c\r\n")
+                                 << u"строка 2: полей 4, а нужно 5 (вопрос, верный ответ, ещё три "
+                                    u"ответа)"_s
+                                 << 0;
+    QTest::newRow("six fields") << QByteArray("q,a,b,c,d,\r\n")
+                                << u"строка 1: полей 6, а нужно 5 (вопрос, верный ответ, ещё три "
+                                   u"ответа)"_s
+                                << 0;
+    QTest::newRow("our header is skipped")
+        << utf8(u"Вопрос,Верный ответ,Ответ 2,Ответ 3,Ответ 4\r\nq,a,b,c,d\r\n"_s) << QString()
+        << 1;
+    QByteArray full;
+    for (int i = 0; i < MaxQuest; ++i)
+        full += "q,a,b,c,d\n";
+    QTest::newRow("30000 rows") << full << QString() << MaxQuest;
+    QTest::newRow("30001 rows") << full + "q,a,b,c,d\n"
+                                << u"строка 30001: вопросов больше 30000"_s << 0;
+}
+
+void TestCsv::questionRowErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(int, questions);
+    Sheet sheet;
+    QString message;
+    QVERIFY(readSheet(bytes, ',', sheet, message));
+    auto store = std::make_unique<QuestionStore>();
+    QCOMPARE(questionsFromRows(sheet, false, *store, message), error.isEmpty());
+    QCOMPARE(message, error);
+    QCOMPARE(store->count(), questions);
+    QCOMPARE(store->isReady(1), questions > 0);
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+
+void TestCsv::roundTrip_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("header");
+    QTest::newRow("csv") << u"out.csv"_s << false;
+    QTest::newRow("csv with a header") << u"out.csv"_s << true;
+    QTest::newRow("tsv with a header") << u"out.tsv"_s << true;
+}
+
+void TestCsv::roundTrip()
+{
+    QFETCH(QString, sheet);
+    QFETCH(bool, header);
+    const QString base = path(u"база.qb3"_s);
+    QCOMPARE(runQbtool({u"sample"_s, base, u"300"_s}).exitCode, 0);
+    // A question with everything a table must quote.
+    {
+        auto disk = std::make_unique<BaseOnDisk>();
+        QCOMPARE(disk->load(base), Loaded::Whole);
+        disk->store().QuestText[7] = u"Кто сказал: \"Поехали!\", а потом;\r\nещё\tраз?"_s;
+        QVERIFY(!disk->write(base).has_value());
+    }
+    const QString csv = path(sheet);
+    const QString info = path(u"сведения.json"_s);
+    QStringList exportArgs{u"export"_s, base, csv, u"--info"_s, info};
+    if (header)
+        exportArgs << u"--header"_s;
+    const ToolRun out = runQbtool(exportArgs);
+    QCOMPARE(out.exitCode, 0);
+    const QByteArray bytes = fileBytes(csv);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QByteArray firstLine = bytes.left(bytes.indexOf("\r\n"));
+    QCOMPARE(firstLine.count('\t'), sheet.endsWith(u".tsv"_s) ? 4 : 0);
+    QCOMPARE(firstLine.startsWith("\xEF\xBB\xBF\xD0\x92\xD0\xBE\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81"),
+             header); // "Вопрос"
+
+    const QString back = path(u"обратно.qb3"_s);
+    const ToolRun in = runQbtool({u"import"_s, csv, back, u"--info"_s, info});
+    QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+    auto a = std::make_unique<BaseOnDisk>();
+    auto b = std::make_unique<BaseOnDisk>();
+    QCOMPARE(a->load(base), Loaded::Whole);
+    QCOMPARE(b->load(back), Loaded::Whole);
+    QCOMPARE(b->store().QuestText, a->store().QuestText);
+    QCOMPARE(b->store().QuestVersions, a->store().QuestVersions);
+    QCOMPARE(b->store().BaseInformation, a->store().BaseInformation);
+}
+
+void TestCsv::importInformation()
+{
+    const QString csv = path(u"info.csv"_s);
+    QVERIFY(putFileBytes(csv, utf8(u"Вопрос?,Да,Нет,Может,Никогда\r\n"_s)));
+    const QString side = path(u"info.json"_s);
+    QVERIFY(putFileBytes(side, utf8(u"{\"info\": {\"Author\": \"Автор из файла\", \"Year\": "
+                                    u"\"1999\", \"Version\": \"9.99\"}}"_s)));
+    const QString base = path(u"info.qb0"_s);
+    const ToolRun r = runQbtool({u"import"_s, csv, base, u"--info"_s, side, u"--year"_s, u"2026"_s,
+                                 u"--site"_s, u"example.org"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    auto disk = std::make_unique<BaseOnDisk>();
+    QCOMPARE(disk->load(base), Loaded::Whole);
+    const auto& info = disk->store().BaseInformation;
+    QCOMPARE(info[Author], u"Автор из файла"_s);
+    QCOMPARE(info[Year], u"2026"_s); // the option wins
+    QCOMPARE(info[Site], u"example.org"_s);
+    QCOMPARE(info[Version], u"0.07.2"_s); // every save sets it
+    QCOMPARE(disk->store().QuestVersions[1][0], u"Да"_s);
+}
+
+void TestCsv::importBadInputWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("info"); // side JSON, empty: none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong field count")
+        << QByteArray("q,a,b,c,d\r\nq,a\r\n") << QString() << u"строка 2: полей 2"_s;
+    QTest::newRow("unterminated quote")
+        << QByteArray("q,a,b,c,\"d\r\n") << QString() << u"строка 1: незакрытая"_s;
+    QTest::newRow("broken UTF-8") << QByteArray("\xEF\xBB\xBFq,a,b,c,\xFF\r\n") << QString()
+                                  << u"строка 1: текст не в кодировке UTF-8"_s;
+    QTest::newRow("side JSON not an object")
+        << QByteArray("q,a,b,c,d\r\n") << u"[1]"_s << u"нужен объект JSON"_s;
+}
+
+void TestCsv::importBadInputWritesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, info);
+    QFETCH(QString, message);
+    const QString csv = path(u"bad.csv"_s);
+    QVERIFY(putFileBytes(csv, bytes));
+    const QString base = path(u"bad.qb0"_s);
+    QStringList args{u"import"_s, csv, base};
+    if (!info.isEmpty()) {
+        QVERIFY(putFileBytes(path(u"bad.json"_s), utf8(info)));
+        args << u"--info"_s << path(u"bad.json"_s);
+    }
+    const ToolRun r = runQbtool(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(base));
+}
+
+void TestCsv::importWarnsAboutLostCharacters()
+{
+    const QString csv = path(u"lost.csv"_s);
+    QVERIFY(putFileBytes(csv, utf8(u"Смайлик ☺?,а,б,в,г\r\n"_s)));
+    const QString base = path(u"lost.qb0"_s);
+    const ToolRun r = runQbtool({u"import"_s, csv, base});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains(base + u":1: текст вопроса: символы без кода"_s), qPrintable(r.err));
+    QVERIFY(r.err.contains(u"U+263A"_s));
+}
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"

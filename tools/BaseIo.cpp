@@ -1,0 +1,37 @@
+#include "BaseIo.h"
+
+#include <QFileInfo>
+
+namespace qb::tool {
+
+Loaded BaseOnDisk::load(const QString& path)
+{
+    m_sink.failures.clear();
+    m_fields.BaseName = path;
+    m_fields.BaseNF = QFileInfo(path).fileName();
+    m_fields.NumSelQuest = 0;
+    m_file.LoadBase();
+    int held = 0;
+    for (int n = 1; n <= MaxQuest; ++n)
+        held += m_store.isReady(n) ? 1 : 0;
+    // The loader sets NumSelQuest only when it ran to its end.
+    if (m_fields.NumSelQuest == 1)
+        return m_sink.failures.isEmpty() ? Loaded::Whole : Loaded::Partly; // an information field
+    // A decoding failure keeps what came before it decoded and flagged; a
+    // failure while reading flags nothing.
+    const bool decoding =
+        !m_sink.failures.isEmpty() && m_sink.failures.constLast().number == FailNo::Overflow;
+    return decoding && held > 0 ? Loaded::Partly : Loaded::Not;
+}
+
+std::optional<Failure> BaseOnDisk::write(const QString& path)
+{
+    m_fields.BaseName = path;
+    m_fields.BaseNF = QFileInfo(path).fileName();
+    const auto& info = m_store.BaseInformation;
+    m_fields.ZeroInfo = info[Author].isEmpty() && info[Compositor].isEmpty() &&
+                        info[Description].isEmpty() && info[Year].isEmpty() && info[Site].isEmpty();
+    return m_file.WriteBase();
+}
+
+} // namespace qb::tool
