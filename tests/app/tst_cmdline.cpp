@@ -41,10 +41,10 @@ void TestCmdLine::fileOpensAtStart()
     QFETCH(bool, loadLast);
     const QString last = sampleBase(u"прошлая.qb0"_s, 2);
     const QString given = sampleBase(u"новая база.qb4"_s, 3);
-    QuietEnv env;
+    WindowEnv env;
     env.settings.set(keys::LoadLastFile, loadLast ? u"1"_s : u"0"_s);
     env.settings.setFileList({last});
-    QuietForm1& f = env.make();
+    ui::Form1& f = env.make();
     f.startUp(given);
 
     QCOMPARE(env.messages.texts(), QStringList());
@@ -76,10 +76,10 @@ void TestCmdLine::badFileLeavesNoBase()
     const QString file = path(kind + u".qb1"_s);
     if (kind == u"broken"_s)
         QVERIFY(writeRawFile(file, secondQuestionUndecodable()));
-    QuietEnv env;
+    WindowEnv env;
     env.settings.set(keys::LoadLastFile, u"1"_s);
     env.settings.setFileList({last});
-    QuietForm1& f = env.make();
+    ui::Form1& f = env.make();
     f.startUp(file);
 
     QCOMPARE(env.messages.count(), 1);
