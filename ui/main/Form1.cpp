@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Clock.h"
+#include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
 
 #include "base/SizeText.h"
@@ -148,6 +149,9 @@ void Form1::DelInfo()
 
 void Form1::TestSave()
 {
+    // Every change to the base ends here: an autosave that could not write the
+    // base as it was may try the new one.
+    m_autosaveWaits = false;
     if (flagTest(keys::read(m_settings, keys::AlwaysSave)) && EditBase)
         mnuDataBaseSave_Click();
 }
@@ -159,6 +163,8 @@ void Form1::openDialog(Dialog which)
     const bool hold = which == Dialog::Browse || which == Dialog::Count;
     const bool held = m_autosaveHeld;
     m_autosaveHeld = held || hold;
+    // A dialog opened inside a save waits for the user: the normal pointer.
+    const NormalPointer pointer;
     showDialog(which, *this);
     m_autosaveHeld = held;
 }
@@ -182,7 +188,11 @@ void Form1::Timer1_Timer()
         m_LastSaveTime = float(double(now()) - interval * 60);
     }
 
-    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_autosaveHeld) {
+    // No automatic save behind an open message box: it would answer a question
+    // ("Сохранить изменения ?") before the user does, or put its own failure
+    // over it.
+    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_autosaveHeld &&
+        !m_autosaveWaits && !messageOpen()) {
         const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
         if (!(float(interval * 60) > elapsedSince())) {
             mnuDataBaseSave_Click();
