@@ -191,10 +191,11 @@ private slots:
 
         QVERIFY(activate(*d));
         QCOMPARE(d->minimumSize(), d->maximumSize());
-        // Without a window manager Qt allows for a guessed frame (10 by 40 pixels).
-        const QPoint offset = d->frameGeometry().center() - host().owner.frameGeometry().center();
-        QVERIFY2(qAbs(offset.x()) <= 12 && qAbs(offset.y()) <= 42,
-                 qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
+        // The frames are centred, not the contents.
+        const QRect frame = d->frameGeometry();
+        const QRect owner = host().owner.frameGeometry();
+        QCOMPARE(frame.x() - owner.x(), (owner.width() - frame.width()) / 2);
+        QCOMPARE(frame.y() - owner.y(), (owner.height() - frame.height()) / 2);
         // Layout: question on top, the answers below in two rows with their
         // options to the left, the buttons at the bottom.
         QVERIFY(d->Text1(0)->geometry().bottom() < d->Text1(1)->geometry().top());

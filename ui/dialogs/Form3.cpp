@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/Placement.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -139,6 +140,7 @@ Form3::Form3(DialogHost& host)
     CorrectVersion = 1;
 
     m_text[0]->setFocus(Qt::OtherFocusReason);
+    centreOverOwner(this);
 }
 
 Form3::~Form3()
