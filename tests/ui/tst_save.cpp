@@ -547,6 +547,8 @@ void TestSave::closeDuringSaveWaitsForIt()
     openBase(f, p);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.move(23, 31);
+    QTRY_COMPARE(f.pos(), QPoint(23, 31));
     f.EditBase = true;
 
     bool closedEarly = true;
@@ -557,7 +559,8 @@ void TestSave::closeDuringSaveWaitsForIt()
     QVERIFY(!f.EditBase);
     QTRY_VERIFY(!f.isVisible());       // the close follows the save
     QCOMPARE(env.messages.count(), 0); // saved already: nothing to ask
-    QVERIFY(!env.settings.get(keys::PositionX).isEmpty());
+    QCOMPARE(env.settings.get(keys::PositionX), u"23"_s);
+    QCOMPARE(env.settings.get(keys::PositionY), u"31"_s);
 }
 
 QBE_UI_TEST_MAIN(TestSave)
