@@ -333,7 +333,6 @@ void TestForm1::startUpPosition()
     f.startUp();
 
     const QRect desk = f.screen()->geometry();
-    const QSize win = f.frameGeometry().size();
     const auto expect = [](const QString& code, int keep, int flush, int centre) {
         if (code == u"c"_s)
             return centre;
@@ -343,10 +342,20 @@ void TestForm1::startUpPosition()
             return keep;
         return code.toInt();
     };
-    QCOMPARE(f.pos().x(),
-             expect(left, 5, desk.width() - win.width(), (desk.width() - win.width()) / 2));
-    QCOMPARE(f.pos().y(),
-             expect(top, 7, desk.height() - win.height(), (desk.height() - win.height()) / 2));
+    const auto expected = [&] {
+        const QSize win = f.frameGeometry().size();
+        return QPoint(
+            expect(left, 5, desk.width() - win.width(), (desk.width() - win.width()) / 2),
+            expect(top, 7, desk.height() - win.height(), (desk.height() - win.height()) / 2));
+    };
+    // Placed at start-up, before the window shows,
+    QCOMPARE(f.pos(), expected());
+    // and again once the window system has put its frame around it (a title
+    // bar would otherwise push the window down and off the bottom edge).
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.frameGeometry() != f.geometry());
+    QTRY_COMPARE(f.frameGeometry().topLeft(), expected());
     QVERIFY(f.BaseName.isEmpty()); // nothing loaded
     QCOMPARE(env.messages.count(), 0);
     QCOMPARE(f.BaseType, quint8(0));

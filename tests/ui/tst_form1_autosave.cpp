@@ -19,6 +19,8 @@ private slots:
     void clockStandingStill_data();
     void clockStandingStill();
     void autosaveHeldOff();
+    void noAutosaveBehindQuestion_data();
+    void noAutosaveBehindQuestion();
     void flagsOnlyOnForOne_data();
     void flagsOnlyOnForOne();
 };
@@ -161,6 +163,51 @@ void TestAutosave::autosaveHeldOff()
     env.clock.now = 5001;
     f.mnuDataBaseSave_Click();
     QCOMPARE(f.lastSaveTime(), origin);
+}
+
+void TestAutosave::noAutosaveBehindQuestion_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("close with changes") << u"close"_s;
+    QTest::newRow("delete a question") << u"delete"_s;
+    QTest::newRow("delete all questions") << u"delete all"_s;
+}
+
+// The timer ticks on while a question waits for its answer. An autosave then
+// would make "Нет" at "Сохранить изменения ?" mean nothing, or put a failure
+// box over the question.
+void TestAutosave::noAutosaveBehindQuestion()
+{
+    QFETCH(QString, command);
+    const QString base = sampleBase(u"asking.qb1"_s, 3);
+    const QByteArray before = readFileBytes(base);
+    WindowEnv env;
+    env.settings.set(keys::Interval, u"0"_s); // every tick would autosave
+    ui::Form1& f = env.start();
+    openBase(f, base);
+    f.EditBase = true;
+    env.clock.now = 5000;
+
+    int savesWhileAsked = -1;
+    env.messages.onMessage = [&](const ui::MessageRequest& r) {
+        if (r.buttons == ui::Buttons::YesNo)
+            savesWhileAsked = countSaves(f, [&] { f.Timer1_Timer(); });
+    };
+    env.messages.answerNext(ui::Answer::No);
+    if (command == u"close"_s)
+        QVERIFY(f.close());
+    else if (command == u"delete"_s)
+        f.cmdDelQuest_Click();
+    else
+        f.cmdDelAllQuest_Click();
+    QCOMPARE(env.messages.count(), 1);
+    QCOMPARE(savesWhileAsked, 0);
+    QCOMPARE(readFileBytes(base), before); // "Нет" kept the file as it was
+    QVERIFY(f.EditBase);
+
+    // Once the question is answered the autosave runs again.
+    if (command != u"close"_s)
+        QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
 }
 
 void TestAutosave::flagsOnlyOnForOne_data()

@@ -191,10 +191,11 @@ private slots:
 
         QVERIFY(activate(*d));
         QCOMPARE(d->minimumSize(), d->maximumSize());
-        // Without a window manager Qt allows for a guessed frame (10 by 40 pixels).
-        const QPoint offset = d->frameGeometry().center() - host().owner.frameGeometry().center();
-        QVERIFY2(qAbs(offset.x()) <= 12 && qAbs(offset.y()) <= 42,
-                 qPrintable(u"off centre by %1,%2"_s.arg(offset.x()).arg(offset.y())));
+        // The frames are centred, not the contents.
+        const QRect frame = d->frameGeometry();
+        const QRect owner = host().owner.frameGeometry();
+        QCOMPARE(frame.x() - owner.x(), (owner.width() - frame.width()) / 2);
+        QCOMPARE(frame.y() - owner.y(), (owner.height() - frame.height()) / 2);
         // Layout: question on top, the answers below in two rows with their
         // options to the left, the buttons at the bottom.
         QVERIFY(d->Text1(0)->geometry().bottom() < d->Text1(1)->geometry().top());
@@ -561,16 +562,62 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(d->Text1(0)->toPlainText(), QString());
 
-        typeText(d->Text1(0), u"Два"_s);
-        QTest::keyClick(d->Text1(0), Qt::Key_Return, Qt::ControlModifier);
-        typeText(d->Text1(0), u"строки"_s);
-        QCOMPARE(d->Text1(0)->toPlainText(), u"Два\nстроки"_s);
+        // The file keeps no line breaks: Enter with a modifier types none (and
+        // stores nothing either).
+        typeText(d->Text1(0), u"Одна"_s);
+        for (const auto modifiers :
+             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+              Qt::ControlModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::KeypadModifier}) {
+            QTest::keyClick(d->Text1(0), Qt::Key_Return, modifiers);
+            QTest::keyClick(d->Text1(0), Qt::Key_Enter, modifiers);
+        }
+        typeText(d->Text1(0), u" строка"_s);
+        QCOMPARE(d->Text1(0)->toPlainText(), u"Одна строка"_s);
+        QCOMPARE(d->Text1(0)->document()->blockCount(), 1);
         QVERIFY(d->isVisible());
 
         QTest::keyClick(d->Text1(0), Qt::Key_Return);
         QVERIFY(!d->isVisible());
         QCOMPARE(d->result(), int(QDialog::Accepted));
-        QCOMPARE(store().QuestText[1], u"Два\nстроки"_s);
+        QCOMPARE(store().QuestText[1], u"Одна строка"_s);
+    }
+
+    void pastedLineBreaksBecomeSpaces_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF") << u"a\nb"_s << u"a b"_s;
+        QTest::newRow("CR LF is one break") << u"a\r\nb"_s << u"a b"_s;
+        QTest::newRow("CR") << u"a\rb"_s << u"a b"_s;
+        QTest::newRow("two lines") << u"a\n\nb"_s << u"a  b"_s;
+        QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s << u"a b c"_s;
+        QTest::newRow("trailing break") << u"Москва\r\n"_s << u"Москва "_s;
+        QTest::newRow("no break") << u"Рига"_s << u"Рига"_s;
+    }
+
+    // What the box shows is what the save writes: a break pasted in would be
+    // shown as a new line and saved as a space.
+    void pastedLineBreaksBecomeSpaces()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        QApplication::clipboard()->setText(pasted);
+        if (QApplication::clipboard()->text() != pasted)
+            QSKIP("no clipboard on this platform");
+
+        QPlainTextEdit* box = d->Text1(3);
+        box->setPlainText(u"[]"_s);
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(1);
+        box->setTextCursor(cursor);
+        box->paste();
+        QCOMPARE(box->toPlainText(), u'[' + shown + u']');
+        QCOMPARE(box->document()->blockCount(), 1);
+        QCOMPARE(box->textCursor().position(), 1 + shown.size());
+
+        d->Command1->click();
+        QCOMPARE(store().QuestVersions[1][2], u'[' + shown + u']');
     }
 
     void pasteBringsPlainText()

@@ -6,9 +6,11 @@
 #include "widgets/Marquee.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -72,6 +74,14 @@ void duringSave(const std::function<void()>& check)
     QTimer::singleShot(0, check);
 }
 
+// What the user sees: the hourglass is the application's override pointer (a
+// pointer set on the disabled window would not show).
+bool hourglassShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
 bool runningAsRoot()
 {
 #ifdef Q_OS_UNIX
@@ -100,6 +110,8 @@ private slots:
     void failedSave();
     void noSecondSaveWhileOneRuns();
     void noSaveWhileFailureIsShown();
+    void failedAutosaveWaitsForChange_data();
+    void failedAutosaveWaitsForChange();
     void closeWithChanges_data();
     void closeWithChanges();
     void closeAfterFailedSaveStaysOpen();
@@ -150,7 +162,7 @@ void TestSave::savesUnchangedBaseAgain()
     QVERIFY(!f.EditBase);
 
     bool busy = false;
-    duringSave([&] { busy = !f.isEnabled() && f.cursor().shape() == Qt::WaitCursor; });
+    duringSave([&] { busy = !f.isEnabled() && hourglassShown(); });
     QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
     QVERIFY(busy);
 
@@ -163,7 +175,7 @@ void TestSave::savesUnchangedBaseAgain()
     QCOMPARE(f.Marquee3->Caption(), u" 3 "_s); // the panel was refreshed
     QCOMPARE(f.BaseSize, QFileInfo(p).size());
     QVERIFY(f.isEnabled());
-    QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
     f.Timer1_Timer();
     QVERIFY(!f.mnuDataBaseSave->isEnabled());
 
@@ -218,12 +230,18 @@ void TestSave::newBaseAsksForFile()
     if (confirm)
         env.browse.chosen = target;
     QString captionAsked;
-    env.browse.duringDialog = [&] { captionAsked = f.windowTitle(); };
+    bool hourglassInDialog = true;
+    env.browse.duringDialog = [&] {
+        captionAsked = f.windowTitle();
+        hourglassInDialog = hourglassShown();
+    };
 
     f.mnuDataBaseSave_Click();
     QCOMPARE(env.browse.asked, 1);
     QCOMPARE(env.browse.askedWith, u"1Выберите файл для сохранения"_s);
     QCOMPARE(captionAsked, saveStartCaption());
+    QVERIFY(!hourglassInDialog); // the dialog waits for the user
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(f.windowTitle(), u"Окно до сохранения"_s);
     QVERIFY(f.isEnabled());
     QCOMPARE(env.messages.count(), 0);
@@ -330,6 +348,10 @@ void TestSave::failedSave()
     const auto writable = qScopeGuard(
         [&] { QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
     f.BaseName = target;
+    bool hourglassOverBox = true;
+    env.messages.onMessage = [&](const ui::MessageRequest&) {
+        hourglassOverBox = hourglassShown();
+    };
 
     QCOMPARE(captionsDuring(f, [&] { f.mnuDataBaseSave_Click(); }).last(), MainCaption);
     QCOMPARE(env.messages.count(), 1);
@@ -337,9 +359,10 @@ void TestSave::failedSave()
     QVERIFY2(r.text.endsWith(u" (№"_s + QString::number(number) + u")."_s), qPrintable(r.text));
     QCOMPARE(r.buttons, ui::Buttons::Ok);
     QCOMPARE(r.icon, ui::Icon::Critical);
+    QVERIFY(!hourglassOverBox);
     QVERIFY(f.EditBase);
     QVERIFY(f.isEnabled());
-    QCOMPARE(f.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(f.Marquee2->Caption(), panelSize);
     QCOMPARE(readFileBytes(p), bytes); // the file on disk is untouched
     if (kind == u"folder"_s)
@@ -401,10 +424,60 @@ void TestSave::noSaveWhileFailureIsShown()
     QVERIFY(env.messages.requests.first().text.endsWith(u"(№76)."_s));
     QVERIFY(f.EditBase);
     QVERIFY(!f.isSaving());
+}
 
-    // Once the box is closed the next tick tries again.
-    env.messages.onMessage = nullptr;
+void TestSave::failedAutosaveWaitsForChange_data()
+{
+    QTest::addColumn<bool>("newBase");
+    QTest::newRow("file cannot be written") << false;
+    QTest::newRow("no file chosen for a new base") << true;
+}
+
+// With "Interval" 0 every tick is due: an autosave that cannot write must not
+// come back (box or file dialog) 100 ms after the user got rid of it.
+void TestSave::failedAutosaveWaitsForChange()
+{
+    QFETCH(bool, newBase);
+    const QString p = bareBase(u"waiting.qb1"_s, 2);
+    Env env;
+    env.settings.set(keys::Interval, u"0"_s);
+    ui::Form1& f = env.start();
+    openBase(f, p);
+    f.BaseName = newBase ? u"New"_s : path(u"gone/waiting.qb1"_s);
+    f.EditBase = true;
+    const int boxes = newBase ? 0 : 1;
+    const auto asked = [&] { return env.messages.count() + env.browse.asked; };
+
     QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    QCOMPARE(asked(), 1);
+    QCOMPARE(env.messages.count(), boxes);
+    for (int tick = 0; tick < 3; ++tick)
+        QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+    QCOMPARE(asked(), 1);
+    QVERIFY(f.EditBase);
+
+    // Save from the menu always tries; it fails the same way.
+    QCOMPARE(countSaves(f, [&] { f.mnuDataBaseSave_Click(); }), 1);
+    QCOMPARE(asked(), 2);
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 0);
+
+    // A change (every change runs TestSave) lets the autosave try again.
+    f.TestSave();
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    QCOMPARE(asked(), 3);
+
+    // Once it can write, the base is saved and the autosave runs as before.
+    if (newBase)
+        env.browse.chosen = path(u"chosen.qb1"_s);
+    else
+        f.BaseName = p;
+    f.TestSave();
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    QVERIFY(!f.EditBase);
+    f.EditBase = true;
+    f.TestSave();
+    QCOMPARE(countSaves(f, [&] { f.Timer1_Timer(); }), 1);
+    QCOMPARE(env.messages.count(), newBase ? 0 : 3);
 }
 
 void TestSave::closeWithChanges_data()
@@ -474,6 +547,8 @@ void TestSave::closeDuringSaveWaitsForIt()
     openBase(f, p);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.move(23, 31);
+    QTRY_COMPARE(f.pos(), QPoint(23, 31));
     f.EditBase = true;
 
     bool closedEarly = true;
@@ -484,7 +559,8 @@ void TestSave::closeDuringSaveWaitsForIt()
     QVERIFY(!f.EditBase);
     QTRY_VERIFY(!f.isVisible());       // the close follows the save
     QCOMPARE(env.messages.count(), 0); // saved already: nothing to ask
-    QVERIFY(!env.settings.get(keys::PositionX).isEmpty());
+    QCOMPARE(env.settings.get(keys::PositionX), u"23"_s);
+    QCOMPARE(env.settings.get(keys::PositionY), u"31"_s);
 }
 
 QBE_UI_TEST_MAIN(TestSave)

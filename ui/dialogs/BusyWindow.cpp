@@ -5,14 +5,33 @@
 
 namespace qb::ui {
 
-BusyWindow::BusyWindow(QWidget* window, Pointer pointer)
-    : m_window(window), m_pointer(pointer), m_wasEnabled(window->isEnabled()),
-      m_focus(window->focusWidget())
+namespace {
+
+// Hourglasses this file has put on Qt's override stack and not yet taken off.
+int& shown()
 {
-    if (m_pointer == Pointer::Application)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        m_window->setCursor(Qt::WaitCursor);
+    static int count = 0;
+    return count;
+}
+
+void pushHourglass()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++shown();
+}
+
+void popHourglass()
+{
+    QApplication::restoreOverrideCursor();
+    --shown();
+}
+
+} // namespace
+
+BusyWindow::BusyWindow(QWidget* window)
+    : m_window(window), m_wasEnabled(window->isEnabled()), m_focus(window->focusWidget())
+{
+    pushHourglass();
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == m_window)
         m_window->setEnabled(false);
@@ -23,10 +42,19 @@ BusyWindow::~BusyWindow()
     m_window->setEnabled(m_wasEnabled);
     if (m_focus && !m_focus->hasFocus() && m_focus->isEnabled() && m_focus->isVisible())
         m_focus->setFocus(Qt::OtherFocusReason);
-    if (m_pointer == Pointer::Application)
-        QApplication::restoreOverrideCursor();
-    else
-        m_window->unsetCursor();
+    popHourglass();
+}
+
+NormalPointer::NormalPointer() : m_lifted(shown())
+{
+    for (int i = 0; i < m_lifted; ++i)
+        popHourglass();
+}
+
+NormalPointer::~NormalPointer()
+{
+    for (int i = 0; i < m_lifted; ++i)
+        pushHourglass();
 }
 
 } // namespace qb::ui

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/Placement.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,10 +38,34 @@ const QString& variantTip()
     return tip;
 }
 
+// Every line break (CR LF counts as one) as a space.
+QString withoutLineBreaks(QString text)
+{
+    text.replace(u"\r\n"_s, u" "_s);
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 // A multi-line box of plain text that reports focus changes and keeps its
 // whole-text selection when the focus came with a mouse click (the click itself
-// would otherwise put the caret where it landed). Enter belongs to the dialog's
-// default button; Ctrl+Enter starts a new line.
+// would otherwise put the caret where it landed). The file keeps no line breaks,
+// so the box takes none: Enter belongs to the dialog's default button, Enter
+// with a modifier does nothing, and pasted or dropped line breaks become spaces
+// at once, so that what the user sees is what is saved.
 class TextBox : public QPlainTextEdit
 {
 public:
@@ -90,15 +116,21 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (e->modifiers() & Qt::ControlModifier) {
-                insertPlainText(u"\n"_s);
-                e->accept();
-            } else {
+            if (e->modifiers() & ~Qt::KeypadModifier)
+                e->accept(); // no new line, and no press of the button either
+            else
                 e->ignore(); // the dialog presses its default button
-            }
             return;
         }
         QPlainTextEdit::keyPressEvent(e);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source->hasText())
+            return;
+        QMimeData oneLine;
+        oneLine.setText(withoutLineBreaks(source->text()));
+        QPlainTextEdit::insertFromMimeData(&oneLine);
     }
 
 private:
@@ -139,6 +171,7 @@ Form3::Form3(DialogHost& host)
     CorrectVersion = 1;
 
     m_text[0]->setFocus(Qt::OtherFocusReason);
+    centreOverOwner(this);
 }
 
 Form3::~Form3()

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/OpenUrl.h"
+#include "ui/dialogs/Placement.h"
 
 #include "base/AppInfo.h"
 
@@ -60,6 +61,7 @@ Form5::Form5(DialogHost& host)
     LastHover = Background;
     m_label[1]->setText(versionText(VersionMajor, VersionMinor));
     m_label[8]->setText(revisionText(VersionRevision));
+    centreOverOwner(this);
 }
 
 Form5::~Form5()

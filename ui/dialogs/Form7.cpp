@@ -1,6 +1,7 @@
 #include "ui/dialogs/Form7.h"
 
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Placement.h"
 
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
@@ -113,6 +114,7 @@ Form7::Form7(DialogHost& host)
     setWindowTitle(u"Настройки"_s);
     createControls();
     loadSettings();
+    centreOverOwner(this);
 }
 
 Form7::~Form7()

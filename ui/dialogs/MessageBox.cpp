@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "BusyWindow.h"
+
 #include "base/Failure.h"
 
 #include <QMessageBox>
@@ -12,7 +14,28 @@ MessageHandler& handler()
     static MessageHandler h;
     return h;
 }
+
+int& openBoxes()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts a box as open for as long as it lives.
+class OpenBox
+{
+public:
+    OpenBox() { ++openBoxes(); }
+    ~OpenBox() { --openBoxes(); }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
 } // namespace
+
+bool messageOpen()
+{
+    return openBoxes() > 0;
+}
 
 void setMessageHandler(MessageHandler h)
 {
@@ -22,6 +45,8 @@ void setMessageHandler(MessageHandler h)
 Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
 {
     MessageRequest req{qb::appMessageTitle(), text, buttons, icon};
+    const OpenBox open;
+    const NormalPointer pointer;
     if (handler())
         return handler()(req);
 

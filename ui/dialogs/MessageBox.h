@@ -37,7 +37,13 @@ struct MessageRequest
 };
 
 // Shows a modal message box titled "Тривикон !" over `parent` and returns the answer.
+// The box has the normal pointer, also inside a long operation.
 Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon);
+
+// A box of showMessage is waiting for the user (also while a test's handler
+// answers it): nothing automatic may change what the question is about, nor
+// put another box over it.
+bool messageOpen();
 
 // Tests install a handler that answers instead of a real box; an empty
 // handler restores the real QMessageBox.

@@ -1,7 +1,9 @@
 #include "Form1.h"
 
 #include "Clock.h"
+#include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/Placement.h"
 
 #include "base/SizeText.h"
 #include "settings/Conversions.h"
@@ -86,28 +88,30 @@ void Form1::startUp(const QString& file)
 
 void Form1::placeOnScreen()
 {
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    const QRect desk = s->geometry();
-    // pos() and move() address the frame; measure the frame as well once the
-    // window system has reported it.
-    const QSize win = frameGeometry().size();
-    const int maxLeft = desk.x() + desk.width() - win.width();
-    const int maxTop = desk.y() + desk.height() - win.height();
+    const bool restore = flagTest(keys::read(m_settings, keys::SavePosition));
+    const bool centre = flagTest(keys::read(m_settings, keys::Centered));
+    if (!restore && !centre)
+        return; // the place the window system gives
+    const int storedX =
+        restore ? edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionX))) : 0;
+    const int storedY =
+        restore ? edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionY))) : 0;
 
-    if (flagTest(keys::read(m_settings, keys::SavePosition))) {
+    // pos() and move() address the frame, and so does the close that stores the
+    // position; the frame's size is only known once the window system has
+    // reported it, so the place is worked out again then.
+    placeFrame(this, [this, centre, storedX, storedY](const QSize& frame) {
+        const QScreen* s = screen();
+        if (!s)
+            return pos();
+        const QRect desk = s->geometry();
+        if (centre)
+            return QPoint(desk.x() + (desk.width() - frame.width()) / 2,
+                          desk.y() + (desk.height() - frame.height()) / 2);
         // No lower bound: a negative stored edge is used as stored.
-        const int x = std::min(
-            edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionX))), maxLeft);
-        move(x, pos().y());
-        const int y = std::min(
-            edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionY))), maxTop);
-        move(pos().x(), y);
-    }
-    if (flagTest(keys::read(m_settings, keys::Centered)))
-        move(desk.x() + (desk.width() - win.width()) / 2,
-             desk.y() + (desk.height() - win.height()) / 2);
+        return QPoint(std::min(storedX, desk.x() + desk.width() - frame.width()),
+                      std::min(storedY, desk.y() + desk.height() - frame.height()));
+    });
 }
 
 void Form1::LoadBase()
@@ -150,6 +154,9 @@ void Form1::DelInfo()
 
 void Form1::TestSave()
 {
+    // Every change to the base ends here: an autosave that could not write the
+    // base as it was may try the new one.
+    m_autosaveWaits = false;
     if (flagTest(keys::read(m_settings, keys::AlwaysSave)) && EditBase)
         mnuDataBaseSave_Click();
 }
@@ -161,6 +168,8 @@ void Form1::openDialog(Dialog which)
     const bool hold = which == Dialog::Browse || which == Dialog::Count;
     const bool held = m_autosaveHeld;
     m_autosaveHeld = held || hold;
+    // A dialog opened inside a save waits for the user: the normal pointer.
+    const NormalPointer pointer;
     showDialog(which, *this);
     m_autosaveHeld = held;
 }
@@ -184,7 +193,11 @@ void Form1::Timer1_Timer()
         m_LastSaveTime = float(double(now()) - interval * 60);
     }
 
-    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_autosaveHeld) {
+    // No automatic save behind an open message box: it would answer a question
+    // ("Сохранить изменения ?") before the user does, or put its own failure
+    // over it.
+    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_autosaveHeld &&
+        !m_autosaveWaits && !messageOpen()) {
         const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
         if (!(float(interval * 60) > elapsedSince())) {
             mnuDataBaseSave_Click();

@@ -89,7 +89,8 @@ public:
     void Timer1_Timer();
     // The recent-file command for entry i (1..5).
     void mnuFileFile_Click(int i);
-    // The Save command. A request while a save runs is dropped.
+    // The Save command. A request while a save runs is dropped. It always tries,
+    // also when the autosave has given up on the base as it is.
     void mnuDataBaseSave_Click();
 
     // Commands of the other menus (Form1Commands.cpp).
@@ -189,6 +190,9 @@ private:
     bool m_closing = false;        // inside the close handler
     bool m_lastSaveFailed = false; // the last save tried to write and failed
     bool m_autosaveHeld = false;   // a dialog holds working values in the fields
+    // The last save ended without writing (a failure, or no file chosen): the
+    // autosave waits for the next change instead of trying again every tick.
+    bool m_autosaveWaits = false;
 };
 
 } // namespace qb::ui

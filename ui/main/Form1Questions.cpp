@@ -90,7 +90,7 @@ qint16 Form1::entryNumber(const QString& entry)
 
 void Form1::ReloadCombo()
 {
-    const BusyWindow busy(this, BusyWindow::Pointer::Application);
+    const BusyWindow busy(this);
     QStringList entries;
     entries.reserve(qBound(0, m_store.count(), MaxQuest));
     int select = -1;

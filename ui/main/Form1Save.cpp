@@ -26,8 +26,7 @@ void Form1::mnuDataBaseSave_Click()
 
     std::optional<Failure> failure;
     {
-        // The browse dialog may open inside: the hourglass stays on this window.
-        const BusyWindow busy(this, BusyWindow::Pointer::Window);
+        const BusyWindow busy(this);
         const QString caption = windowTitle();
         m_ProgressStep = -1;
         ShowProgress();
@@ -59,6 +58,7 @@ void Form1::mnuDataBaseSave_Click()
         m_lastSaveFailed = true;
         report(*failure);
     }
+    m_autosaveWaits = EditBase;
     m_saving = false;
     if (m_closePending) {
         m_closePending = false;

@@ -1,0 +1,124 @@
+#include "Placement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace qb::ui {
+
+namespace {
+
+// The frame around the contents, or nothing while the window system has not
+// reported one (or draws none).
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+bool framed(const QWidget* window)
+{
+    return !frameMargins(window).isNull();
+}
+
+// Places a window whenever it is shown and once its frame is known; lives as
+// the window's child until then.
+class FramePlacer : public QObject
+{
+public:
+    FramePlacer(QWidget* window, FramePlace place)
+        : QObject(window), m_window(window), m_place(std::move(place))
+    {
+        window->installEventFilter(this);
+    }
+
+    void placeNow()
+    {
+        const QMargins margins = guessedMargins();
+        m_frame = m_window->size().grownBy(margins);
+        QPoint at = m_place(m_frame);
+        // move() places the frame, except on a native window whose frame has not
+        // been reported yet: there it places the contents.
+        if (m_window->testAttribute(Qt::WA_WState_Created) && !framed(m_window))
+            at += QPoint(margins.left(), margins.top());
+        m_window->move(at);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            placeNow();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The window system reports the frame with a move of the contents.
+            if (m_window->isVisible() && framed(m_window)) {
+                if (m_window->frameGeometry().size() != m_frame)
+                    placeNow();
+                m_window->removeEventFilter(this);
+                deleteLater();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The frame: the reported one, or else the one the owner has (a window
+    // manager gives its windows alike frames).
+    QMargins guessedMargins() const
+    {
+        if (framed(m_window))
+            return frameMargins(m_window);
+        if (const QWidget* owner = m_window->parentWidget())
+            return frameMargins(owner->window());
+        return {};
+    }
+
+    QWidget* m_window;
+    FramePlace m_place;
+    QSize m_frame;
+};
+
+} // namespace
+
+void placeFrame(QWidget* window, FramePlace place)
+{
+    auto* placer = new FramePlacer(window, std::move(place));
+    placer->placeNow();
+}
+
+void centreOverOwner(QWidget* dialog)
+{
+    placeFrame(dialog, [dialog](const QSize& frame) {
+        const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        const QScreen* screen = owner ? owner->screen() : dialog->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
+        QPoint at(over.x() + (over.width() - frame.width()) / 2,
+                  over.y() + (over.height() - frame.height()) / 2);
+        if (area.isValid()) {
+            // The top left corner wins where the dialog is larger than the screen.
+            at.setX(std::max(std::min(at.x(), area.right() + 1 - frame.width()), area.left()));
+            at.setY(std::max(std::min(at.y(), area.bottom() + 1 - frame.height()), area.top()));
+        }
+        return at;
+    });
+}
+
+} // namespace qb::ui

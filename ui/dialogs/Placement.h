@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+#include <functional>
+
+class QWidget;
+
+namespace qb::ui {
+
+// Where a window's frame goes, for a frame of the given size.
+using FramePlace = std::function<QPoint(const QSize& frame)>;
+
+// Puts the frame of the top-level `window` where `place` says: at once, when the
+// window is shown, and once more when the window system has reported the frame.
+// A window manager adds its title bar and borders only after the window is
+// mapped, so a size measured before is that of the contents alone and the
+// window would sit low and to the right. Once the frame is known, the window
+// is left where the user puts it.
+void placeFrame(QWidget* window, FramePlace place);
+
+// Centres the frame of `dialog` over the frame of its owner window (over the
+// screen when it has none), kept within the owner's screen so that its buttons
+// can always be reached. Every dialog shown over the main window calls it from
+// its constructor.
+void centreOverOwner(QWidget* dialog);
+
+} // namespace qb::ui
