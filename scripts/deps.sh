@@ -3,7 +3,7 @@
 # when everything is already there.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libgl-dev
+packages=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libgl-dev nlohmann-json3-dev
           fonts-dejavu-core fonts-liberation)
 
 missing=()

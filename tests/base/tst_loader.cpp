@@ -644,6 +644,8 @@ private slots:
         QTest::newRow("missing folder")
             << QStringLiteral("nofolder/x.qb0") << qb::FailNo::PathNotFound;
         QTest::newRow("a folder") << QStringLiteral("afolder") << qb::FailNo::PathFileAccess;
+        QTest::newRow("link into a missing folder")
+            << QStringLiteral("dangling.qb0") << qb::FailNo::PathNotFound;
         // The system would read the name only up to the NUL: another file.
         QTest::newRow("NUL in the name")
             << QStringLiteral("real.qb0") + QChar(0) + QStringLiteral(".qb1")
@@ -656,6 +658,9 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("afolder")));
         QVERIFY(
             writeAll(m_dir.filePath(QStringLiteral("real.qb0")), questionsSection({record(kQ1)})));
+        const QString dangling = m_dir.filePath(QStringLiteral("dangling.qb0"));
+        QVERIFY(QFileInfo(dangling).isSymLink() ||
+                QFile::link(m_dir.filePath(QStringLiteral("nofolder/x.qb0")), dangling));
         auto env = makeEnv();
         dirty(*env);
         env->fields.ZeroInfo = true;
