@@ -13,6 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -131,10 +134,29 @@ constexpr bool isSpecial(unsigned char b)
     return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
 }
 
-// First special byte in [p, end), or end. Reads eight bytes at a time: most of
-// a questions line is encoded text.
+// First special byte in [p, end), or end. Most of a questions line is encoded
+// text, so whole blocks are tested at once.
 const char* findSpecial(const char* p, const char* end)
 {
+#ifdef __SSE2__
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i lf = _mm_set1_epi8(10);
+    const __m128i cr = _mm_set1_epi8(13);
+    const __m128i esc = _mm_set1_epi8(27);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes 1 to 5: v - 1 is at most 4 without sign.
+        const __m128i low = _mm_sub_epi8(v, one);
+        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, four), low);
+        const __m128i skipped = _mm_or_si128(
+            _mm_cmpeq_epi8(v, lf), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(marker, skipped));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#else
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 High = 0x8080808080808080ULL;
     auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
@@ -147,6 +169,7 @@ const char* findSpecial(const char* p, const char* end)
             break;
         p += 8;
     }
+#endif
     while (p < end && !isSpecial(static_cast<unsigned char>(*p)))
         ++p;
     return p;
@@ -207,7 +230,9 @@ bool isRegularOrAbsent(const QString& path)
 void BaseFile::LoadBase()
 {
     m_fields.EditBase = false;
-    m_store.freeAll();
+    // The questions held now are overwritten in place further down and only the
+    // numbers above the new count are freed: freeing every text up front costs
+    // more than reading the file. Every failure path frees all first.
     m_store.clearInformation();
     if (m_hooks)
         m_hooks->DelInfo();
@@ -218,31 +243,28 @@ void BaseFile::LoadBase()
     // would make the system open the name cut short there.
     if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path) ||
         !file.open(QIODevice::ReadOnly) || file.isSequential()) {
-        m_sink.report(Failure::fromFile(file, path, false, errno));
+        const int error = errno;
+        m_store.freeAll();
+        m_sink.report(Failure::fromFile(file, path, false, error));
         return;
     }
+    if (m_hooks)
+        m_hooks->BaseOpened();
 
-    // Map the file where possible: no copy of it on the heap.
-    const qint64 size = file.size();
-    QByteArray copy;
-    const char* data = nullptr;
-    qint64 length = 0;
-    if (size > 0) {
-        if (uchar* mapped = file.map(0, size)) {
-            data = reinterpret_cast<const char*>(mapped);
-            length = size;
-        } else {
-            // What was read, not what the size said: some files read shorter or empty.
-            copy = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                m_sink.report(Failure::fromFile(file, path, false, errno));
-                return;
-            }
-            data = copy.constData();
-            length = copy.size();
-        }
+    // Read, never mapped: a map of a file that another program cuts short kills
+    // the process at the first page past the new end. What was read counts,
+    // not what the size said.
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        const int error = errno;
+        m_store.freeAll();
+        m_sink.report(Failure::fromFile(file, path, false, error));
+        return;
     }
-    const char* const end = data + length;
+    file.close();
+    const char* const data = content.constData();
+    const qint64 size = content.size();
+    const char* const end = data + size;
 
     enum class Section
     {
@@ -255,7 +277,7 @@ void BaseFile::LoadBase()
     int completeRecords = 0;
     std::optional<Failure> failure;
 
-    for (const char* p = data; p && p < end && !failure;) {
+    for (const char* p = data; p < end && !failure;) {
         // A line never needs more than the longest allowed: a huge file without
         // line ends fails at once instead of being read to its end.
         const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
@@ -356,6 +378,7 @@ void BaseFile::LoadBase()
     const int records = quest.questions();
     if (failure) {
         // What was read stays as it stood in the file, unflagged.
+        m_store.freeAll();
         for (int n = 1; n <= records; ++n) {
             for (int f = 0; f < FieldsPerQuest; ++f) {
                 const QByteArrayView bytes = quest.bytes(n, f);
@@ -366,15 +389,18 @@ void BaseFile::LoadBase()
         m_sink.report(*failure);
         return;
     }
+    m_store.freeAbove(records);
     m_store.setCount(records);
 
     for (int n = 1; n <= records; ++n) {
         for (int f = 0; f < FieldsPerQuest; ++f) {
             const QByteArrayView bytes = quest.bytes(n, f);
-            storeField(m_store, n, f) = m_codec.decode(bytes.data(), bytes.size(), partsOfField(f));
+            m_codec.decodeInto(storeField(m_store, n, f), bytes.data(), bytes.size(),
+                               partsOfField(f));
             if (!m_codec.DecodeOk) {
                 // This field keeps its partial decoding; the rest stays encoded.
                 for (int m = n; m <= records; ++m) {
+                    m_store.QuestReady[m] = 0;
                     for (int g = (m == n ? f + 1 : 0); g < FieldsPerQuest; ++g) {
                         const QByteArrayView rest = quest.bytes(m, g);
                         storeField(m_store, m, g) = QString::fromLatin1(rest.data(), rest.size());

@@ -176,11 +176,22 @@ qsizetype decodeGroups(const unsigned char* src, qsizetype groups, char16_t* dst
 
 QString TextCodec::decode(const char* data, qsizetype len, int parts)
 {
+    QString out;
+    decodeInto(out, data, len, parts);
+    return out;
+}
+
+void TextCodec::decodeInto(QString& out, const char* data, qsizetype len, int parts)
+{
     Q_ASSERT(parts >= 1);
     parts = qMax(1, parts);
     const char16_t* table = cp1251().toUnicode.data();
     const qsizetype groups = len / parts;
-    QString out(groups, Qt::Uninitialized);
+    // A held buffer far larger than needed is given back rather than kept.
+    if (out.isDetached() && out.capacity() >= groups && out.capacity() <= 2 * groups + 64)
+        out.resize(groups);
+    else
+        out = QString(groups, Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const auto* src = reinterpret_cast<const unsigned char*>(data);
     qsizetype done;
@@ -222,10 +233,9 @@ QString TextCodec::decode(const char* data, qsizetype len, int parts)
         out.truncate(-1 - done);
         DecodeOk = false;
         m_sink.report(Failure::overflow());
-        return out;
+        return;
     }
     DecodeOk = true;
-    return out;
 }
 
 QString TextCodec::EnCodeFromKV(const QString& Text, int Parts)

@@ -46,6 +46,9 @@ public:
     void encodeTo(QByteArray& out, const QString& text, int parts);
     // Decodes `len` bytes; sets DecodeOk and reports a failure like EnCodeFromKV.
     QString decode(const char* data, qsizetype len, int parts);
+    // The same into `out`, whose buffer is reused when it fits: a load into a
+    // store that holds a base then allocates next to nothing.
+    void decodeInto(QString& out, const char* data, qsizetype len, int parts);
 
     // Windows-1251 conversions of whole lines (section lines, the closing line).
     static QByteArray toCp1251(const QString& text);

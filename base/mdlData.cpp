@@ -30,9 +30,14 @@ void QuestionStore::freeQuest(int n)
 
 void QuestionStore::freeAll()
 {
-    for (int n = MaxQuest; n >= 1; --n)
-        freeQuest(n);
+    freeAbove(0);
     setCount(0);
+}
+
+void QuestionStore::freeAbove(int n)
+{
+    for (int m = MaxQuest; m > n; --m)
+        freeQuest(m);
 }
 
 void QuestionStore::clearInformation()

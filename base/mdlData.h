@@ -43,6 +43,8 @@ public:
     void freeQuest(int n);
     // Frees every number from MaxQuest down to 1 and sets the count to "0".
     void freeAll();
+    // Frees every number from MaxQuest down to n + 1; the count is not touched.
+    void freeAbove(int n);
     void clearInformation();
     // Lowest free number, or MaxQuest when every number is held.
     int lowestFree() const;
