@@ -59,6 +59,9 @@ public:
 private:
     FailureSink& m_sink;
     Random& m_random;
+    // The decoding table, fetched once rather than at every field.
+    const char16_t* m_toUnicode;
+    bool m_asciiAndCyrillic;
 };
 
 } // namespace qb
