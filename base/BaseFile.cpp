@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +55,8 @@ BaseFile::BaseFile(QuestionStore& store, BaseFields& fields, TextCodec& codec, F
 namespace {
 
 constexpr char Marker1 = 1;
+// Decoding threads of one load, the caller's included.
+constexpr int MaxLoadThreads = 4;
 constexpr int FieldsPerQuest = 5;
 
 const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
@@ -391,27 +395,79 @@ void BaseFile::LoadBase()
     }
     m_store.freeAbove(records);
     m_store.setCount(records);
+    if (records == 0) {
+        m_fields.NumSelQuest = 1;
+        return;
+    }
 
-    for (int n = 1; n <= records; ++n) {
-        for (int f = 0; f < FieldsPerQuest; ++f) {
-            const QByteArrayView bytes = quest.bytes(n, f);
-            m_codec.decodeInto(storeField(m_store, n, f), bytes.data(), bytes.size(),
-                               partsOfField(f));
-            if (!m_codec.DecodeOk) {
-                // This field keeps its partial decoding; the rest stays encoded.
-                for (int m = n; m <= records; ++m) {
-                    m_store.QuestReady[m] = 0;
-                    for (int g = (m == n ? f + 1 : 0); g < FieldsPerQuest; ++g) {
-                        const QByteArrayView rest = quest.bytes(m, g);
-                        storeField(m_store, m, g) = QString::fromLatin1(rest.data(), rest.size());
-                    }
-                }
-                return;
+    // The questions are decoded in slices on a few threads. The first field that
+    // fails in file order decides, as in a load that decodes one after another:
+    // the questions before it are flagged, it keeps its partial decoding, and all
+    // after it (decoded by another thread or not) hold their bytes still encoded.
+    struct Stop
+    {
+        int n = 0; // 0: the slice decoded in full
+        int field = 0;
+    };
+    auto decodeSlice = [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
+            for (int f = 0; f < FieldsPerQuest; ++f) {
+                const QByteArrayView bytes = quest.bytes(n, f);
+                if (!m_codec.decodeQuietly(storeField(m_store, n, f), bytes.data(), bytes.size(),
+                                           partsOfField(f)))
+                    return Stop{n, f};
             }
         }
-        m_store.QuestReady[n] = 1;
+        return Stop{};
+    };
+    // A thread pays off from a few thousand questions on.
+    constexpr int QuestionsPerThread = 4000;
+    const int threads =
+        std::clamp(std::min(int(std::thread::hardware_concurrency()), records / QuestionsPerThread),
+                   1, MaxLoadThreads);
+    const int slice = (records + threads - 1) / threads;
+    std::vector<Stop> stops(static_cast<size_t>(threads));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            try {
+                stops[size_t(t)] =
+                    decodeSlice(1 + t * slice, std::min(records, (t + 1) * slice) + 1);
+            } catch (...) {
+                errors[size_t(t)] = std::current_exception();
+            }
+        });
     }
-    m_fields.NumSelQuest = 1;
+    try {
+        stops[0] = decodeSlice(1, std::min(records, slice) + 1);
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
+    const int decoded = failed == stops.end() ? records : failed->n - 1;
+    for (int n = 1; n <= decoded; ++n)
+        m_store.QuestReady[n] = 1;
+    m_codec.DecodeOk = failed == stops.end();
+    if (m_codec.DecodeOk) {
+        m_fields.NumSelQuest = 1;
+        return;
+    }
+    m_sink.report(Failure::overflow());
+    for (int m = failed->n; m <= records; ++m) {
+        m_store.QuestReady[m] = 0;
+        for (int g = (m == failed->n ? failed->field + 1 : 0); g < FieldsPerQuest; ++g) {
+            const QByteArrayView rest = quest.bytes(m, g);
+            storeField(m_store, m, g) = QString::fromLatin1(rest.data(), rest.size());
+        }
+    }
 }
 
 std::optional<Failure> BaseFile::buildFile(QByteArray& out)

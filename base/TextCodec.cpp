@@ -191,7 +191,13 @@ qsizetype decodeGroups(const unsigned char* src, qsizetype groups, char16_t* dst
         const __m128i fromC0 = _mm_set1_epi16(0xBF);
         const __m128i above = _mm_set1_epi16(0xFF);
         const __m128i offset = _mm_set1_epi16(short(Cp1251::CyrillicOffset));
-        for (; groups - g >= 8; g += 8, src += 16) {
+        // The last block overlaps the one before it instead of leaving a tail.
+        const qsizetype blocksEnd = groups >= 8 ? groups : 0;
+        for (; g < blocksEnd; g += 8, src += 16) {
+            if (groups - g < 8) {
+                src -= 2 * (8 - (groups - g));
+                g = groups - 8;
+            }
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
             const __m128i sum = _mm_add_epi16(_mm_and_si128(v, lowByte), _mm_srli_epi16(v, 8));
             // An overflow is found by the loop below, at its exact place.
@@ -234,15 +240,24 @@ QString TextCodec::decode(const char* data, qsizetype len, int parts)
 
 void TextCodec::decodeInto(QString& out, const char* data, qsizetype len, int parts)
 {
+    DecodeOk = decodeQuietly(out, data, len, parts);
+    if (!DecodeOk)
+        m_sink.report(Failure::overflow());
+}
+
+bool TextCodec::decodeQuietly(QString& out, const char* data, qsizetype len, int parts) const
+{
     Q_ASSERT(parts >= 1);
     parts = qMax(1, parts);
     const char16_t* table = m_toUnicode;
     const qsizetype groups = len / parts;
     // A held buffer far larger than needed is given back rather than kept.
-    if (out.isDetached() && out.capacity() >= groups && out.capacity() <= 2 * groups + 64)
-        out.resize(groups);
-    else
+    if (out.isDetached() && out.capacity() >= groups && out.capacity() <= 2 * groups + 64) {
+        if (out.size() != groups)
+            out.resize(groups);
+    } else {
         out = QString(groups, Qt::Uninitialized);
+    }
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const auto* src = reinterpret_cast<const unsigned char*>(data);
     qsizetype done;
@@ -282,11 +297,9 @@ void TextCodec::decodeInto(QString& out, const char* data, qsizetype len, int pa
     }
     if (done < 0) {
         out.truncate(-1 - done);
-        DecodeOk = false;
-        m_sink.report(Failure::overflow());
-        return;
+        return false;
     }
-    DecodeOk = true;
+    return true;
 }
 
 QString TextCodec::EnCodeFromKV(const QString& Text, int Parts)

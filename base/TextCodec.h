@@ -49,6 +49,9 @@ public:
     // The same into `out`, whose buffer is reused when it fits: a load into a
     // store that holds a base then allocates next to nothing.
     void decodeInto(QString& out, const char* data, qsizetype len, int parts);
+    // The same without DecodeOk and without a report, so that several threads
+    // may decode at once: false on a failure, `out` holding what came before it.
+    bool decodeQuietly(QString& out, const char* data, qsizetype len, int parts) const;
 
     // Windows-1251 conversions of whole lines (section lines, the closing line).
     static QByteArray toCp1251(const QString& text);

@@ -297,6 +297,10 @@ private slots:
                 << kv(text.left(at), 2) + QByteArray("\x80\x80") + kv(text, 2) << 2
                 << text.left(at);
         }
+        for (int at : {7, 13, 20}) {
+            QTest::addRow("sum 256 as the last of %d pairs", at + 1)
+                << kv(text.left(at), 2) + QByteArray("\x80\x80") << 2 << text.left(at);
+        }
     }
     void overflowingGroupStopsDecoding()
     {

@@ -772,6 +772,62 @@ private slots:
         QVERIFY(!env->store.isReady(qb::MaxQuest));
     }
 
+    // Large bases are decoded on several threads; the first failing field in
+    // file order still decides what the store holds, and one message is shown.
+    void decodeFailureInALargeBase_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QList<int>>("bad"); // questions with a failing answer 2
+        QTest::newRow("first of many") << 24000 << QList<int>{1};
+        QTest::newRow("in the middle") << 24000 << QList<int>{12001};
+        QTest::newRow("last") << 24000 << QList<int>{24000};
+        QTest::newRow("early and late") << 24000 << QList<int>{3000, 23000};
+        QTest::newRow("late and early slices") << 30000 << QList<int>{9000, 29999};
+    }
+    void decodeFailureInALargeBase()
+    {
+        QFETCH(int, records);
+        QFETCH(QList<int>, bad);
+        const QByteArray good = record(kQ2) + "\r\n";
+        QByteArray failing = "    ";
+        for (int f = 0; f <= 4; ++f) {
+            failing += char(f + 1) + kv(kQ2[f], f == 0 ? QuestText : Answer);
+            if (f == 3)
+                failing += overflowGroup(Answer);
+        }
+        failing += "\r\n";
+        QByteArray content = "Section Questions\r\n";
+        content.reserve(good.size() * records + 100);
+        for (int n = 1; n <= records; ++n)
+            content += bad.contains(n) ? failing : good;
+        content += "End Section\r\n";
+
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, content);
+        const int first = bad.first();
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QVERIFY(!env->codec.DecodeOk);
+        QCOMPARE(env->store.count(), records);
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+        const Question encoded{asText(kv(kQ2[0], QuestText)), asText(kv(kQ2[1], Answer)),
+                               asText(kv(kQ2[2], Answer)), asText(kv(kQ2[3], Answer)),
+                               asText(kv(kQ2[4], Answer))};
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            Question expected = kQ2;
+            if (n == first) // decoded up to the failing group, the rest encoded
+                expected[4] = encoded[4];
+            else if (n > first && n <= records)
+                expected = encoded;
+            if (n > first && bad.contains(n))
+                expected[3] = asText(kv(kQ2[3], Answer) + overflowGroup(Answer));
+            else if (n > records)
+                expected = kEmpty;
+            if (env->store.isReady(n) != (n < first) || questionAt(env->store, n) != expected)
+                QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
+        }
+    }
+
     // A load into a store that holds a full base leaves exactly what a load into
     // an empty one leaves, also when the load fails half-way.
     void loadIntoFullStore_data()
