@@ -10,8 +10,18 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace qb {
 
@@ -45,6 +55,8 @@ BaseFile::BaseFile(QuestionStore& store, BaseFields& fields, TextCodec& codec, F
 namespace {
 
 constexpr char Marker1 = 1;
+// Decoding threads of one load, the caller's included.
+constexpr int MaxLoadThreads = 4;
 constexpr int FieldsPerQuest = 5;
 
 const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
@@ -126,10 +138,29 @@ constexpr bool isSpecial(unsigned char b)
     return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
 }
 
-// First special byte in [p, end), or end. Reads eight bytes at a time: most of
-// a questions line is encoded text.
+// First special byte in [p, end), or end. Most of a questions line is encoded
+// text, so whole blocks are tested at once.
 const char* findSpecial(const char* p, const char* end)
 {
+#ifdef __SSE2__
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i lf = _mm_set1_epi8(10);
+    const __m128i cr = _mm_set1_epi8(13);
+    const __m128i esc = _mm_set1_epi8(27);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes 1 to 5: v - 1 is at most 4 without sign.
+        const __m128i low = _mm_sub_epi8(v, one);
+        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, four), low);
+        const __m128i skipped = _mm_or_si128(
+            _mm_cmpeq_epi8(v, lf), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(marker, skipped));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#else
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 High = 0x8080808080808080ULL;
     auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
@@ -142,6 +173,7 @@ const char* findSpecial(const char* p, const char* end)
             break;
         p += 8;
     }
+#endif
     while (p < end && !isSpecial(static_cast<unsigned char>(*p)))
         ++p;
     return p;
@@ -157,6 +189,40 @@ QString& storeField(QuestionStore& store, int n, int field)
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
 }
 
+// fsync, where the file system has it.
+bool syncToDisk(int fd)
+{
+#ifdef Q_OS_UNIX
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return false;
+#else
+    Q_UNUSED(fd);
+#endif
+    return true;
+}
+
+bool syncFolderOf(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    if (file.isEmpty())
+        return true;
+    // A folder that cannot be opened for reading cannot be synced either; the
+    // file itself already is.
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool ok = syncToDisk(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
 bool isRegularOrAbsent(const QString& path)
 {
     const QFileInfo info(path);
@@ -168,7 +234,9 @@ bool isRegularOrAbsent(const QString& path)
 void BaseFile::LoadBase()
 {
     m_fields.EditBase = false;
-    m_store.freeAll();
+    // The questions held now are overwritten in place further down and only the
+    // numbers above the new count are freed: freeing every text up front costs
+    // more than reading the file. Every failure path frees all first.
     m_store.clearInformation();
     if (m_hooks)
         m_hooks->DelInfo();
@@ -179,31 +247,28 @@ void BaseFile::LoadBase()
     // would make the system open the name cut short there.
     if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path) ||
         !file.open(QIODevice::ReadOnly) || file.isSequential()) {
-        m_sink.report(Failure::fromFile(file, path, false, errno));
+        const int error = errno;
+        m_store.freeAll();
+        m_sink.report(Failure::fromFile(file, path, false, error));
         return;
     }
+    if (m_hooks)
+        m_hooks->BaseOpened();
 
-    // Map the file where possible: no copy of it on the heap.
-    const qint64 size = file.size();
-    QByteArray copy;
-    const char* data = nullptr;
-    qint64 length = 0;
-    if (size > 0) {
-        if (uchar* mapped = file.map(0, size)) {
-            data = reinterpret_cast<const char*>(mapped);
-            length = size;
-        } else {
-            // What was read, not what the size said: some files read shorter or empty.
-            copy = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                m_sink.report(Failure::fromFile(file, path, false, errno));
-                return;
-            }
-            data = copy.constData();
-            length = copy.size();
-        }
+    // Read, never mapped: a map of a file that another program cuts short kills
+    // the process at the first page past the new end. What was read counts,
+    // not what the size said.
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        const int error = errno;
+        m_store.freeAll();
+        m_sink.report(Failure::fromFile(file, path, false, error));
+        return;
     }
-    const char* const end = data + length;
+    file.close();
+    const char* const data = content.constData();
+    const qint64 size = content.size();
+    const char* const end = data + size;
 
     enum class Section
     {
@@ -216,7 +281,7 @@ void BaseFile::LoadBase()
     int completeRecords = 0;
     std::optional<Failure> failure;
 
-    for (const char* p = data; p && p < end && !failure;) {
+    for (const char* p = data; p < end && !failure;) {
         // A line never needs more than the longest allowed: a huge file without
         // line ends fails at once instead of being read to its end.
         const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
@@ -317,6 +382,7 @@ void BaseFile::LoadBase()
     const int records = quest.questions();
     if (failure) {
         // What was read stays as it stood in the file, unflagged.
+        m_store.freeAll();
         for (int n = 1; n <= records; ++n) {
             for (int f = 0; f < FieldsPerQuest; ++f) {
                 const QByteArrayView bytes = quest.bytes(n, f);
@@ -327,26 +393,81 @@ void BaseFile::LoadBase()
         m_sink.report(*failure);
         return;
     }
+    m_store.freeAbove(records);
     m_store.setCount(records);
+    if (records == 0) {
+        m_fields.NumSelQuest = 1;
+        return;
+    }
 
-    for (int n = 1; n <= records; ++n) {
-        for (int f = 0; f < FieldsPerQuest; ++f) {
-            const QByteArrayView bytes = quest.bytes(n, f);
-            storeField(m_store, n, f) = m_codec.decode(bytes.data(), bytes.size(), partsOfField(f));
-            if (!m_codec.DecodeOk) {
-                // This field keeps its partial decoding; the rest stays encoded.
-                for (int m = n; m <= records; ++m) {
-                    for (int g = (m == n ? f + 1 : 0); g < FieldsPerQuest; ++g) {
-                        const QByteArrayView rest = quest.bytes(m, g);
-                        storeField(m_store, m, g) = QString::fromLatin1(rest.data(), rest.size());
-                    }
-                }
-                return;
+    // The questions are decoded in slices on a few threads. The first field that
+    // fails in file order decides, as in a load that decodes one after another:
+    // the questions before it are flagged, it keeps its partial decoding, and all
+    // after it (decoded by another thread or not) hold their bytes still encoded.
+    struct Stop
+    {
+        int n = 0; // 0: the slice decoded in full
+        int field = 0;
+    };
+    auto decodeSlice = [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
+            for (int f = 0; f < FieldsPerQuest; ++f) {
+                const QByteArrayView bytes = quest.bytes(n, f);
+                if (!m_codec.decodeQuietly(storeField(m_store, n, f), bytes.data(), bytes.size(),
+                                           partsOfField(f)))
+                    return Stop{n, f};
             }
         }
-        m_store.QuestReady[n] = 1;
+        return Stop{};
+    };
+    // A thread pays off from a few thousand questions on.
+    constexpr int QuestionsPerThread = 4000;
+    const int threads =
+        std::clamp(std::min(int(std::thread::hardware_concurrency()), records / QuestionsPerThread),
+                   1, MaxLoadThreads);
+    const int slice = (records + threads - 1) / threads;
+    std::vector<Stop> stops(static_cast<size_t>(threads));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            try {
+                stops[size_t(t)] =
+                    decodeSlice(1 + t * slice, std::min(records, (t + 1) * slice) + 1);
+            } catch (...) {
+                errors[size_t(t)] = std::current_exception();
+            }
+        });
     }
-    m_fields.NumSelQuest = 1;
+    try {
+        stops[0] = decodeSlice(1, std::min(records, slice) + 1);
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
+    const int decoded = failed == stops.end() ? records : failed->n - 1;
+    for (int n = 1; n <= decoded; ++n)
+        m_store.QuestReady[n] = 1;
+    m_codec.DecodeOk = failed == stops.end();
+    if (m_codec.DecodeOk) {
+        m_fields.NumSelQuest = 1;
+        return;
+    }
+    m_sink.report(Failure::overflow());
+    for (int m = failed->n; m <= records; ++m) {
+        m_store.QuestReady[m] = 0;
+        for (int g = (m == failed->n ? failed->field + 1 : 0); g < FieldsPerQuest; ++g) {
+            const QByteArrayView rest = quest.bytes(m, g);
+            storeField(m_store, m, g) = QString::fromLatin1(rest.data(), rest.size());
+        }
+    }
 }
 
 std::optional<Failure> BaseFile::buildFile(QByteArray& out)
@@ -444,14 +565,27 @@ std::optional<Failure> BaseFile::WriteBase()
     const QString& path = m_fields.BaseName;
     QSaveFile file(path);
     // The commit would put a regular file in place of a FIFO or a device.
-    if (path.isEmpty() || !isRegularOrAbsent(path) || !file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write fails only in the final flush, and QSaveFile
+    // renames the cut-off file into place all the same.
+    if (path.isEmpty() || !isRegularOrAbsent(path) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failure::fromFile(file, path, true, errno);
-    if (file.write(bytes) != bytes.size()) {
-        const int error = errno;
+    // Classified before the cancel, which sets an error of its own.
+    auto cancel = [&](int error) {
+        const Failure failure = Failure::fromFile(file, path, true, error);
         file.cancelWriting();
-        return Failure::fromFile(file, path, true, error);
-    }
+        return failure;
+    };
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError)
+        return cancel(errno ? errno : EIO);
+    // QSaveFile syncs too but ignores the result; a quota may only show here.
+    if (!syncToDisk(file.handle()))
+        return cancel(errno);
     if (!file.commit())
+        return Failure::fromFile(file, path, true, errno);
+    // The rename is on disk only once its folder is.
+    if (!syncFolderOf(QFileInfo(path).canonicalFilePath()))
         return Failure::fromFile(file, path, true, errno);
     return std::nullopt;
 }

@@ -33,6 +33,9 @@ public:
     virtual void DelInfo() {}
     // Reports one more step of a save's progress.
     virtual void ShowProgress() {}
+    // The loader has opened the file and is about to read it; another program
+    // may still change it.
+    virtual void BaseOpened() {}
 };
 
 // The editor version text written into every saved base: "0.07.2".

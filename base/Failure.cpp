@@ -1,5 +1,6 @@
 #include "Failure.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -67,13 +68,24 @@ Failure Failure::fromFile(const QFileDevice& file, const QString& path, bool wri
     // A folder, FIFO or device is no base file.
     if (info.exists() && !info.isFile())
         return fromNumber(FailNo::PathFileAccess);
-    const QFileInfo folder(info.absolutePath());
+    // A relative name in a working folder that was removed has no folder at all.
+    if (info.isRelative() && !QFileInfo(QDir::currentPath()).isDir())
+        return fromNumber(FailNo::PathNotFound);
+    // Through a symbolic link the folder that matters is the target's.
+    const QFileInfo folder(info.isSymLink() ? QFileInfo(info.symLinkTarget()).absolutePath()
+                                            : info.absolutePath());
     if (!folder.exists() || !folder.isDir())
         return fromNumber(FailNo::PathNotFound);
     if (!writing && !info.exists())
         return fromNumber(FailNo::FileNotFound);
+    // The folder was there a moment ago: a part of the path went missing since.
+    if (writing && (sysError == ENOENT || sysError == ENOTDIR))
+        return fromNumber(FailNo::PathNotFound);
+    if (sysError == EIO)
+        return fromNumber(FailNo::DeviceIo);
 
-    if (sysError == ENOSPC
+    // A file-size limit is a quota on one file.
+    if (sysError == ENOSPC || sysError == EFBIG
 #ifdef EDQUOT
         || sysError == EDQUOT
 #endif

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qb {
 
 namespace {
@@ -18,6 +22,9 @@ constexpr int Question = 63;
 struct Cp1251
 {
     std::array<char16_t, 256> toUnicode{};
+    // Codes below 0x80 are ASCII and 0xC0 to 0xFF the Cyrillic letters from
+    // U+0410: the bulk of a text converts without the table.
+    bool asciiAndCyrillic = false;
     std::unique_ptr<quint8[]> fromUnicode{new quint8[65536]()}; // 0: no code
     // The code each UTF-16 unit is encoded from, replacements applied.
     std::unique_ptr<quint8[]> encodeCode{new quint8[65536]()};
@@ -39,7 +46,15 @@ struct Cp1251
         }
         for (int u = 0; u < 65536; ++u)
             encodeCode[u] = u < Space ? Space : (fromUnicode[u] ? fromUnicode[u] : Question);
+        asciiAndCyrillic = true;
+        for (int b = 0; b < 256; ++b) {
+            if ((b < 0x80 && toUnicode[b] != b) ||
+                (b >= 0xC0 && toUnicode[b] != b + CyrillicOffset))
+                asciiAndCyrillic = false;
+        }
     }
+
+    static constexpr char16_t CyrillicOffset = 0x0410 - 0xC0;
 };
 
 const Cp1251& cp1251()
@@ -99,7 +114,11 @@ template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype
 
 } // namespace
 
-TextCodec::TextCodec(FailureSink& sink, Random& random) : m_sink(sink), m_random(random) {}
+TextCodec::TextCodec(FailureSink& sink, Random& random)
+    : m_sink(sink), m_random(random), m_toUnicode(cp1251().toUnicode.data()),
+      m_asciiAndCyrillic(cp1251().asciiAndCyrillic)
+{
+}
 
 bool TextCodec::chrTest(int Symbol)
 {
@@ -160,9 +179,47 @@ namespace {
 // Decodes whole groups; returns the number written, or -1 - written on a sum over 255.
 template <int P>
 qsizetype decodeGroups(const unsigned char* src, qsizetype groups, char16_t* dst,
-                       const char16_t* table)
+                       const char16_t* table, bool asciiAndCyrillic)
 {
-    for (qsizetype g = 0; g < groups; ++g, src += P) {
+    qsizetype g = 0;
+#ifdef __SSE2__
+    // Pairs, eight characters at a time: ASCII and the Cyrillic letters are
+    // worked out in the register, the few others looked up afterwards.
+    if (P == 2 && asciiAndCyrillic) {
+        const __m128i lowByte = _mm_set1_epi16(0x00FF);
+        const __m128i below80 = _mm_set1_epi16(0x80);
+        const __m128i fromC0 = _mm_set1_epi16(0xBF);
+        const __m128i above = _mm_set1_epi16(0xFF);
+        const __m128i offset = _mm_set1_epi16(short(Cp1251::CyrillicOffset));
+        // The last block overlaps the one before it instead of leaving a tail.
+        const qsizetype blocksEnd = groups >= 8 ? groups : 0;
+        for (; g < blocksEnd; g += 8, src += 16) {
+            if (groups - g < 8) {
+                src -= 2 * (8 - (groups - g));
+                g = groups - 8;
+            }
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i sum = _mm_add_epi16(_mm_and_si128(v, lowByte), _mm_srli_epi16(v, 8));
+            // An overflow is found by the loop below, at its exact place.
+            if (_mm_movemask_epi8(_mm_cmpgt_epi16(sum, above)))
+                break;
+            const __m128i cyrillic = _mm_cmpgt_epi16(sum, fromC0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + g),
+                             _mm_add_epi16(sum, _mm_and_si128(cyrillic, offset)));
+            unsigned other = ~unsigned(_mm_movemask_epi8(
+                                 _mm_or_si128(_mm_cmplt_epi16(sum, below80), cyrillic))) &
+                             0xFFFFu;
+            while (other) {
+                const int lane = __builtin_ctz(other) >> 1;
+                dst[g + lane] = table[unsigned(src[2 * lane]) + src[2 * lane + 1]];
+                other &= ~(3u << (2 * lane));
+            }
+        }
+    }
+#else
+    Q_UNUSED(asciiAndCyrillic);
+#endif
+    for (; g < groups; ++g, src += P) {
         unsigned sum = 0;
         for (int k = 0; k < P; ++k)
             sum += src[k];
@@ -176,26 +233,46 @@ qsizetype decodeGroups(const unsigned char* src, qsizetype groups, char16_t* dst
 
 QString TextCodec::decode(const char* data, qsizetype len, int parts)
 {
+    QString out;
+    decodeInto(out, data, len, parts);
+    return out;
+}
+
+void TextCodec::decodeInto(QString& out, const char* data, qsizetype len, int parts)
+{
+    DecodeOk = decodeQuietly(out, data, len, parts);
+    if (!DecodeOk)
+        m_sink.report(Failure::overflow());
+}
+
+bool TextCodec::decodeQuietly(QString& out, const char* data, qsizetype len, int parts) const
+{
     Q_ASSERT(parts >= 1);
     parts = qMax(1, parts);
-    const char16_t* table = cp1251().toUnicode.data();
+    const char16_t* table = m_toUnicode;
     const qsizetype groups = len / parts;
-    QString out(groups, Qt::Uninitialized);
+    // A held buffer far larger than needed is given back rather than kept.
+    if (out.isDetached() && out.capacity() >= groups && out.capacity() <= 2 * groups + 64) {
+        if (out.size() != groups)
+            out.resize(groups);
+    } else {
+        out = QString(groups, Qt::Uninitialized);
+    }
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const auto* src = reinterpret_cast<const unsigned char*>(data);
     qsizetype done;
     switch (parts) {
     case 2:
-        done = decodeGroups<2>(src, groups, dst, table);
+        done = decodeGroups<2>(src, groups, dst, table, m_asciiAndCyrillic);
         break;
     case 3:
-        done = decodeGroups<3>(src, groups, dst, table);
+        done = decodeGroups<3>(src, groups, dst, table, m_asciiAndCyrillic);
         break;
     case 4:
-        done = decodeGroups<4>(src, groups, dst, table);
+        done = decodeGroups<4>(src, groups, dst, table, m_asciiAndCyrillic);
         break;
     case 5:
-        done = decodeGroups<5>(src, groups, dst, table);
+        done = decodeGroups<5>(src, groups, dst, table, m_asciiAndCyrillic);
         break;
     default:
         done = groups;
@@ -220,12 +297,9 @@ QString TextCodec::decode(const char* data, qsizetype len, int parts)
     }
     if (done < 0) {
         out.truncate(-1 - done);
-        DecodeOk = false;
-        m_sink.report(Failure::overflow());
-        return out;
+        return false;
     }
-    DecodeOk = true;
-    return out;
+    return true;
 }
 
 QString TextCodec::EnCodeFromKV(const QString& Text, int Parts)

@@ -46,6 +46,12 @@ public:
     void encodeTo(QByteArray& out, const QString& text, int parts);
     // Decodes `len` bytes; sets DecodeOk and reports a failure like EnCodeFromKV.
     QString decode(const char* data, qsizetype len, int parts);
+    // The same into `out`, whose buffer is reused when it fits: a load into a
+    // store that holds a base then allocates next to nothing.
+    void decodeInto(QString& out, const char* data, qsizetype len, int parts);
+    // The same without DecodeOk and without a report, so that several threads
+    // may decode at once: false on a failure, `out` holding what came before it.
+    bool decodeQuietly(QString& out, const char* data, qsizetype len, int parts) const;
 
     // Windows-1251 conversions of whole lines (section lines, the closing line).
     static QByteArray toCp1251(const QString& text);
@@ -56,6 +62,9 @@ public:
 private:
     FailureSink& m_sink;
     Random& m_random;
+    // The decoding table, fetched once rather than at every field.
+    const char16_t* m_toUnicode;
+    bool m_asciiAndCyrillic;
 };
 
 } // namespace qb

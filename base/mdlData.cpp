@@ -30,9 +30,14 @@ void QuestionStore::freeQuest(int n)
 
 void QuestionStore::freeAll()
 {
-    for (int n = MaxQuest; n >= 1; --n)
-        freeQuest(n);
+    freeAbove(0);
     setCount(0);
+}
+
+void QuestionStore::freeAbove(int n)
+{
+    for (int m = MaxQuest; m > n; --m)
+        freeQuest(m);
 }
 
 void QuestionStore::clearInformation()
@@ -60,7 +65,7 @@ double leadingNumber(const QString& text)
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     const qsizetype digitsStart = i;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+    while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9')
         ++i;
     qsizetype digits = i - digitsStart;
     if (i < n && text[i] == u'.') {
@@ -71,18 +76,9 @@ double leadingNumber(const QString& text)
         if (digits > 0)
             i = j;
     }
+    // No exponent: "1e39" typed as an interval is 1 minute, not a float overflow.
     if (digits == 0)
         return 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        const qsizetype expStart = j;
-        while (j < n && text[j].unicode() >= u'0' && text[j].unicode() <= u'9')
-            ++j;
-        if (j > expStart)
-            i = j;
-    }
     bool ok = false;
     const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;

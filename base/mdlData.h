@@ -43,13 +43,18 @@ public:
     void freeQuest(int n);
     // Frees every number from MaxQuest down to 1 and sets the count to "0".
     void freeAll();
+    // Frees every number from MaxQuest down to n + 1; the count is not touched.
+    void freeAbove(int n);
     void clearInformation();
     // Lowest free number, or MaxQuest when every number is held.
     int lowestFree() const;
 };
 
-// Leading decimal number of a text ("12abc" -> 12, "" or "x" -> 0), as the
-// readers of numbers typed or stored by people take it.
+// Leading decimal number of a text, as every reader of numbers typed or stored
+// by people takes it: the longest leading part that forms a decimal number
+// (leading spaces and tabs skipped, optional sign, digits, optional "." and
+// fraction digits; no exponent). Text without such a part gives 0: "12abc" ->
+// 12, " 12" -> 12, "-3.5min" -> -3.5, "1e3" -> 1, "abc", "" and "." -> 0.
 double leadingNumber(const QString& text);
 
 } // namespace qb

@@ -54,11 +54,17 @@ struct Base
     std::exit(1);
 }
 
-double medianMs(int reps, const std::function<void()>& run)
+// `prepare` runs untimed before every run.
+double medianMs(int reps, const std::function<void()>& run,
+                const std::function<void()>& prepare = {})
 {
+    if (prepare)
+        prepare();
     run(); // warm-up: caches, allocator, page cache
     std::vector<double> times;
     for (int i = 0; i < reps; ++i) {
+        if (prepare)
+            prepare();
         QElapsedTimer timer;
         timer.start();
         run();
@@ -197,7 +203,11 @@ int main(int argc, char* argv[])
         if (!f.open(QIODevice::ReadOnly) || f.readAll().size() != bytes.size())
             fail(u"read failed"_s);
     });
+    // The store already holds the base: the case of the dialogs that load one
+    // file after another.
     const double loadMs = medianMs(reps, [&] { loaded.file.LoadBase(); });
+    const double emptyLoadMs = medianMs(
+        reps, [&] { loaded.file.LoadBase(); }, [&] { loaded.store.freeAll(); });
     const double rawWriteMs = medianMs(reps, [&] {
         QSaveFile f(rawPath);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
@@ -221,8 +231,10 @@ int main(int argc, char* argv[])
           QString::number(bytes.size()) + u" bytes ("_s + mb(bytes.size()) +
           u" MB); medians of "_s + QString::number(reps) + u" runs after a warm-up"_s);
     print(u"read (QFile::readAll)    "_s + ms(readMs));
-    print(u"LoadBase                 "_s + ms(loadMs) + u"   LoadBase/read "_s +
+    print(u"LoadBase into full store "_s + ms(loadMs) + u"   LoadBase/read "_s +
           verdict(loadMs / readMs, LoadTarget));
+    print(u"LoadBase into empty store"_s + ms(emptyLoadMs) + u"   LoadBase/read "_s +
+          verdict(emptyLoadMs / readMs, LoadTarget));
     print(u"write (QSaveFile)        "_s + ms(rawWriteMs));
     print(u"WriteBase                "_s + ms(writeMs) + u"   WriteBase/write "_s +
           verdict(writeMs / rawWriteMs, WriteTarget));

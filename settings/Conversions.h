@@ -16,10 +16,7 @@ bool flagTest(const QString& text);
 // always shows what the program does with the flag.
 int checkBoxState(const QString& text);
 
-// Lenient number: the longest leading part that forms a decimal number (leading
-// spaces and tabs skipped, optional sign, digits, optional "." and fraction digits;
-// no exponent). Text without such a part gives 0: "5x" -> 5, " 12" -> 12,
-// "-3.5min" -> -3.5, "abc" -> 0, "" -> 0, "." -> 0.
+// Lenient number: qb::leadingNumber, the one reader of numbers people typed.
 double lenientNumber(const QString& text);
 
 // 32-bit float (C locale, surrounding spaces allowed). Text that is not a number,

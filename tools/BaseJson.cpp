@@ -1,9 +1,12 @@
 #include "BaseJson.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include <nlohmann/json.hpp>
+
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -84,71 +87,192 @@ QByteArray baseToJson(const QuestionStore& store)
 
 namespace {
 
-bool readInfo(const QJsonValue& value, QuestionStore& store, QString& error)
+using Json = nlohmann::json;
+
+// Walks the text for the parser and remembers how far it has read: its
+// callback, which sees each key, is not told where the key stands.
+class ReadingIterator
 {
-    if (value.isUndefined())
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    ReadingIterator(const char* at, const char** reached) : m_at(at), m_reached(reached) {}
+    reference operator*() const { return *m_at; }
+    ReadingIterator& operator++()
+    {
+        *m_reached = ++m_at;
+        return *this;
+    }
+    ReadingIterator operator++(int)
+    {
+        ReadingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const ReadingIterator& other) const { return m_at == other.m_at; }
+    bool operator!=(const ReadingIterator& other) const { return m_at != other.m_at; }
+
+private:
+    const char* m_at;
+    const char** m_reached;
+};
+
+struct DuplicateKey
+{
+    std::string key;
+    std::size_t offset; // of the key's opening quote
+};
+
+// "в строке 3, столбце 14": lines and characters (not bytes) counted from 1.
+QString positionText(QByteArrayView text, std::size_t offset)
+{
+    offset = std::min<std::size_t>(offset, std::size_t(text.size()));
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[qsizetype(i)]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return u"в строке "_s + QString::number(line) + u", столбце "_s + QString::number(column);
+}
+
+// Strict RFC 8259 (no comments, no trailing commas, valid escapes and UTF-8,
+// no raw control characters in strings), and every key at most once per object:
+// with two "questions" the last would win without a word.
+std::optional<Json> parseStrict(QByteArrayView text, QString& error)
+{
+    const char* const begin = text.data();
+    const char* reached = begin;
+    std::vector<std::set<std::string>> keys;
+    const Json::parser_callback_t callback = [&](int, nlohmann::json::parse_event_t event,
+                                                 Json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            keys.emplace_back();
+        } else if (event == Event::object_end) {
+            keys.pop_back();
+        } else if (event == Event::key) {
+            std::string key = parsed.get<std::string>();
+            if (!keys.back().insert(key).second) {
+                // Back from the closing quote to the opening one.
+                const char* quote = reached - 1;
+                for (const char* c = quote - 1; c >= begin; --c) {
+                    qsizetype escapes = 0;
+                    while (c - escapes - 1 >= begin && c[-escapes - 1] == '\\')
+                        ++escapes;
+                    if (*c == '"' && escapes % 2 == 0) {
+                        quote = c;
+                        break;
+                    }
+                }
+                throw DuplicateKey{std::move(key), std::size_t(quote - begin)};
+            }
+        }
         return true;
-    if (!value.isObject()) {
+    };
+    try {
+        return Json::parse(ReadingIterator(begin, &reached),
+                           ReadingIterator(begin + text.size(), &reached), callback);
+    } catch (const DuplicateKey& duplicate) {
+        error = u"ошибка JSON "_s + positionText(text, duplicate.offset) + u": ключ \""_s +
+                QString::fromStdString(duplicate.key) + u"\" повторяется в одном объекте"_s;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's own words after its "line …, column …:" prefix.
+        std::string what = e.what();
+        const std::size_t column = what.find("column ");
+        const std::size_t colon = what.find(": ", column == std::string::npos ? 0 : column);
+        if (colon != std::string::npos)
+            what.erase(0, colon + 2);
+        // e.byte counts from 1 and points at the last character read.
+        error = u"ошибка JSON "_s + positionText(text, e.byte > 0 ? e.byte - 1 : 0) + u": "_s +
+                QString::fromStdString(what);
+    }
+    return std::nullopt;
+}
+
+QString toQString(const Json& value)
+{
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+bool readInfo(const Json* value, QuestionStore& store, QString& error)
+{
+    if (!value)
+        return true;
+    if (!value->is_object()) {
         error = u"\"info\" должно быть объектом"_s;
         return false;
     }
-    const QJsonObject info = value.toObject();
-    for (auto it = info.begin(); it != info.end(); ++it) {
+    for (auto it = value->begin(); it != value->end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
         const InfoKey* known = nullptr;
         for (const InfoKey& k : infoKeys) {
-            if (it.key() == QLatin1StringView(k.key))
+            if (it.key() == k.key)
                 known = &k;
         }
         // An unknown key is most likely a misspelt one: refusing it keeps its
         // text from vanishing without notice.
         if (!known) {
-            error = u"неизвестное поле \"info\": \""_s + it.key() + u'"';
+            error = u"неизвестное поле \"info\": \""_s + key + u'"';
             return false;
         }
-        if (!it.value().isString()) {
-            error = u"значение \"info\".\""_s + it.key() + u"\" должно быть строкой"_s;
+        if (!it.value().is_string()) {
+            error = u"значение \"info\".\""_s + key + u"\" должно быть строкой"_s;
             return false;
         }
         if (known->field != Version)
-            store.BaseInformation[known->field] = it.value().toString();
+            store.BaseInformation[known->field] = toQString(it.value());
     }
     return true;
 }
 
-bool readQuestions(const QJsonValue& value, QuestionStore& store, QString& error)
+bool readQuestions(const Json* value, QuestionStore& store, QString& error)
 {
-    if (!value.isArray()) {
+    if (!value || !value->is_array()) {
         error = u"\"questions\" должно быть массивом"_s;
         return false;
     }
-    const QJsonArray questions = value.toArray();
-    if (questions.size() > MaxQuest) {
-        error = u"вопросов "_s + QString::number(questions.size()) +
+    if (value->size() > std::size_t(MaxQuest)) {
+        error = u"вопросов "_s + QString::number(value->size()) +
                 u", а в базе их может быть не больше "_s + QString::number(MaxQuest);
         return false;
     }
     int n = 0;
-    for (const QJsonValue& q : questions) {
+    for (const Json& q : *value) {
         ++n;
         const QString where = u"вопрос "_s + QString::number(n) + u": "_s;
-        const QJsonArray fields = q.toArray();
-        if (!q.isArray() || fields.size() != 5) {
+        if (!q.is_array() || q.size() != 5) {
             error = where + u"нужен массив из пяти строк (текст и четыре ответа)"_s;
             return false;
         }
-        for (const QJsonValue& f : fields) {
-            if (!f.isString()) {
+        for (const Json& f : q) {
+            if (!f.is_string()) {
                 error = where + u"текст и ответы должны быть строками"_s;
                 return false;
             }
         }
-        store.QuestText[n] = fields[0].toString();
+        store.QuestText[n] = toQString(q[0]);
         for (int i = 0; i < 4; ++i)
-            store.QuestVersions[n][i] = fields[i + 1].toString();
+            store.QuestVersions[n][i] = toQString(q[std::size_t(i) + 1]);
         store.QuestReady[n] = 1;
     }
     store.setCount(n);
     return true;
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
 }
 
 } // namespace
@@ -158,29 +282,24 @@ bool baseFromJson(const QByteArray& json, QuestionStore& store, QString& error)
     store.freeAll();
     store.clearInformation();
 
-    QByteArray text = json;
+    QByteArrayView text = json;
     if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        error = u"ошибка JSON в позиции "_s + QString::number(parseError.offset) + u": "_s +
-                parseError.errorString();
+        text = text.sliced(3);
+    const std::optional<Json> doc = parseStrict(text, error);
+    if (!doc)
         return false;
-    }
-    if (!doc.isObject()) {
+    if (!doc->is_object()) {
         error = u"ожидался объект JSON с полями \"info\" и \"questions\""_s;
         return false;
     }
-    const QJsonObject root = doc.object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        if (it.key() != u"count"_s && it.key() != u"info"_s && it.key() != u"questions"_s) {
-            error = u"неизвестное поле \""_s + it.key() + u'"';
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+        if (it.key() != "count" && it.key() != "info" && it.key() != "questions") {
+            error = u"неизвестное поле \""_s + QString::fromStdString(it.key()) + u'"';
             return false;
         }
     }
-    if (!readInfo(root.value(u"info"_s), store, error) ||
-        !readQuestions(root.value(u"questions"_s), store, error)) {
+    if (!readInfo(member(*doc, "info"), store, error) ||
+        !readQuestions(member(*doc, "questions"), store, error)) {
         store.freeAll();
         store.clearInformation();
         return false;

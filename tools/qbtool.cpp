@@ -55,10 +55,19 @@ ReadResult readJson(QFile& file, QByteArray& out)
     }
 }
 
-// One store with the loader and writer around it, failures going to stderr.
+// The store of the process, shared by every Base. Never freed: at exit the
+// system takes the memory back at once, where freeing 150,000 texts one by one
+// would cost a fifth of a load.
+QuestionStore& processStore()
+{
+    static QuestionStore* const store = new QuestionStore;
+    return *store;
+}
+
+// The store with the loader and writer around it, failures going to stderr.
 struct Base
 {
-    QuestionStore store;
+    QuestionStore& store = processStore();
     BaseFields fields;
     StderrSink sink;
     TextCodec codec{sink};

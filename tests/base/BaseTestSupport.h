@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace qbtest {
@@ -42,8 +43,15 @@ class CountingHooks : public qb::BaseHooks
 public:
     int delInfoCalls = 0;
     int progressCalls = 0;
+    // Run when the loader has opened its file: another program at work on it.
+    std::function<void()> onBaseOpened;
     void DelInfo() override { ++delInfoCalls; }
     void ShowProgress() override { ++progressCalls; }
+    void BaseOpened() override
+    {
+        if (onBaseOpened)
+            onBaseOpened();
+    }
 };
 
 // Windows-1251 bytes 0x80..0xFF as Unicode; 0 where the code page has no character.

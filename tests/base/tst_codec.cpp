@@ -290,6 +290,17 @@ private slots:
             << kv(QStringLiteral("АБ"), 3) + QByteArray("\xff\x10") << 3 << QStringLiteral("АБ");
         QTest::newRow("only an incomplete group over 255")
             << QByteArray("\x80\x80\x80\x80") << 5 << QString();
+        // Pairs are decoded eight at a time: overflows at each place of a block.
+        const QString text = QStringLiteral("Съешь «ещё» этих мягких французских булок — №1");
+        for (int at : {7, 8, 9, 15, 16, 23, 41}) {
+            QTest::addRow("sum 256 after %d pairs", at)
+                << kv(text.left(at), 2) + QByteArray("\x80\x80") + kv(text, 2) << 2
+                << text.left(at);
+        }
+        for (int at : {7, 13, 20}) {
+            QTest::addRow("sum 256 as the last of %d pairs", at + 1)
+                << kv(text.left(at), 2) + QByteArray("\x80\x80") << 2 << text.left(at);
+        }
     }
     void overflowingGroupStopsDecoding()
     {
@@ -319,6 +330,42 @@ private slots:
         QCOMPARE(codec.EnCodeFromKV(asText(kv(QStringLiteral("x"), parts)), parts),
                  QStringLiteral("x"));
         QVERIFY(codec.DecodeOk);
+    }
+
+    // decodeInto gives what decode gives, whatever the text held before.
+    void decodeIntoOverwrites_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("text");
+        const QString all = allPrintableCp1251();
+        QTest::newRow("longer into shorter") << QStringLiteral("ab") << all;
+        QTest::newRow("shorter into longer") << all << QStringLiteral("Ёж и «ёлка»");
+        QTest::newRow("into empty") << QString() << all;
+        QTest::newRow("empty into text") << all << QString();
+        QTest::newRow("far shorter") << QString(5000, QChar(u'ж')) << QStringLiteral("да");
+    }
+    void decodeIntoOverwrites()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, text);
+        RecordingSink sink;
+        qb::Random random(3u);
+        qb::TextCodec codec(sink, random);
+        for (int parts = 2; parts <= 5; ++parts) {
+            const QByteArray bytes = kv(text, parts);
+            QString out = held;
+            const QString copy = out; // a shared text must not change
+            codec.decodeInto(out, bytes.constData(), bytes.size(), parts);
+            QVERIFY(codec.DecodeOk);
+            QCOMPARE(out, text);
+            QCOMPARE(copy, held);
+            QString alone = held;
+            alone.detach();
+            codec.decodeInto(alone, bytes.constData(), bytes.size(), parts);
+            QCOMPARE(alone, text);
+            QVERIFY(alone.capacity() <= 2 * text.size() + 64);
+        }
+        QVERIFY(sink.failures.isEmpty());
     }
 
     // Characters the encoder cannot hold are replaced, the same way for every count.

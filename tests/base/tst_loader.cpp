@@ -642,6 +642,8 @@ private slots:
         QTest::newRow("missing folder")
             << QStringLiteral("nofolder/x.qb0") << qb::FailNo::PathNotFound;
         QTest::newRow("a folder") << QStringLiteral("afolder") << qb::FailNo::PathFileAccess;
+        QTest::newRow("link into a missing folder")
+            << QStringLiteral("dangling.qb0") << qb::FailNo::PathNotFound;
         // The system would read the name only up to the NUL: another file.
         QTest::newRow("NUL in the name")
             << QStringLiteral("real.qb0") + QChar(0) + QStringLiteral(".qb1")
@@ -654,6 +656,9 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("afolder")));
         QVERIFY(
             writeAll(m_dir.filePath(QStringLiteral("real.qb0")), questionsSection({record(kQ1)})));
+        const QString dangling = m_dir.filePath(QStringLiteral("dangling.qb0"));
+        QVERIFY(QFileInfo(dangling).isSymLink() ||
+                QFile::link(m_dir.filePath(QStringLiteral("nofolder/x.qb0")), dangling));
         auto env = makeEnv();
         dirty(*env);
         env->fields.ZeroInfo = true;
@@ -720,6 +725,158 @@ private slots:
 #else
         QSKIP("FIFOs and devices are Unix files");
 #endif
+    }
+
+    // Another program cuts the file short while it is being loaded (a copy over
+    // it, a writer working in place): the load reads what is there.
+    void fileCutShortWhileLoading_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes left of the file
+        QTest::newRow("inside a record") << 20000;
+        QTest::newRow("inside the first page") << 1000;
+        QTest::newRow("emptied") << 0;
+    }
+    void fileCutShortWhileLoading()
+    {
+        QFETCH(int, keep);
+        QList<QByteArray> body;
+        for (int n = 1; n <= 1500; ++n)
+            body += record(Question{QStringLiteral("Вопрос %1, довольно длинный").arg(n),
+                                    QStringLiteral("ответ"), QStringLiteral("б"),
+                                    QStringLiteral("в"), QStringLiteral("г")});
+        const QByteArray content = questionsSection(body);
+        QVERIFY(content.size() > 4 * 4096 + keep);
+        const QString path = m_dir.filePath(QStringLiteral("cut%1.qb0").arg(++m_fileNo));
+        QVERIFY(writeAll(path, content));
+
+        auto env = makeEnv();
+        dirty(*env);
+        env->hooks.onBaseOpened = [&] { QVERIFY(QFile::resize(path, keep)); };
+        env->fields.BaseName = path;
+        env->file.LoadBase();
+
+        // The same as loading what the file now holds.
+        env->hooks.onBaseOpened = nullptr;
+        auto expected = makeEnv();
+        expected->fields.BaseName = path;
+        expected->file.LoadBase();
+        QCOMPARE(env->sink.numbers(), expected->sink.numbers());
+        QCOMPARE(env->store.QuestText[0], expected->store.QuestText[0]);
+        QVERIFY(env->store.count() < 1500);
+        for (int n = 1; n <= 1501; ++n) {
+            QCOMPARE(env->store.isReady(n), expected->store.isReady(n));
+            QCOMPARE(questionAt(env->store, n), questionAt(expected->store, n));
+        }
+        QVERIFY(!env->store.isReady(qb::MaxQuest));
+    }
+
+    // Large bases are decoded on several threads; the first failing field in
+    // file order still decides what the store holds, and one message is shown.
+    void decodeFailureInALargeBase_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QList<int>>("bad"); // questions with a failing answer 2
+        QTest::newRow("first of many") << 24000 << QList<int>{1};
+        QTest::newRow("in the middle") << 24000 << QList<int>{12001};
+        QTest::newRow("last") << 24000 << QList<int>{24000};
+        QTest::newRow("early and late") << 24000 << QList<int>{3000, 23000};
+        QTest::newRow("late and early slices") << 30000 << QList<int>{9000, 29999};
+    }
+    void decodeFailureInALargeBase()
+    {
+        QFETCH(int, records);
+        QFETCH(QList<int>, bad);
+        const QByteArray good = record(kQ2) + "\r\n";
+        QByteArray failing = "    ";
+        for (int f = 0; f <= 4; ++f) {
+            failing += char(f + 1) + kv(kQ2[f], f == 0 ? QuestText : Answer);
+            if (f == 3)
+                failing += overflowGroup(Answer);
+        }
+        failing += "\r\n";
+        QByteArray content = "Section Questions\r\n";
+        content.reserve(good.size() * records + 100);
+        for (int n = 1; n <= records; ++n)
+            content += bad.contains(n) ? failing : good;
+        content += "End Section\r\n";
+
+        auto env = makeEnv();
+        dirty(*env);
+        load(*env, content);
+        const int first = bad.first();
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QVERIFY(!env->codec.DecodeOk);
+        QCOMPARE(env->store.count(), records);
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+        const Question encoded{asText(kv(kQ2[0], QuestText)), asText(kv(kQ2[1], Answer)),
+                               asText(kv(kQ2[2], Answer)), asText(kv(kQ2[3], Answer)),
+                               asText(kv(kQ2[4], Answer))};
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            Question expected = kQ2;
+            if (n == first) // decoded up to the failing group, the rest encoded
+                expected[4] = encoded[4];
+            else if (n > first && n <= records)
+                expected = encoded;
+            if (n > first && bad.contains(n))
+                expected[3] = asText(kv(kQ2[3], Answer) + overflowGroup(Answer));
+            else if (n > records)
+                expected = kEmpty;
+            if (env->store.isReady(n) != (n < first) || questionAt(env->store, n) != expected)
+                QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
+        }
+    }
+
+    // A load into a store that holds a full base leaves exactly what a load into
+    // an empty one leaves, also when the load fails half-way.
+    void loadIntoFullStore_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<int>>("failures");
+        const QByteArray head = record(kQ1) + "\r\n" + record(kQ2) + "\r\n";
+        QTest::newRow("fewer questions")
+            << questionsSection({record(kQ1), record(kQ3)}) << QList<int>{};
+        QTest::newRow("no questions") << questionsSection({}) << QList<int>{};
+        QTest::newRow("line too long")
+            << questionsSection({record(kQ1), record(kQ2), QByteArray(40000, 'x')})
+            << QList<int>{qb::FailNo::Overflow};
+        QTest::newRow("answer before a question")
+            << QByteArray("Section Questions\r\n\x02" + kv(QStringLiteral("x"), Answer) + "\r\n" +
+                          head)
+            << QList<int>{qb::FailNo::IndexOutOfRange};
+        QByteArray bad = "    \x01" + kv(kQ2[0], QuestText) + overflowGroup(QuestText);
+        QTest::newRow("question 2 fails to decode")
+            << questionsSection({record(kQ1), bad, record(kQ3)})
+            << QList<int>{qb::FailNo::Overflow};
+        QTest::newRow("missing file") << QByteArray() << QList<int>{qb::FailNo::FileNotFound};
+    }
+    void loadIntoFullStore()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QList<int>, failures);
+        QString path = m_dir.filePath(QStringLiteral("intofull%1.qb0").arg(++m_fileNo));
+        if (!content.isEmpty())
+            QVERIFY(writeAll(path, content));
+
+        auto full = makeEnv();
+        for (int n = 1; n <= qb::MaxQuest; ++n)
+            putQuestion(full->store, n, QStringLiteral("старый вопрос %1").arg(n),
+                        QStringLiteral("а"), QString(), QStringLiteral("в"),
+                        QStringLiteral("длинный ответ номер %1").arg(n));
+        full->fields.BaseName = path;
+        full->file.LoadBase();
+        auto empty = makeEnv();
+        empty->fields.BaseName = path;
+        empty->file.LoadBase();
+
+        QCOMPARE(full->sink.numbers(), failures);
+        QCOMPARE(empty->sink.numbers(), failures);
+        QCOMPARE(full->store.QuestText[0], empty->store.QuestText[0]);
+        QCOMPARE(full->fields.NumSelQuest, empty->fields.NumSelQuest);
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            if (full->store.isReady(n) != empty->store.isReady(n) ||
+                questionAt(full->store, n) != questionAt(empty->store, n))
+                QFAIL(qPrintable(QStringLiteral("number %1 differs").arg(n)));
+        }
     }
 
     void delInfoOncePerLoad()

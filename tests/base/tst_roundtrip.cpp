@@ -6,7 +6,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -59,6 +62,42 @@ std::unique_ptr<BaseEnv> saveAndLoad(BaseEnv& from)
     to->file.LoadBase();
     return to;
 }
+
+#ifdef Q_OS_UNIX
+// Saves in a child process whose files may not grow past `limit` bytes and that
+// ignores SIGXFSZ, as a full disk or a quota would meet the save. Returns the
+// failure text, "saved" on success, or an empty text when the child broke.
+QString saveUnderSizeLimit(BaseEnv& env, rlim_t limit)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return QString();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(3);
+        const std::optional<qb::Failure> failure = env.file.WriteBase();
+        const QByteArray text = failure ? failure->text().toUtf8() : QByteArray("saved");
+        const bool sent =
+            ::write(pipeFds[1], text.constData(), size_t(text.size())) == ssize_t(text.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(pipeFds[1]);
+    QByteArray text;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return QString();
+    return QString::fromUtf8(text);
+}
+#endif
 
 } // namespace
 
@@ -280,11 +319,16 @@ private slots:
         QTest::newRow("NUL in the name") << QStringLiteral("nul") << qb::FailNo::BadFileName;
         QTest::newRow("read-only folder")
             << QStringLiteral("readonly") << qb::FailNo::PermissionDenied;
+        QTest::newRow("working folder removed")
+            << QStringLiteral("nocwd") << qb::FailNo::PathNotFound;
+        QTest::newRow("link into a missing folder")
+            << QStringLiteral("danglinglink") << qb::FailNo::PathNotFound;
     }
     void failedSaveKeepsOldFile()
     {
         QFETCH(QString, kind);
         QFETCH(int, number);
+        const QString startFolder = QDir::currentPath();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray old = "old base bytes\r\n\x01\x02\r\n";
@@ -301,6 +345,14 @@ private slots:
             target = dir.filePath(QStringLiteral("sub.qb0"));
         } else if (kind == QLatin1String("nul")) {
             target = oldFile + QChar(0) + QStringLiteral(".qb1");
+        } else if (kind == QLatin1String("nocwd")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gone")));
+            QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("gone"))));
+            QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("gone")));
+            target = QStringLiteral("new.qb0");
+        } else if (kind == QLatin1String("danglinglink")) {
+            target = dir.filePath(QStringLiteral("link.qb0"));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nofolder/new.qb0")), target));
         } else if (kind == QLatin1String("fifo")) {
 #ifdef Q_OS_UNIX
             target = dir.filePath(QStringLiteral("pipe.qb0"));
@@ -325,6 +377,8 @@ private slots:
         newBase(*env, target);
         put(env->store, 1, sample(1));
         const std::optional<qb::Failure> failure = env->file.WriteBase();
+        if (kind == QLatin1String("nocwd"))
+            QVERIFY(QDir::setCurrent(startFolder));
         if (kind == QLatin1String("readonly"))
             QFile::setPermissions(watched, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner);
@@ -347,6 +401,47 @@ private slots:
             QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nofolder"))));
         if (kind == QLatin1String("fifo"))
             QVERIFY(QFileInfo::exists(target) && !QFileInfo(target).isFile());
+    }
+
+    // A full disk, a quota or a file-size limit met by the save: small bases
+    // stay in the write buffer until the last flush, large ones fail in a write.
+    void saveOntoFullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("small base, nothing fits") << 3 << 0;
+        QTest::newRow("small base, cut off") << 20 << 1024;
+        QTest::newRow("large base, cut off") << 400 << 40000;
+    }
+    void saveOntoFullDiskKeepsOldFile()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(int, questions);
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("full.qb0"));
+        const QByteArray old = "the previous save\r\n";
+        QVERIFY(writeAll(file, old));
+        auto env = makeEnv();
+        newBase(*env, file);
+        for (int n = 1; n <= questions; ++n)
+            put(env->store, n, sample(n));
+        QByteArray bytes;
+        QVERIFY(!env->file.buildFile(bytes));
+        QVERIFY(bytes.size() > limit);
+        QCOMPARE(bytes.size() < 16384, questions < 100);
+
+        QCOMPARE(saveUnderSizeLimit(*env, rlim_t(limit)), QStringLiteral("Диск заполнен (№61)."));
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("full.qb0")});
+
+        // Without the limit the same save goes through.
+        QCOMPARE(saveUnderSizeLimit(*env, RLIM_INFINITY), QStringLiteral("saved"));
+        QVERIFY(readAll(file).endsWith(QByteArray(closingLineBytes() + "\r\n")));
+        QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("full.qb0")});
+#else
+        QSKIP("file-size limits are a POSIX feature");
+#endif
     }
 
     void overlongLineFailsAndKeepsOldFile_data()

@@ -128,6 +128,9 @@ private slots:
         QTest::newRow("trailing letters") << QStringLiteral("12abc") << 12;
         QTest::newRow("letters only") << QStringLiteral("x") << 0;
         QTest::newRow("leading zeros") << QStringLiteral("007") << 7;
+        // The count reads numbers as the settings do: no exponent.
+        QTest::newRow("exponent") << QStringLiteral("1e3") << 1;
+        QTest::newRow("spaced sign") << QStringLiteral(" \t-2x") << -2;
     }
     void countReadsLeadingNumber()
     {

@@ -1,6 +1,7 @@
 #include "base/BaseFile.h"
 #include "base/SizeText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -115,6 +116,28 @@ class TestQbtool : public QObject
         return r.exitCode == 0 ? out : QString();
     }
 
+    // Import of `input` fails with exit 2 and a message holding `message`,
+    // writes no file and leaves an existing base as it was.
+    void checkImportRefused(const QByteArray& input, const QByteArray& message)
+    {
+        const QString in = path(u"in.json"_s);
+        const QString out = path(u"out.qb0"_s);
+        writeBytes(in, input);
+
+        Result r = runTool({u"import"_s, in, out});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith("qbtool import: "), r.err.constData());
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+
+        writeBytes(out, "old base\r\n");
+        r = runTool({u"import"_s, in, out});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(readBytes(out), QByteArray("old base\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"in.json"_s, u"out.qb0"_s}));
+    }
+
 private slots:
     void init()
     {
@@ -128,6 +151,8 @@ private slots:
     void zeroInfoLeavesOutTheSection();
     void badImportWritesNothing_data();
     void badImportWritesNothing();
+    void importIsStrictJson_data();
+    void importIsStrictJson();
     void importRefusesEndlessInput_data();
     void importRefusesEndlessInput();
     void importWarnsAboutReplacedCharacters();
@@ -278,20 +303,50 @@ void TestQbtool::badImportWritesNothing_data()
 void TestQbtool::badImportWritesNothing()
 {
     QFETCH(QByteArray, input);
-    const QString in = path(u"in.json"_s);
-    const QString out = path(u"out.qb0"_s);
-    writeBytes(in, input);
+    checkImportRefused(input, QByteArray());
+}
 
-    Result r = runTool({u"import"_s, in, out});
-    QCOMPARE(r.exitCode, 2);
-    QVERIFY(r.err.startsWith("qbtool import: "));
-    QVERIFY(!QFileInfo::exists(out));
+// JSON as RFC 8259 has it, and each key once: a message saying where, exit 2,
+// and no file written or changed.
+void TestQbtool::importIsStrictJson_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("where"); // the position the message names
 
-    // An existing base is left as it was.
-    writeBytes(out, "old base\r\n");
-    r = runTool({u"import"_s, in, out});
-    QCOMPARE(r.exitCode, 2);
-    QCOMPARE(readBytes(out), QByteArray("old base\r\n"));
+    const QByteArray q = R"(["a","b","c","d","e"])";
+    QTest::newRow("questions twice") << QByteArray(R"({"questions":[)" + q + R"(],"questions":[]})")
+                                     << QByteArray("строке 1, столбце 38");
+    QTest::newRow("info key twice")
+        << QByteArray("{\"info\": {\"Author\": \"Я\",\n  \"Author\": \"Ты\"}, \"questions\": []}")
+        << QByteArray("строке 2, столбце 3");
+    QTest::newRow("invalid escape") << QByteArray(R"({"questions":[["q\x41","b","c","d","e"]]})")
+                                    << QByteArray("строке 1, столбце 19");
+    QTest::newRow("raw tab in a string")
+        << QByteArray("{\"questions\":[[\"a\tb\",\"b\",\"c\",\"d\",\"e\"]]}")
+        << QByteArray("строке 1, столбце 18");
+    QTest::newRow("raw line break in a string")
+        << QByteArray("{\"questions\":[[\"a\nb\",\"b\",\"c\",\"d\",\"e\"]]}")
+        << QByteArray("строке 1, столбце 18");
+    QTest::newRow("lone surrogate") << QByteArray(R"({"questions":[["\ud800","b","c","d","e"]]})")
+                                    << QByteArray("строке 1, столбце 23");
+    QTest::newRow("bad UTF-8") << QByteArray("{\"questions\":[[\"\xff\",\"b\",\"c\",\"d\",\"e\"]]}")
+                               << QByteArray("строке 1, столбце 17");
+    QTest::newRow("trailing comma")
+        << QByteArray(R"({"questions":[],})") << QByteArray("строке 1, столбце 17");
+    QTest::newRow("comment") << QByteArray("{\"questions\": [] // none\n}")
+                             << QByteArray("строке 1, столбце 18");
+    QTest::newRow("text after the object")
+        << QByteArray(R"({"questions":[]} x)") << QByteArray("строке 1, столбце 18");
+    QTest::newRow("Cyrillic before the fault")
+        << QByteArray("{\"questions\":[[\"Жук\",'b',\"c\",\"d\",\"e\"]]}")
+        << QByteArray("строке 1, столбце 22");
+}
+
+void TestQbtool::importIsStrictJson()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, where);
+    checkImportRefused(input, "ошибка JSON в " + where + ": ");
 }
 
 // An endless device or a file far beyond any base's JSON is refused instead of
