@@ -1,13 +1,14 @@
 #pragma once
 
-// Helpers shared by the tests of base/: a failure sink that records, hooks that
-// count, and an encoder/decoder of our own so fixtures do not depend on the codec
-// under test.
+// Helpers shared by the tests of base/: hooks that count, and an encoder/decoder of our own so
+// fixtures do not depend on the codec under test.
 
 #include "base/BaseFile.h"
 #include "base/Failure.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
+
+#include "TestDoubles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,22 +22,7 @@
 #include <functional>
 #include <memory>
 
-namespace qbtest {
-
-class RecordingSink : public qb::FailureSink
-{
-public:
-    QList<qb::Failure> failures;
-    void report(const qb::Failure& failure) override { failures.append(failure); }
-    QList<int> numbers() const
-    {
-        QList<int> n;
-        for (const qb::Failure& f : failures)
-            n.append(f.number);
-        return n;
-    }
-    void clear() { failures.clear(); }
-};
+namespace qb::test {
 
 class CountingHooks : public qb::BaseHooks
 {
@@ -295,15 +281,4 @@ inline void newBase(BaseEnv& env, const QString& path = QStringLiteral("New"))
     env.fields.BaseName = path;
 }
 
-// Puts a question into the store the way the question dialog does.
-inline void putQuestion(qb::QuestionStore& store, int n, const QString& text, const QString& a0,
-                        const QString& a1, const QString& a2, const QString& a3)
-{
-    if (!store.isReady(n))
-        store.setCount(store.count() + 1);
-    store.QuestText[n] = text;
-    store.QuestVersions[n] = {a0, a1, a2, a3};
-    store.QuestReady[n] = 1;
-}
-
-} // namespace qbtest
+} // namespace qb::test

@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-using namespace qbtest;
+using namespace qb::test;
 
 namespace {
 

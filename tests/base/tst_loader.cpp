@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-using namespace qbtest;
+using namespace qb::test;
 using qb::Parts::Answer;
 using qb::Parts::Information;
 using qb::Parts::QuestText;

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-using namespace qbtest;
+using namespace qb::test;
 
 namespace {
 

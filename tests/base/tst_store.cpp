@@ -10,7 +10,7 @@
 
 #include <memory>
 
-using namespace qbtest;
+using namespace qb::test;
 
 class TestStore : public QObject
 {

@@ -7,7 +7,7 @@
 
 #include <QtTest>
 
-using namespace qbtest;
+using namespace qb::test;
 using qb::Parts::Answer;
 using qb::Parts::Information;
 using qb::Parts::QuestText;

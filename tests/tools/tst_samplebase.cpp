@@ -1,5 +1,6 @@
 #include "tools/SampleBase.h"
 
+#include "TestDoubles.h"
 #include "base/BaseFile.h"
 
 #include <QRegularExpression>
@@ -9,12 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ListSink : qb::FailureSink
-{
-    QStringList texts;
-    void report(const qb::Failure& failure) override { texts += failure.text(); }
-};
 
 bool sameQuestions(const qb::QuestionStore& a, const qb::QuestionStore& b)
 {
@@ -138,14 +133,14 @@ void TestSampleBase::survivesWriteAndLoad()
 
     qb::QuestionStore store = sample;
     qb::BaseFields fields;
-    ListSink sink;
+    qb::test::RecordingSink sink;
     qb::TextCodec codec(sink);
     qb::BaseFile file(store, fields, codec, sink);
     fields.BaseName = dir.filePath(u"sample.qb3"_s);
     const auto failure = file.WriteBase();
     QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
     file.LoadBase();
-    QCOMPARE(sink.texts, QStringList());
+    QCOMPARE(sink.texts(), QStringList());
     QVERIFY(sameQuestions(store, sample));
 }
 

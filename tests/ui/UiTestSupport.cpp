@@ -117,15 +117,6 @@ std::vector<FixtureQuestion> sampleQuestions(int n)
     return out;
 }
 
-namespace {
-class CollectingSink : public FailureSink
-{
-public:
-    void report(const Failure& failure) override { texts << failure.text(); }
-    QStringList texts;
-};
-} // namespace
-
 QString writeBase(const QString& path, const std::vector<FixtureQuestion>& questions,
                   const FixtureInfo* info)
 {
@@ -150,13 +141,13 @@ QString writeBase(const QString& path, const std::vector<FixtureQuestion>& quest
         store->BaseInformation[Year] = info->year;
         store->BaseInformation[Site] = info->site;
     }
-    CollectingSink sink;
+    RecordingSink sink;
     Random random(12345);
     TextCodec codec(sink, random);
     BaseFile file(*store, fields, codec, sink);
     if (const auto failure = file.WriteBase())
         return failure->text();
-    return sink.texts.join(u'\n');
+    return sink.texts().join(u'\n');
 }
 
 QString writeSampleBase(const QString& path, int questions, bool withInfo)

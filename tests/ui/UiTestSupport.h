@@ -4,6 +4,7 @@
 // every message box, an isolated settings store, a fake clock, a writer of small
 // base files, typing and modal-dialog drivers and the window fixtures.
 
+#include "TestDoubles.h"
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"

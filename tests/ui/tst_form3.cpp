@@ -31,21 +31,6 @@ Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
-void put(QuestionStore& store, int n, const QString& text, const Answers& answers)
-{
-    store.QuestText[std::size_t(n)] = text;
-    store.QuestVersions[std::size_t(n)] = answers;
-    store.QuestReady[std::size_t(n)] = 1;
-}
-
-void recount(QuestionStore& store)
-{
-    int held = 0;
-    for (int n = 1; n <= MaxQuest; ++n)
-        held += store.isReady(n) ? 1 : 0;
-    store.setCount(held);
-}
-
 const QString capital = u"Столица России?"_s;
 const Answers capitalAnswers{u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Рига"_s};
 
@@ -97,13 +82,12 @@ class TestForm3 : public QObject
     // 8, 10 and 11 are free).
     void putDuplicatesFixture()
     {
-        put(store(), 4, capital, capitalAnswers);
-        put(store(), 9, capital, capitalAnswers);
-        put(store(), 5, capital, {u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Таллин"_s});
-        put(store(), 6, u"Столица Франции?"_s, capitalAnswers);
-        put(store(), 12, u"Самая длинная\u00a0река?"_s,
-            {u"Нил"_s, u"Амазонка"_s, u"Янцзы"_s, u"Волга"_s});
-        recount(store());
+        putQuestion(store(), 4, capital, capitalAnswers);
+        putQuestion(store(), 9, capital, capitalAnswers);
+        putQuestion(store(), 5, capital, {u"Москва"_s, u"Киев"_s, u"Минск"_s, u"Таллин"_s});
+        putQuestion(store(), 6, u"Столица Франции?"_s, capitalAnswers);
+        putQuestion(store(), 12, u"Самая длинная\u00a0река?"_s,
+                    {u"Нил"_s, u"Амазонка"_s, u"Янцзы"_s, u"Волга"_s});
     }
 
 private slots:
@@ -132,8 +116,7 @@ private slots:
         QFETCH(bool, held);
         QFETCH(QString, caption);
         if (held) {
-            put(store(), 4, capital, capitalAnswers);
-            recount(store());
+            putQuestion(store(), 4, capital, capitalAnswers);
         }
         const auto d = open(4, title);
 
@@ -221,8 +204,7 @@ private slots:
     {
         QFETCH(int, box);
         QFETCH(int, option);
-        put(store(), 2, capital, capitalAnswers);
-        recount(store());
+        putQuestion(store(), 2, capital, capitalAnswers);
         const auto d = open(2, u"Изменение вопроса №2"_s);
         QVERIFY(activate(*d));
 
@@ -244,8 +226,7 @@ private slots:
 
     void focusMakesBoldAndSelectsAll()
     {
-        put(store(), 2, capital, capitalAnswers);
-        recount(store());
+        putQuestion(store(), 2, capital, capitalAnswers);
         const auto d = open(2, u"Изменение вопроса №2"_s);
         QVERIFY(activate(*d));
         QTRY_VERIFY(d->Text1(0)->hasFocus());
@@ -496,8 +477,7 @@ private slots:
         Form1& form = main.form();
         main.settings().set(keys::AlwaysSave, alwaysSave);
         const bool on = alwaysSave == u"1"_s;
-        put(main.store(), 1, capital, capitalAnswers);
-        recount(main.store());
+        putQuestion(main.store(), 1, capital, capitalAnswers);
         form.ReloadCombo();
 
         form.NumSelQuest = 2;

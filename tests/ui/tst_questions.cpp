@@ -76,24 +76,17 @@ void storeAndClose(Form3& d, QStringList& failures)
     }
 }
 
-class NullSink : public FailureSink
-{
-public:
-    void report(const Failure& failure) override { texts << failure.text(); }
-    QStringList texts;
-};
-
 // The question count of a base file as the loader reads it.
 QString countInFile(const QString& path)
 {
     auto store = std::make_unique<QuestionStore>();
     BaseFields fields;
     fields.BaseName = path;
-    NullSink sink;
+    RecordingSink sink;
     TextCodec codec(sink);
     BaseFile file(*store, fields, codec, sink);
     file.LoadBase();
-    return sink.texts.isEmpty() ? store->QuestText[0] : sink.texts.join(u'\n');
+    return sink.failures.isEmpty() ? store->QuestText[0] : sink.texts().join(u'\n');
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+// The test doubles every suite shares: a failure sink that records, and a
+// helper that puts a question into the store as the question dialog stores it.
+
+#include "base/Failure.h"
+#include "base/mdlData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace qb::test {
+
+class RecordingSink : public FailureSink
+{
+public:
+    QList<Failure> failures;
+    void report(const Failure& failure) override { failures.append(failure); }
+    QList<int> numbers() const
+    {
+        QList<int> n;
+        for (const Failure& f : failures)
+            n.append(f.number);
+        return n;
+    }
+    // The texts of the failure form, in the order reported.
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Failure& f : failures)
+            t.append(f.text());
+        return t;
+    }
+    void clear() { failures.clear(); }
+};
+
+// Stores the five texts at number n and flags it; the count grows when n was free.
+inline void putQuestion(QuestionStore& store, int n, const QString& text,
+                        const std::array<QString, 4>& answers)
+{
+    if (!store.isReady(n))
+        store.setCount(store.count() + 1);
+    store.QuestText[std::size_t(n)] = text;
+    store.QuestVersions[std::size_t(n)] = answers;
+    store.QuestReady[std::size_t(n)] = 1;
+}
+
+inline void putQuestion(QuestionStore& store, int n, const QString& text, const QString& a0,
+                        const QString& a1, const QString& a2, const QString& a3)
+{
+    putQuestion(store, n, text, {a0, a1, a2, a3});
+}
+
+} // namespace qb::test
