@@ -301,7 +301,7 @@ int main(int argc, char* argv[])
         u"  export FILE OUT.csv  база в таблицу CSV или TSV (UTF-8 с BOM)\n"
         u"  import IN.csv OUT    записать базу OUT из таблицы CSV или TSV\n\n"
         u"Коды выхода: 0 — успех, 1 — ошибка чтения или записи базы, 2 — неверный вызов "
-        u"или неверный JSON."_s);
+        u"или неверный JSON, CSV или TSV."_s);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption seed(u"seed"_s, u"Начальное число примера базы (sample)."_s, u"N"_s,
