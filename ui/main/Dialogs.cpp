@@ -1,7 +1,9 @@
 #include "Dialogs.h"
 
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
+#include "ui/dialogs/Form4.h"
 
 namespace qb::ui {
 
@@ -30,8 +32,16 @@ void showDialog(Dialog which, DialogHost& host)
         dialog.exec();
         break;
     }
-    case Dialog::Browse:
-    case Dialog::Information:
+    case Dialog::Browse: {
+        Form2 dialog(host);
+        dialog.exec();
+        break;
+    }
+    case Dialog::Information: {
+        Form4 dialog(host);
+        dialog.exec();
+        break;
+    }
     case Dialog::About:
     case Dialog::Count:
     case Dialog::Settings:

@@ -4,13 +4,8 @@
 
 namespace qb::ui {
 
-void Form1::mnuFileCalculate_Click() {}       // wired later
-void Form1::mnuFileOptions_Click() {}         // wired later
-void Form1::mnuDataBaseNew_Click() {}         // wired later
-void Form1::mnuDataBaseOpen_Click() {}        // wired later
-void Form1::mnuDataBaseClose_Click() {}       // wired later
-void Form1::mnuDataBaseSaveAs_Click() {}      // wired later
-void Form1::mnuDataBaseInformation_Click() {} // wired later
-void Form1::mnuHelpAbout_Click() {}           // wired later
+void Form1::mnuFileCalculate_Click() {} // wired later
+void Form1::mnuFileOptions_Click() {}   // wired later
+void Form1::mnuHelpAbout_Click() {}     // wired later
 
 } // namespace qb::ui

@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ui/dialogs/FolderBrowser.h"
+#include "ui/main/SaveQuestion.h"
 
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
@@ -97,7 +98,8 @@ void Form1::mnuFileFile_Click(int i)
 {
     if (i < 1 || i > keys::FileListSize)
         return;
-    // The current base is replaced without a question, changed or not.
+    if (!askToSaveChanges(*this))
+        return;
     BaseName = mnuFileFile[std::size_t(i)]->data().toString();
     BaseNF = fileNamePart(BaseName);
     LoadBase();

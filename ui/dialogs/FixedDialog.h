@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace qb::ui {
+
+// Puts a dialog in the middle of its owner window (or of the screen when it
+// has none).
+void centreOnOwner(QWidget* dialog);
+
+// Selects the whole text of `box` each time it gets the focus, also when a
+// click brought it; `onFocus` runs then too.
+void selectAllOnFocus(QLineEdit* box, std::function<void()> onFocus = {});
+
+// A fixed-size dialog over the main window, without a close box, centred over
+// its owner when first shown. It is left only through its own buttons: Esc and
+// the window manager's close do nothing, so a stray key drops nothing typed.
+class FixedDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FixedDialog(QWidget* owner);
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_placed = false;
+};
+
+} // namespace qb::ui
