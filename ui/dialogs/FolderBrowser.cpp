@@ -165,6 +165,17 @@ protected:
     }
 };
 
+// The folder list draws no expand arrows: every entry is always open, the
+// indentation alone shows what lies inside what.
+class FolderTree : public EnterView<QTreeWidget>
+{
+public:
+    using EnterView::EnterView;
+
+protected:
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
+
 constexpr int PathRole = Qt::UserRole;
 
 } // namespace
@@ -175,7 +186,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QObject(parent)
     Drive1->setObjectName(u"Drive1"_s);
     Drive1->setToolTip(u"Текущий диск"_s);
 
-    auto* dirs = new EnterView<QTreeWidget>(parent);
+    auto* dirs = new FolderTree(parent);
     Dir1 = dirs;
     Dir1->setObjectName(u"Dir1"_s);
     Dir1->setToolTip(u"Текущая папка"_s);
@@ -218,7 +229,7 @@ FolderBrowser::~FolderBrowser()
 {
     for (auto* view : {static_cast<QWidget*>(Dir1), static_cast<QWidget*>(File1)})
         disconnect(view, nullptr, this, nullptr);
-    static_cast<EnterView<QTreeWidget>*>(Dir1)->enterPressed = nullptr;
+    static_cast<FolderTree*>(Dir1)->enterPressed = nullptr;
     static_cast<EnterView<QListWidget>*>(File1)->enterPressed = nullptr;
 }
 
