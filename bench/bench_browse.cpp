@@ -4,6 +4,8 @@
 // Run: bench_browse [--reps N] (offscreen unless QT_QPA_PLATFORM says otherwise;
 // best from an optimised build).
 
+#include "BenchSupport.h"
+
 #include "base/BaseFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -34,53 +36,13 @@
 
 using namespace Qt::StringLiterals;
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr double PreviewTarget = 1.3; // preview / LoadBase, 30000 questions
 constexpr double ArrowTargetMs = 5.0; // median preview while arrowing, 500 questions
 constexpr double ListingTarget = 3.0; // entering a folder / QDir::entryList
-
-struct ListSink : FailureSink
-{
-    QStringList texts;
-    void report(const Failure& failure) override { texts += failure.text(); }
-};
-
-[[noreturn]] void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_browse: %s\n", what.toUtf8().constData());
-    std::exit(1);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double elapsedMs(const std::function<void()>& run)
-{
-    QElapsedTimer t;
-    t.start();
-    run();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void writeSample(const QString& path, int questions, quint32 seed)
-{
-    auto store = std::make_unique<QuestionStore>();
-    fillSampleBase(*store, questions, seed);
-    BaseFields fields;
-    fields.BaseName = path;
-    ListSink sink;
-    Random random(seed);
-    TextCodec codec(sink, random);
-    BaseFile file(*store, fields, codec, sink);
-    if (const auto failure = file.WriteBase())
-        fail(u"writing a sample base: "_s + failure->text());
-}
 
 void select(ui::Form2& d, const QString& name)
 {
@@ -184,17 +146,23 @@ int main(int argc, char** argv)
         d.Command2->click();
     }
 
-    // 3. Entering a folder of 2000 files with the seven masks, against the bare listing.
-    std::vector<double> enter, bare;
+    // 3. Entering a folder of 2000 files with the seven masks, against the bare
+    // listing: as the count tool does, and as the browse dialog does, which also
+    // stores the folder as "Path" (the settings store writes through to disk).
+    std::vector<double> enter, enterStoring, bare;
     {
         QWidget host;
         ui::FolderBrowser lists(&host);
         lists.setPattern(ui::Form2::typePattern(0));
-        lists.RestoreFolder(settings, true);
         const QStringList masks = ui::Form2::typePattern(0).split(u';');
         for (int r = 0; r < reps; ++r) {
-            lists.setFolder(empty);
-            enter.push_back(elapsedMs([&] { lists.setFolder(files); }));
+            for (bool storing : {false, true}) {
+                lists.RestoreFolder(settings, storing);
+                lists.setFolder(empty);
+                (storing ? enterStoring : enter).push_back(elapsedMs([&] {
+                    lists.setFolder(files);
+                }));
+            }
             bare.push_back(elapsedMs([&] {
                 const QStringList names =
                     QDir(files).entryList(masks, QDir::Files | QDir::Hidden | QDir::System,
@@ -231,7 +199,8 @@ int main(int argc, char** argv)
         fail(u"unexpected message: "_s + messages.first());
 
     const double mLoad = median(load), mPreview = median(preview), mArrow = median(arrow),
-                 mEnter = median(enter), mBare = median(bare), mExit = median(exitMs);
+                 mEnter = median(enter), mBare = median(bare), mExit = median(exitMs),
+                 mStoring = median(enterStoring);
     std::printf("bench_browse: medians of %d runs (arrow keys: %zu presses)\n", reps, arrow.size());
     std::printf("  LoadBase, 30000 questions        %8.1f ms\n", mLoad);
     std::printf(
@@ -244,6 +213,8 @@ int main(int argc, char** argv)
     std::printf(
         "  entering that folder             %8.2f ms   %.2fx entryList (target <= %.0fx)%s\n",
         mEnter, mEnter / mBare, ListingTarget, mEnter / mBare <= ListingTarget ? "" : "  MISSED");
+    std::printf("  the same, storing \"Path\"        %8.2f ms   %.2fx entryList\n", mStoring,
+                mStoring / mBare);
     std::printf("  \"Выход\" back to 30000 questions  %8.1f ms   (store, panel and list)\n", mExit);
     return 0;
 }
