@@ -368,6 +368,55 @@ private slots:
         QVERIFY(Snapshot::of(form()) == before);
     }
 
+    // While the browse dialog holds a previewed file in the fields and the store,
+    // the autosave does not run, in either mode.
+    void noAutosaveWhileBrowsing_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open") << true;
+        QTest::newRow("save") << false;
+    }
+    void noAutosaveWhileBrowsing()
+    {
+        QFETCH(bool, open);
+        m_env->settings.set(keys::TimeSave, u"1"_s);
+        m_env->settings.set(keys::Interval, u"0"_s);
+        const QString edited = m_files->sampleBase(u"edited.qb1"_s, 2);
+        const QByteArray editedBytes = readFileBytes(edited);
+        m_files->sampleBase(u"other.qb1"_s, 4);
+        const QByteArray otherBytes = readFileBytes(path(u"other.qb1"_s));
+        openBase(form(), edited);
+        form().EditBase = true;
+        dialogs().showReal(Dialog::Browse);
+        int saves = -1;
+        whenDialog<Form2>(this, m_failures, [&](Form2& d) {
+            d.Combo1->setCurrentIndex(open ? 2 : 1);
+            const auto found = d.File1->findItems(u"other.qb1"_s, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                m_failures << u"other.qb1 not listed"_s;
+            } else {
+                d.File1->setCurrentItem(found.first());
+                form().EditBase = true; // the preview's load cleared it in open mode
+                saves = countSaves(form(), [&] {
+                    for (int i = 0; i < 3; ++i)
+                        form().Timer1_Timer();
+                });
+            }
+            d.Command2->click();
+        });
+        if (open)
+            form().mnuDataBaseOpen_Click();
+        else
+            form().mnuDataBaseSaveAs_Click();
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+        QCOMPARE(saves, 0);
+        QCOMPARE(readFileBytes(path(u"other.qb1"_s)), otherBytes);
+        QCOMPARE(readFileBytes(edited), editedBytes);
+        // Once it has closed, the autosave runs again.
+        form().BaseName = edited;
+        QCOMPARE(countSaves(form(), [&] { form().Timer1_Timer(); }), 1);
+    }
+
     // The real save dialog names a file the window then writes; a name the file
     // system refuses writes nothing.
     void saveAsThroughTheDialog_data()
@@ -463,8 +512,7 @@ private slots:
             d.Combo1->setCurrentIndex(3); // "от 500 до 1000 у.е.": *.qb2
             d.activateWindow();
             d.File1->setFocus();
-            QTest::mouseClick(d.File1->viewport(), Qt::LeftButton, {},
-                              d.File1->visualItemRect(d.File1->item(0)).center());
+            QTest::keyClick(d.File1, Qt::Key_Down);
             QTest::keyClick(d.File1, Qt::Key_Down);
             if (d.lists()->selectedFile() != u"моя.qb2"_s)
                 m_failures << u"selected: "_s + d.lists()->selectedFile();

@@ -283,10 +283,8 @@ private slots:
         auto d = open(OpenTitle);
         d->activateWindow();
         d->File1->setFocus();
-        // A click on the first file, then down the list.
-        QTest::mouseClick(d->File1->viewport(), Qt::LeftButton, {},
-                          d->File1->visualItemRect(d->File1->item(0)).center());
-        for (int i = 0; i < 4; ++i)
+        // From a list with nothing selected: the first key selects the first file.
+        for (int i = 0; i < 5; ++i)
             pressKey(d->File1, Qt::Key_Down);
         QStringList loads;
         for (const QString& f :

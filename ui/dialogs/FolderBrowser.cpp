@@ -176,6 +176,28 @@ protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
 
+// The first arrow key in a list without a selection selects the file under the
+// cursor (the first one at first) instead of moving past it.
+class FileList : public EnterView<QListWidget>
+{
+public:
+    using EnterView::EnterView;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool arrow = e->key() == Qt::Key_Down || e->key() == Qt::Key_Up;
+        if (arrow && e->modifiers() == Qt::NoModifier && count() > 0 && selectedItems().isEmpty()) {
+            const QModelIndex current = currentIndex();
+            selectionModel()->setCurrentIndex(current.isValid() ? current : model()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+            e->accept();
+            return;
+        }
+        EnterView::keyPressEvent(e);
+    }
+};
+
 constexpr int PathRole = Qt::UserRole;
 
 } // namespace
@@ -198,7 +220,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QObject(parent)
     Dir1->setSelectionMode(QAbstractItemView::SingleSelection);
     Dir1->setAccessibleName(u"Текущая папка"_s);
 
-    auto* files = new EnterView<QListWidget>(parent);
+    auto* files = new FileList(parent);
     File1 = files;
     File1->setObjectName(u"File1"_s);
     File1->setToolTip(u"Список файлов в папке"_s);
@@ -230,7 +252,7 @@ FolderBrowser::~FolderBrowser()
     for (auto* view : {static_cast<QWidget*>(Dir1), static_cast<QWidget*>(File1)})
         disconnect(view, nullptr, this, nullptr);
     static_cast<FolderTree*>(Dir1)->enterPressed = nullptr;
-    static_cast<EnterView<QListWidget>*>(File1)->enterPressed = nullptr;
+    static_cast<FileList*>(File1)->enterPressed = nullptr;
 }
 
 void FolderBrowser::fillDrives()
