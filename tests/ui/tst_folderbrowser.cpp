@@ -264,6 +264,12 @@ private slots:
             QCOMPARE(browser->folder(), path(u"driveA/other"_s));
         }
         QCOMPARE(changed.count(), 0);
+
+        // The same by the keyboard on the drive list itself.
+        m_owner->show();
+        QTest::keyClick(browser->Drive1, Qt::Key_Down);
+        QCOMPARE(browser->drive(), driveA());
+        QCOMPARE(browser->folder(), path(u"driveA/other"_s));
     }
 
     void driveKeepsItsFolder()

@@ -467,6 +467,16 @@ private slots:
         QCOMPARE(host().BaseNF, u"имя.qb0"_s);
     }
 
+    void nameBoxSelectsAllOnFocus()
+    {
+        auto d = open(SaveTitle);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QTest::mouseClick(d->Text1, Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_COMPARE(d->Text1->selectedText(), u"UnNamed"_s);
+        QVERIFY(d->Command1->isDefault());
+    }
+
     void doubleClickSavesUnderThatName()
     {
         m_messages->answerNext(Answer::Yes);
