@@ -2,6 +2,8 @@
 // editor's start-up to its first shown window. Run: bench_ui [--reps N]
 // (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
 
+#include "BenchSupport.h"
+
 #include "base/BaseFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -26,53 +28,13 @@
 
 using namespace Qt::StringLiterals;
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr int Questions = 30000;
 constexpr double CommandTarget = 1.5; // recent-file command / LoadBase
 constexpr double ListTarget = 0.2;    // ReloadCombo / LoadBase
-
-struct ListSink : FailureSink
-{
-    QStringList texts;
-    void report(const Failure& failure) override { texts += failure.text(); }
-};
-
-[[noreturn]] void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_ui: %s\n", what.toUtf8().constData());
-    std::exit(1);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double elapsedMs(const std::function<void()>& run)
-{
-    QElapsedTimer t;
-    t.start();
-    run();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void writeSample(const QString& path)
-{
-    auto store = std::make_unique<QuestionStore>();
-    fillSampleBase(*store, Questions, 20240601u);
-    BaseFields fields;
-    fields.BaseName = path;
-    ListSink sink;
-    Random random(1);
-    TextCodec codec(sink, random);
-    BaseFile file(*store, fields, codec, sink);
-    if (const auto failure = file.WriteBase())
-        fail(u"writing the sample base: "_s + failure->text());
-}
 
 // Start-up of a fresh process to its first exposed window, with an empty store.
 double startUpMs(const QString& configHome)
@@ -110,7 +72,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         fail(u"no temporary folder"_s);
     const QString basePath = dir.filePath(u"bench.qb1"_s);
-    writeSample(basePath);
+    writeSample(basePath, Questions, 20240601u);
 
     QStringList messages;
     ui::setMessageHandler([&](const ui::MessageRequest& r) {

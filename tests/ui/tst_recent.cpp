@@ -205,8 +205,7 @@ void TestRecent::openEntry()
     WindowEnv env;
     env.settings.setFileList({first, second});
     ui::Form1& f = env.start();
-    f.EditBase = true; // unsaved changes are replaced without a question
-    f.SaveBase = false;
+    f.SaveBase = false; // no unsaved changes: no question
     f.mnuFileFile_Click(2);
 
     QCOMPARE(env.messages.count(), 0);

@@ -1,7 +1,9 @@
 #include "Dialogs.h"
 
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
+#include "ui/dialogs/Form4.h"
 #include "ui/dialogs/Form5.h"
 #include "ui/dialogs/Form7.h"
 
@@ -32,6 +34,16 @@ void showDialog(Dialog which, DialogHost& host)
         dialog.exec();
         break;
     }
+    case Dialog::Browse: {
+        Form2 dialog(host);
+        dialog.exec();
+        break;
+    }
+    case Dialog::Information: {
+        Form4 dialog(host);
+        dialog.exec();
+        break;
+    }
     case Dialog::About: {
         Form5 dialog(host);
         dialog.exec();
@@ -42,8 +54,6 @@ void showDialog(Dialog which, DialogHost& host)
         dialog.exec();
         break;
     }
-    case Dialog::Browse:
-    case Dialog::Information:
     case Dialog::Count:
         break; // windows still to come
     }

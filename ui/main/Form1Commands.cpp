@@ -1,4 +1,4 @@
-// Commands whose windows come with later work; each is wired later.
+// The commands of the File and Help menus that open a dialog.
 
 #include "Form1.h"
 
@@ -10,11 +10,6 @@ void Form1::mnuFileOptions_Click()
     openDialog(Dialog::Settings);
 }
 
-void Form1::mnuDataBaseNew_Click() {}         // wired later
-void Form1::mnuDataBaseOpen_Click() {}        // wired later
-void Form1::mnuDataBaseClose_Click() {}       // wired later
-void Form1::mnuDataBaseSaveAs_Click() {}      // wired later
-void Form1::mnuDataBaseInformation_Click() {} // wired later
 void Form1::mnuHelpAbout_Click()
 {
     openDialog(Dialog::About);

@@ -2,6 +2,9 @@
 
 #include "Form1.h"
 
+#include "ui/dialogs/FolderBrowser.h"
+#include "ui/main/SaveQuestion.h"
+
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -15,16 +18,6 @@ using namespace Qt::StringLiterals;
 namespace qb::ui {
 
 namespace {
-
-// Paths are the same file as the file system tells names apart.
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
 
 bool isSeparator(QChar c)
 {
@@ -105,12 +98,14 @@ void Form1::mnuFileFile_Click(int i)
 {
     if (i < 1 || i > keys::FileListSize)
         return;
+    // Unsaved changes are never dropped without a question.
+    if (!askToSaveChanges(*this))
+        return;
     openFile(mnuFileFile[std::size_t(i)]->data().toString());
 }
 
 void Form1::openFile(const QString& path)
 {
-    // The current base is replaced without a question, changed or not.
     BaseName = path;
     BaseNF = fileNamePart(BaseName);
     LoadBase();

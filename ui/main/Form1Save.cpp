@@ -34,7 +34,9 @@ void Form1::mnuDataBaseSave_Click()
         // An empty name (a base that failed to decode left questions behind) has
         // no file to go to: it is asked for, like a base that was never saved.
         SaveBase = false;
-        if (BaseName != u"New"_s && !BaseName.isEmpty()) {
+        const QString name = BaseName, fileName = BaseNF;
+        const bool asked = BaseName == u"New"_s || BaseName.isEmpty();
+        if (!asked) {
             SaveBase = true;
         } else {
             TitleText = u"1Выберите файл для сохранения"_s;
@@ -46,6 +48,10 @@ void Form1::mnuDataBaseSave_Click()
             if (!failure) {
                 BaseInfo();
                 EditBase = false;
+            } else if (asked) {
+                // The base is not bound to a file it never reached.
+                BaseName = name;
+                BaseNF = fileName;
             }
         }
         setWindowTitle(caption);

@@ -1,0 +1,59 @@
+#include "ui/dialogs/FixedDialog.h"
+
+#include "ui/dialogs/Placement.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace qb::ui {
+
+namespace {
+
+class SelectAllOnFocus : public QObject
+{
+public:
+    SelectAllOnFocus(QLineEdit* box, std::function<void()> onFocus)
+        : QObject(box), m_box(box), m_onFocus(std::move(onFocus))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::FocusIn) {
+            // After the click that brought the focus has placed the caret.
+            QTimer::singleShot(0, m_box, &QLineEdit::selectAll);
+            if (m_onFocus)
+                m_onFocus();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    std::function<void()> m_onFocus;
+};
+
+} // namespace
+
+void selectAllOnFocus(QLineEdit* box, std::function<void()> onFocus)
+{
+    new SelectAllOnFocus(box, std::move(onFocus));
+}
+
+FixedDialog::FixedDialog(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    if (owner)
+        setWindowIcon(owner->windowIcon());
+    centreOverOwner(this);
+}
+
+void FixedDialog::reject()
+{
+    // Esc and the window manager's close: the dialog is left through its buttons.
+}
+
+} // namespace qb::ui
