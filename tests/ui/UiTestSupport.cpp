@@ -236,6 +236,13 @@ void typeText(QWidget* target, const QString& text)
     }
 }
 
+void doubleClickRow(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
 namespace {
 void whenModalAttempt(QObject* context, std::function<void(QWidget*)> drive, int attempt)
 {

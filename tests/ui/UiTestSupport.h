@@ -15,6 +15,7 @@
 #include "ui/main/Dialogs.h"
 #include "ui/main/Form1.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
 #include <QColor>
@@ -150,6 +151,10 @@ int countSaves(QWidget& window, const std::function<void()>& action);
 // One key event per character: text typed as the user would. QTest::keyClicks
 // cannot send Cyrillic.
 void typeText(QWidget* target, const QString& text);
+
+// A double-click on a row of an item view as the mouse makes it: a click, then
+// the double-click (an item view acts on a double-click only after its press).
+void doubleClickRow(QAbstractItemView* view, const QModelIndex& index);
 
 // Runs `drive` with the modal window once it is up, or with null when none came
 // after some 300 looks. The timer belongs to `context`, so a dialog that never

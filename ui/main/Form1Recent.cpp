@@ -2,6 +2,8 @@
 
 #include "Form1.h"
 
+#include "ui/dialogs/FolderBrowser.h"
+
 #include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -15,16 +17,6 @@ using namespace Qt::StringLiterals;
 namespace qb::ui {
 
 namespace {
-
-// Paths are the same file as the file system tells names apart.
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
 
 bool isSeparator(QChar c)
 {
