@@ -3,6 +3,7 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form5.h"
+#include "ui/dialogs/Form6.h"
 #include "ui/dialogs/Form7.h"
 
 namespace qb::ui {
@@ -37,6 +38,11 @@ void showDialog(Dialog which, DialogHost& host)
         dialog.exec();
         break;
     }
+    case Dialog::Count: {
+        Form6 dialog(host);
+        dialog.exec();
+        break;
+    }
     case Dialog::Settings: {
         Form7 dialog(host);
         dialog.exec();
@@ -44,7 +50,6 @@ void showDialog(Dialog which, DialogHost& host)
     }
     case Dialog::Browse:
     case Dialog::Information:
-    case Dialog::Count:
         break; // windows still to come
     }
 }
