@@ -2,6 +2,8 @@
 // editor's start-up to its first shown window. Run: bench_ui [--reps N]
 // (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
 
+#include "BenchSupport.h"
+
 #include "base/BaseFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -26,39 +28,13 @@
 
 using namespace Qt::StringLiterals;
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr int Questions = 30000;
 constexpr double CommandTarget = 1.5; // recent-file command / LoadBase
 constexpr double ListTarget = 0.2;    // ReloadCombo / LoadBase
-
-struct ListSink : FailureSink
-{
-    QStringList texts;
-    void report(const Failure& failure) override { texts += failure.text(); }
-};
-
-[[noreturn]] void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_ui: %s\n", what.toUtf8().constData());
-    std::exit(1);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double elapsedMs(const std::function<void()>& run)
-{
-    QElapsedTimer t;
-    t.start();
-    run();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 void writeSample(const QString& path)
 {
@@ -100,11 +76,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int reps = 7;
-    const QStringList args = QCoreApplication::arguments();
-    const qsizetype at = args.indexOf(u"--reps"_s);
-    if (at >= 0 && at + 1 < args.size())
-        reps = std::max(1, args[at + 1].toInt());
+    const int reps = repsArgument(7);
 
     QTemporaryDir dir;
     if (!dir.isValid())

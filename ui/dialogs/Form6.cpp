@@ -29,6 +29,8 @@ const QString allTypes = u"*.qb0;*.qb1;*.qb2;*.qb3;*.qb4;*.qb5;*.qb6"_s;
 
 // Digits the size row is laid out for: the bit count of a petabyte.
 constexpr int WidestValue = 16;
+// Digits of the question total and of the file counts shown in full.
+constexpr int WidestCount = 10;
 
 QFont boldFont(const QWidget* w)
 {
@@ -129,6 +131,8 @@ void Form6::createControls()
         m_label2[i]->setTextFormat(Qt::PlainText);
         m_label2[i]->setToolTip(tips[i]);
         m_label2[i]->setFont(boldFont(m_label2[i]));
+        // Painted whole by themselves: a new value repaints nothing beneath.
+        m_label2[i]->setAutoFillBackground(true);
     }
 
     Combo1 = new QComboBox(m_sizeRow);
@@ -159,6 +163,14 @@ void Form6::createControls()
     m_sizeRow->setFixedSize(widest + twips(45) + Combo1->width() + twips(75) +
                                 m_label1[3]->sizeHint().width() + twips(45) + Combo2->width(),
                             rowHeight);
+
+    // Fixed sizes: a new text then repaints the label alone, with no relayout
+    // of the window on every file of a pass.
+    const QFontMetrics bold(m_label2[1]->font());
+    const int digits = bold.horizontalAdvance(QString(WidestCount, u'8'));
+    const int labelHeight = m_label2[1]->sizeHint().height();
+    m_label2[1]->setFixedSize(digits, labelHeight);
+    m_label2[2]->setFixedSize(2 * digits + bold.horizontalAdvance(u" из "_s), labelHeight);
 
     auto* info = new QGridLayout(Frame1);
     info->setHorizontalSpacing(8);
@@ -257,7 +269,8 @@ void Form6::ShowValue()
     value->setText(SizeText);
 
     const int top = (m_sizeRow->height() - Combo1->height()) / 2;
-    value->setGeometry(0, 0, value->sizeHint().width(), m_sizeRow->height());
+    value->setFixedSize(value->sizeHint().width(), m_sizeRow->height());
+    value->move(0, 0);
     Combo1->move(value->geometry().right() + 1 + twips(45), top);
     const bool decimals = unit != Byte && unit != Bit;
     QLabel* precision = m_label1[3];

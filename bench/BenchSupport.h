@@ -1,0 +1,82 @@
+#pragma once
+
+// What every benchmark needs: a sink that keeps failures, a stop with a
+// message, timing and the process's resident memory.
+
+#include "base/Failure.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace qb::bench {
+
+struct ListSink : FailureSink
+{
+    QStringList texts;
+    void report(const Failure& failure) override { texts += failure.text(); }
+};
+
+// Stops the benchmark, naming it and what went wrong.
+[[noreturn]] inline void fail(const QString& what)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 what.toUtf8().constData());
+    std::exit(1);
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+inline double elapsedMs(const std::function<void()>& run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The N of "--reps N" on the command line, or `fallback`.
+inline int repsArgument(int fallback)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--reps"));
+    if (at >= 0 && at + 1 < args.size())
+        return std::max(1, args[at + 1].toInt());
+    return fallback;
+}
+
+// A "VmRSS"/"VmHWM" line of /proc/self/status in bytes, or -1.
+inline qint64 procStatus(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Sets the peak resident size back to the current one (Linux 4.0 and later).
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace qb::bench
