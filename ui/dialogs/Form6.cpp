@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -131,7 +132,8 @@ void Form6::createControls()
         m_label2[i]->setTextFormat(Qt::PlainText);
         m_label2[i]->setToolTip(tips[i]);
         m_label2[i]->setFont(boldFont(m_label2[i]));
-        // Painted whole by themselves: a new value repaints nothing beneath.
+        // Painted whole by themselves (see showEvent): a new value then repaints
+        // nothing beneath it, which would cost more than the value itself.
         m_label2[i]->setAutoFillBackground(true);
     }
 
@@ -374,6 +376,23 @@ void Form6::restoreBase()
     if (!m_host.BaseName.isEmpty())
         m_host.BaseInfo();
     m_host.ReloadCombo();
+}
+
+void Form6::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // The value labels take the colour the frame shows inside, whatever the style
+    // draws there, so that they do not stand out as bands.
+    QPixmap inside(Frame1->size());
+    inside.fill(palette().color(QPalette::Window));
+    Frame1->render(&inside, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRect area = Frame1->contentsRect();
+    const QColor colour = inside.toImage().pixelColor(area.center().x(), area.bottom() - 1);
+    for (QLabel* label : m_label2) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, colour);
+        label->setPalette(p);
+    }
 }
 
 void Form6::keyPressEvent(QKeyEvent* e)

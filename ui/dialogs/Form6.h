@@ -73,6 +73,7 @@ protected:
     // Every way of closing ends here; during a pass the close waits for it.
     void done(int result) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void createControls();
