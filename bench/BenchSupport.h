@@ -1,7 +1,7 @@
 #pragma once
 
-// What the window benchmarks share: timing, medians, failing loudly and
-// writing sample bases.
+// What the benchmarks share: a sink that keeps failures, a stop with a message,
+// timing, the process's resident memory and writing sample bases.
 
 #include "base/BaseFile.h"
 #include "base/Random.h"
@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QString>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,6 +28,7 @@ struct ListSink : FailureSink
     void report(const Failure& failure) override { texts += failure.text(); }
 };
 
+// Stops the benchmark, naming it and what went wrong.
 [[noreturn]] inline void fail(const QString& what)
 {
     std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toUtf8().constData(),
@@ -46,6 +49,37 @@ inline double elapsedMs(const std::function<void()>& run)
     t.start();
     run();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The N of "--reps N" on the command line, or `fallback`.
+inline int repsArgument(int fallback)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--reps"));
+    if (at >= 0 && at + 1 < args.size())
+        return std::max(1, args[at + 1].toInt());
+    return fallback;
+}
+
+// A "VmRSS"/"VmHWM" line of /proc/self/status in bytes, or -1.
+inline qint64 procStatus(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Sets the peak resident size back to the current one (Linux 4.0 and later).
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // A sample base of `questions` questions at `path`; the same seed gives the same base.

@@ -2,6 +2,8 @@
 // file operations they are built on. Run: bench_base [--reps N]
 // (bench_base --memory FILE is the fresh process that measures memory).
 
+#include "BenchSupport.h"
+
 #include "base/BaseFile.h"
 #include "tools/SampleBase.h"
 
@@ -25,6 +27,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
@@ -32,12 +35,6 @@ constexpr int Questions = 30000;
 constexpr double LoadTarget = 5.0;
 constexpr double WriteTarget = 3.0;
 constexpr double MemoryTarget = 3.0;
-
-struct ListSink : FailureSink
-{
-    QStringList texts;
-    void report(const Failure& failure) override { texts += failure.text(); }
-};
 
 struct Base
 {
@@ -47,12 +44,6 @@ struct Base
     TextCodec codec{sink};
     BaseFile file{store, fields, codec, sink};
 };
-
-[[noreturn]] void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_base: %s\n", what.toUtf8().constData());
-    std::exit(1);
-}
 
 // `prepare` runs untimed before every run.
 double medianMs(int reps, const std::function<void()>& run,
@@ -83,27 +74,6 @@ qint64 heapInUse()
 #else
     return -1;
 #endif
-}
-
-// A "VmRSS"/"VmHWM" line of /proc/self/status in bytes, or -1.
-qint64 procStatus(const char* key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Sets the peak resident size back to the current one (Linux 4.0 and later).
-bool resetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QString mb(qint64 bytes)

@@ -62,11 +62,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int reps = 7;
-    const QStringList args = QCoreApplication::arguments();
-    const qsizetype at = args.indexOf(u"--reps"_s);
-    if (at >= 0 && at + 1 < args.size())
-        reps = std::max(1, args[at + 1].toInt());
+    const int reps = repsArgument(7);
 
     QTemporaryDir dir;
     if (!dir.isValid())

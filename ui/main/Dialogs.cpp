@@ -5,6 +5,7 @@
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form4.h"
 #include "ui/dialogs/Form5.h"
+#include "ui/dialogs/Form6.h"
 #include "ui/dialogs/Form7.h"
 
 namespace qb::ui {
@@ -49,13 +50,16 @@ void showDialog(Dialog which, DialogHost& host)
         dialog.exec();
         break;
     }
+    case Dialog::Count: {
+        Form6 dialog(host);
+        dialog.exec();
+        break;
+    }
     case Dialog::Settings: {
         Form7 dialog(host);
         dialog.exec();
         break;
     }
-    case Dialog::Count:
-        break; // windows still to come
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -144,9 +145,12 @@ void Form1::BaseInfo()
 
 void Form1::DelInfo()
 {
-    txtQuestion->clear();
-    for (QTextEdit* t : txtVersion)
-        t->clear();
+    // Every load runs this; an empty display is left alone rather than
+    // repainted, which the count tool's pass would do once a file.
+    for (QTextEdit* t : {txtQuestion, txtVersion[0], txtVersion[1], txtVersion[2], txtVersion[3]}) {
+        if (!t->document()->isEmpty())
+            t->clear();
+    }
     m_store.clearInformation();
     Marquee4->setCaption(QString());
     Marquee5->setCaption(QString());

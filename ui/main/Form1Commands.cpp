@@ -4,7 +4,10 @@
 
 namespace qb::ui {
 
-void Form1::mnuFileCalculate_Click() {} // wired later
+void Form1::mnuFileCalculate_Click()
+{
+    openDialog(Dialog::Count);
+}
 void Form1::mnuFileOptions_Click()
 {
     openDialog(Dialog::Settings);
