@@ -197,8 +197,8 @@ private slots:
         QTest::addColumn<int>("option");
         for (int i = 0; i <= 4; ++i)
             QTest::addRow("typing in box %d", i) << i << 0;
-        for (int i = 2; i <= 4; ++i)
-            QTest::addRow("choosing answer %d", i) << -1 << i;
+        for (int i = 1; i <= 4; ++i)
+            QTest::addRow("choosing answer %d", i) << -1 << i; // 1 is already chosen
     }
     void changesEnableStoring()
     {

@@ -57,15 +57,24 @@ private slots:
                                  u"Год:"_s,   u"Сайт:"_s,     u"Версия:"_s};
         const QStringList texts{u"Автор"_s, u"Описание"_s, u"Наборщик"_s,
                                 u"1999"_s,  u"site.ru"_s,  u"0.05.1"_s};
+        const QStringList tips{u"Автор вопросов"_s,
+                               u"Описание базы вопросов"_s,
+                               u"Наборщик базы вопросов"_s,
+                               u"Год создания вопросов"_s,
+                               u"Сайт"_s,
+                               u"Версия редактора"_s};
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(d->Label1(i)->text(), labels[i]);
             QCOMPARE(d->Text1(i)->text(), texts[i]);
+            QCOMPARE(d->Text1(i)->toolTip(), tips[i]);
             QCOMPARE(d->Text1(i)->isReadOnly(), i == 5);
         }
         QVERIFY(!d->Command1->isEnabled());
         QVERIFY(d->Command1->isDefault());
         QCOMPARE(d->Command1->text(), u"Сохранить"_s);
+        QCOMPARE(d->Command1->toolTip(), u"Сохранить изменения"_s);
         QCOMPARE(d->Command2->text(), u"Отмена"_s);
+        QCOMPARE(d->Command2->toolTip(), u"Выйти без изменений"_s);
     }
 
     void newBaseShowsVersionAndUnnamed()
@@ -125,6 +134,49 @@ private slots:
         QTest::keyClick(d->Text1(3), Qt::Key_Return);
         QVERIFY(!d->isVisible());
         QVERIFY(host().EditBase);
+    }
+
+    // A text longer than a line box takes by default comes back whole, and the
+    // box shows its beginning.
+    void longTextsSurviveStoring()
+    {
+        putInformation();
+        const QString description = u"Начало. "_s + QString(40000, u'я');
+        store().BaseInformation[Description] = description;
+        auto d = open();
+        QCOMPARE(d->Text1(1)->text(), description);
+        QCOMPARE(d->Text1(1)->cursorPosition(), 0);
+        d->Text1(0)->setText(u"другой"_s);
+        d->Command1->click();
+        QCOMPARE(store().BaseInformation[Description], description);
+        QCOMPARE(store().BaseInformation[Author], u"другой"_s);
+    }
+
+    // Enter presses the button that has the focus; elsewhere the default one.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<bool>("onCancel");
+        QTest::newRow("in a box: stores") << false;
+        QTest::newRow("on Отмена: leaves") << true;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(bool, onCancel);
+        putInformation();
+        auto d = open();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->Text1(0)->setFocus(Qt::TabFocusReason);
+        typeText(d->Text1(0), u"ё"_s);
+        QWidget* target = d->Text1(0);
+        if (onCancel) {
+            d->Command2->setFocus(Qt::TabFocusReason);
+            target = d->Command2;
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(store().BaseInformation[Author], onCancel ? u"Автор"_s : u"ё"_s);
+        QCOMPARE(host().EditBase, !onCancel);
     }
 
     void focusSelectsTheWholeText()

@@ -227,6 +227,8 @@ void Form3::createControls()
             if (checked)
                 Option1_Click(i);
         });
+        // A click on the answer already chosen is a choice too: it allows storing.
+        connect(m_option[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     }
 
     Command1 = new QPushButton(this);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
@@ -47,6 +49,9 @@ Form4::Form4(DialogHost& host) : FixedDialog(host.ownerWindow()), m_host(host)
         box->setObjectName(u"Text1_"_s + QString::number(i));
         box->setToolTip(QString::fromUtf16(Rows[i].tip));
         box->setMinimumWidth(320);
+        // A file may hold longer texts than a line box takes by default; storing
+        // must give back every character it showed.
+        box->setMaxLength(std::numeric_limits<int>::max());
         selectAllOnFocus(box);
         auto* label = new QLabel(QString::fromUtf16(Rows[i].caption), this);
         label->setObjectName(u"Label1_"_s + QString::number(i));
@@ -67,7 +72,6 @@ Form4::Form4(DialogHost& host) : FixedDialog(host.ownerWindow()), m_host(host)
     Command2 = new QPushButton(u"Отмена"_s, this);
     Command2->setObjectName(u"Command2"_s);
     Command2->setToolTip(u"Выйти без изменений"_s);
-    Command2->setAutoDefault(false);
     Command2->setMinimumWidth(100);
 
     auto* buttons = new QHBoxLayout;
@@ -84,8 +88,11 @@ Form4::Form4(DialogHost& host) : FixedDialog(host.ownerWindow()), m_host(host)
     // Load.
     setWindowTitle(u"Информация о "_s + host.BaseNF);
     const QuestionStore& store = host.store();
-    for (int i = 0; i < 6; ++i)
-        m_text[std::size_t(i)]->setText(store.BaseInformation[std::size_t(Rows[i].field)]);
+    for (int i = 0; i < 6; ++i) {
+        QLineEdit* box = m_text[std::size_t(i)];
+        box->setText(store.BaseInformation[std::size_t(Rows[i].field)]);
+        box->setCursorPosition(0); // a long text shows its beginning
+    }
     for (QLineEdit* box : m_text)
         connect(box, &QLineEdit::textChanged, this, &Form4::Text1_Change);
     connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
