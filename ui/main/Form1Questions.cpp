@@ -1,6 +1,7 @@
 // Question list and question commands of the main window.
 
 #include "ui/main/Form1.h"
+#include "ui/main/QuestionListModel.h"
 
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
@@ -12,12 +13,13 @@
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QStringList>
-#include <QStringListModel>
 #include <QStyleFactory>
 #include <QTextEdit>
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -27,8 +29,7 @@ namespace {
 
 const QString& entryPrefix()
 {
-    static const QString prefix = u"Вопрос №"_s;
-    return prefix;
+    return QuestionListModel::prefix();
 }
 
 // Styles that show the list as a menu (Fusion among them) size the popup by
@@ -49,12 +50,12 @@ public:
 };
 
 // The list's model. The combo's own item model builds one item object per entry;
-// a string list takes all entries in one assignment.
-QStringListModel* listModel(QComboBox* combo, QObject* styleOwner)
+// this one makes an entry's text only when the row is shown.
+QuestionListModel* listModel(QComboBox* combo, QObject* styleOwner)
 {
-    if (auto* model = qobject_cast<QStringListModel*>(combo->model()))
+    if (auto* model = qobject_cast<QuestionListModel*>(combo->model()))
         return model;
-    auto* model = new QStringListModel(combo);
+    auto* model = new QuestionListModel(combo);
     combo->setModel(model);
     // Rows all look alike: never measure them one by one.
     if (auto* view = qobject_cast<QListView*>(combo->view()))
@@ -91,8 +92,8 @@ qint16 Form1::entryNumber(const QString& entry)
 void Form1::ReloadCombo()
 {
     const BusyWindow busy(this);
-    QStringList entries;
-    entries.reserve(qBound(0, m_store.count(), MaxQuest));
+    std::vector<qint16> entries;
+    entries.reserve(std::size_t(qBound(0, m_store.count(), MaxQuest)));
     int select = -1;
     for (int n = 1; n <= MaxQuest; ++n) {
         if (!m_store.isReady(n))
@@ -100,7 +101,7 @@ void Form1::ReloadCombo()
         // The entry of NumSelQuest, or the next one when that number is free.
         if (select < 0 && n >= NumSelQuest)
             select = int(entries.size());
-        entries.append(entryPrefix() + QString::number(n));
+        entries.push_back(qint16(n));
     }
     if (select < 0)
         select = int(entries.size()) - 1;
@@ -109,7 +110,7 @@ void Form1::ReloadCombo()
         // Filling and selecting would each report a change of the current entry;
         // the question is shown once, below.
         const QSignalBlocker blocker(Combo1);
-        listModel(Combo1, this)->setStringList(entries);
+        listModel(Combo1, this)->setNumbers(std::move(entries));
         Combo1->setCurrentIndex(select);
     }
     if (select >= 0) {

@@ -1,0 +1,43 @@
+#include "QuestionListModel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+const QString& QuestionListModel::prefix()
+{
+    static const QString text = u"Вопрос №"_s;
+    return text;
+}
+
+void QuestionListModel::setNumbers(std::vector<qint16> numbers)
+{
+    beginResetModel();
+    m_numbers = std::move(numbers);
+    endResetModel();
+}
+
+int QuestionListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_numbers.size());
+}
+
+QVariant QuestionListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_numbers.size()) ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return QString(prefix() + QString::number(m_numbers[std::size_t(index.row())]));
+}
+
+bool QuestionListModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_numbers.size()))
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    m_numbers.erase(m_numbers.begin() + row, m_numbers.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+} // namespace qb::ui
