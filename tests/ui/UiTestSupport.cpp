@@ -265,7 +265,9 @@ FakeHost::~FakeHost() = default;
 void FakeHost::LoadBase()
 {
     calls << QStringLiteral("LoadBase ") + BaseName;
+    const qsizetype before = failures.size();
     m_file->LoadBase();
+    m_loadFailed = failures.size() != before;
 }
 
 void FakeHost::DelInfo()

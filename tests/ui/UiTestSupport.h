@@ -201,6 +201,7 @@ public:
     QWidget* ownerWindow() override { return &owner; }
 
     void LoadBase() override;
+    bool loadFailed() const override { return m_loadFailed; }
     void BaseInfo() override { calls << QStringLiteral("BaseInfo"); }
     void DelInfo() override;
     void ReloadCombo() override { calls << QStringLiteral("ReloadCombo"); }
@@ -214,6 +215,7 @@ public:
     QStringList failures; // texts of the failure form
 
 private:
+    bool m_loadFailed = false;
     std::unique_ptr<QuestionStore> m_store;
     TempSettings m_settings;
     std::unique_ptr<TextCodec> m_codec;

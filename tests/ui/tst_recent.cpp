@@ -238,19 +238,27 @@ void TestRecent::openEntryWithAmpersand()
 
 void TestRecent::openOutcomes_data()
 {
-    QTest::addColumn<QString>("file");       // "missing", "empty" (no encoded text)
+    // "missing", "empty" (no encoded text), "cut" (a line too long after one record)
+    QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("decodedBefore"); // a text decoded well before the command
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("opens");
     const QString notFound = u"Файл не найден (№53)."_s;
+    // Whether a file stays open depends on its own load alone, not on what an
+    // earlier load left in the decoder: a missing file is reported once, an
+    // empty base opens, and a file read only in part never stays bound to its
+    // name.
     QTest::newRow("missing, nothing decoded yet")
         << u"missing"_s << false << QStringList{notFound} << false;
     QTest::newRow("missing, last decode good")
-        << u"missing"_s << true << QStringList{notFound, notFound} << false;
+        << u"missing"_s << true << QStringList{notFound} << false;
     QTest::newRow("no encoded text, nothing decoded yet")
-        << u"empty"_s << false << QStringList{} << false;
+        << u"empty"_s << false << QStringList{} << true;
     QTest::newRow("no encoded text, last decode good")
         << u"empty"_s << true << QStringList{} << true;
+    const QString overflow = u"Переполнение (№6)."_s;
+    QTest::newRow("cut short by a long line, last decode good")
+        << u"cut"_s << true << QStringList{overflow} << false;
 }
 
 void TestRecent::openOutcomes()
@@ -260,8 +268,18 @@ void TestRecent::openOutcomes()
     QFETCH(QStringList, messages);
     QFETCH(bool, opens);
     const QString good = bareBase(u"good.qb1"_s, 3);
-    const QString target = file == u"missing"_s ? path(u"gone.qb1"_s) : bareBase(u"empty.qb1"_s, 0);
-    QFile::remove(path(u"gone.qb1"_s));
+    QString target;
+    if (file == u"missing"_s) {
+        target = path(u"gone.qb1"_s);
+        QFile::remove(target);
+    } else if (file == u"cut"_s) {
+        target = path(u"cut.qb1"_s);
+        QByteArray bytes = readFileBytes(bareBase(u"cut.qb1"_s, 1));
+        bytes.replace("End Section", QByteArray(QByteArray(40000, 'x') + "\r\nEnd Section"));
+        QVERIFY(writeRawFile(target, bytes));
+    } else {
+        target = bareBase(u"empty.qb1"_s, 0);
+    }
 
     WindowEnv env;
     env.settings.setFileList({target, good});
@@ -283,7 +301,8 @@ void TestRecent::openOutcomes()
     }
     QCOMPARE(f.Combo1->count(), 0);
     QVERIFY(f.txtQuestion->toPlainText().isEmpty());
-    QCOMPARE(f.store().count(), 0);
+    // A read failure leaves the record before it unflagged: counted, not listed.
+    QCOMPARE(f.store().count(), file == u"cut"_s ? 1 : 0);
     QVERIFY(f.SaveBase);
     if (opens) {
         QCOMPARE(f.BaseName, target);

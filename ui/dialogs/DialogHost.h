@@ -37,6 +37,9 @@ public:
 
     // Reads BaseName into the store; reports its own failures.
     virtual void LoadBase() = 0;
+    // The last LoadBase reported a failure: the store holds at most part of the
+    // file, and a save under its name would drop the rest.
+    virtual bool loadFailed() const = 0;
     // Refreshes the information panel from the store and BaseName.
     virtual void BaseInfo() = 0;
     // Clears the question display and the information record.

@@ -110,8 +110,11 @@ void Form1::openFile(const QString& path)
     BaseNF = fileNamePart(BaseName);
     LoadBase();
 
+    // Only a file read to its end stays open. One that failed part-way holds
+    // part of its questions (or, after a read failure, none of them flagged):
+    // bound to its name, the next save would write the rest of it away.
     bool kept = false;
-    if (DecodeOk()) {
+    if (!m_loadFailed) {
         BaseInfo();
         kept = m_InfoOk;
     }
