@@ -4,12 +4,17 @@
 #include "base/Failure.h"
 #include "base/Random.h"
 #include "base/TextCodec.h"
+#include "widgets/Marquee.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -339,6 +344,38 @@ void DialogScript::open(ui::Dialog which, ui::DialogHost& host)
     }
     if (const Script& script = m_scripts[std::size_t(which)])
         script(host);
+}
+
+void addControlColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+}
+
+void controlRow(const QString& name, const QString& caption, const QString& tip)
+{
+    QTest::newRow(qPrintable(name)) << name << caption << tip;
+}
+
+QString shownCaption(const QWidget* w)
+{
+    if (auto* frame = qobject_cast<const QGroupBox*>(w))
+        return frame->title();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->text();
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    return QString();
+}
+
+QString shownTip(const QWidget* w)
+{
+    if (auto* marquee = qobject_cast<const Marquee*>(w))
+        return marquee->toolTipText();
+    return w->toolTip();
 }
 
 void openBase(ui::Form1& window, const QString& path)

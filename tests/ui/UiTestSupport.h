@@ -149,6 +149,16 @@ QString saveStartCaption();
 // Number of saves that ran inside `action`, told by the caption each one starts with.
 int countSaves(QWidget& window, const std::function<void()>& action);
 
+// A table of controls: columns "name" (object name), "caption" and "tip", one
+// row per control, named by the control.
+void addControlColumns();
+void controlRow(const QString& name, const QString& caption, const QString& tip);
+// What a control shows as its caption: a frame's title, a button's or a
+// label's text, a text box's text; empty for other controls.
+QString shownCaption(const QWidget* w);
+// The tooltip the user sees over a control (a marquee's is its text's).
+QString shownTip(const QWidget* w);
+
 // One key event per character: text typed as the user would. QTest::keyClicks
 // cannot send Cyrillic.
 void typeText(QWidget* target, const QString& text);

@@ -176,6 +176,49 @@ private slots:
         QVERIFY(calls().isEmpty());
     }
 
+    // Captions and tooltips as the user reads them; "фала" is the program's own
+    // spelling and stays.
+    void controls_data()
+    {
+        addControlColumns();
+        controlRow(u"Drive1"_s, QString(), u"Текущий диск"_s);
+        controlRow(u"Dir1"_s, QString(), u"Текущая папка"_s);
+        controlRow(u"File1"_s, QString(), u"Список файлов в папке"_s);
+        controlRow(u"Text1"_s, u"UnNamed"_s, u"Имя сохраняемого файла"_s);
+        controlRow(u"Command1"_s, u"<"_s, u"Сохранить"_s);
+        controlRow(u"Label1"_s, u"Базы вопросов"_s, QString());
+        controlRow(u"Combo1"_s, QString(), u"Тип базы вопросов"_s);
+        controlRow(u"Frame1"_s, u"Информация"_s, QString());
+        controlRow(u"Label2_0"_s, u"Имя файла:"_s, QString());
+        controlRow(u"Label2_1"_s, u"Размер:"_s, QString());
+        controlRow(u"Label2_2"_s, u"Количество вопросов:"_s, QString());
+        controlRow(u"Marquee1"_s, QString(), u"Имя выбранного файла"_s);
+        controlRow(u"Marquee2"_s, QString(), u"Размер выбранного фала"_s);
+        controlRow(u"Marquee3"_s, QString(), u"Количество вопросов в выбранном файле"_s);
+        controlRow(u"Combo2"_s, QString(), u"Список секций"_s);
+        controlRow(u"Marquee4"_s, QString(), u"Значение текущей секции"_s);
+        controlRow(u"Command2"_s, u"Выход"_s, u"Выйти"_s);
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, tip);
+        auto d = open(SaveTitle);
+        QWidget* w = d->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(shownCaption(w), caption);
+        QCOMPARE(shownTip(w), tip);
+        if (auto* marquee = qobject_cast<Marquee*>(w)) {
+            // The three values bold without a border; the section larger, plain, framed.
+            const bool section = marquee == d->Marquee4;
+            QCOMPARE(marquee->textFont().bold(), !section);
+            QCOMPARE(marquee->BorderStyle(), qint16(section ? 1 : 0));
+            if (section)
+                QVERIFY(marquee->textFont().pointSizeF() > d->Marquee1->textFont().pointSizeF());
+        }
+    }
+
     void carriesTheTypeRow_data()
     {
         QTest::addColumn<QString>("title");
@@ -566,6 +609,38 @@ private slots:
         QVERIFY(!host().SaveBase);
         QCOMPARE(store().BaseInformation[Author], u"А"_s);
         QVERIFY(calls().isEmpty());
+    }
+
+    // Enter on the focused "Выход" presses it, not the default "<"; once the
+    // focus has moved on to the name box, Enter saves again.
+    void enterOnExitLeaves_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("thenName");
+        QTest::newRow("open") << OpenTitle << false;
+        QTest::newRow("save") << SaveTitle << false;
+        QTest::newRow("save, focus back on the name") << SaveTitle << true;
+    }
+    void enterOnExitLeaves()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, thenName);
+        host().BaseName = u"New"_s;
+        host().BaseNF = u"UnNamed"_s;
+        auto d = open(title);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->Command2->setFocus(Qt::TabFocusReason);
+        QWidget* target = d->Command2;
+        if (thenName) {
+            d->Text1->setFocus(Qt::TabFocusReason);
+            target = d->Text1;
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(thenName ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(host().BaseName, thenName ? path(u"UnNamed.qb0"_s) : u"New"_s);
+        QCOMPARE(host().SaveBase, thenName);
     }
 
     void escapeAndCloseDoNotLeave()

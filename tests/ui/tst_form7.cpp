@@ -151,30 +151,27 @@ private slots:
 
     void controls_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("tip");
-        auto row = [](const QString& name, const QString& caption, const QString& tip) {
-            QTest::newRow(qPrintable(name)) << name << caption << tip;
-        };
-        row(u"Frame1_0"_s, u"При запуске"_s, QString());
-        row(u"Frame1_1"_s, u"При выходе"_s, QString());
-        row(u"Frame1_2"_s, u"Список фалов"_s, QString());
-        row(u"Frame1_3"_s, u"Автосохранение"_s, QString());
-        row(u"Check2_0"_s, u"Расположить по центру"_s,
-            u"При запуске распологать по центру экрана"_s);
-        row(u"Check2_1"_s, u"Загрузить последний файл"_s,
-            u"При запуске загрузить последний просмотренный файл"_s);
-        row(u"Check1_0"_s, u"Запомнить позицию"_s, u"При выходе запоминать позицию на экране"_s);
-        row(u"Check1_1"_s, u"Запомнить папку"_s, u"Запоминать текущую папку при выходе"_s);
-        row(u"Check3_1"_s, u"Очистить"_s,
-            u"При нажатии кнопки сохранить очистить список просмотренных файлов"_s);
-        row(u"Check4_0"_s, u"Всегда"_s, u"Сохранять файл после каждого изменения"_s);
-        row(u"Check4_1"_s, u"Каждые ХХХ минут"_s, tip10);
-        row(u"Text1"_s, u"10"_s, u"Интервал в минутах"_s);
-        row(u"Command2"_s, u"Сохранить"_s, u"Сохранить настройки"_s);
-        row(u"Command1"_s, u"Настройки по умолчанию"_s, u"Сбросить все настройки по умолчанию"_s);
-        row(u"Command3"_s, u"Отмена"_s, u"Выход без сохранения"_s);
+        addControlColumns();
+        controlRow(u"Frame1_0"_s, u"При запуске"_s, QString());
+        controlRow(u"Frame1_1"_s, u"При выходе"_s, QString());
+        controlRow(u"Frame1_2"_s, u"Список фалов"_s, QString());
+        controlRow(u"Frame1_3"_s, u"Автосохранение"_s, QString());
+        controlRow(u"Check2_0"_s, u"Расположить по центру"_s,
+                   u"При запуске распологать по центру экрана"_s);
+        controlRow(u"Check2_1"_s, u"Загрузить последний файл"_s,
+                   u"При запуске загрузить последний просмотренный файл"_s);
+        controlRow(u"Check1_0"_s, u"Запомнить позицию"_s,
+                   u"При выходе запоминать позицию на экране"_s);
+        controlRow(u"Check1_1"_s, u"Запомнить папку"_s, u"Запоминать текущую папку при выходе"_s);
+        controlRow(u"Check3_1"_s, u"Очистить"_s,
+                   u"При нажатии кнопки сохранить очистить список просмотренных файлов"_s);
+        controlRow(u"Check4_0"_s, u"Всегда"_s, u"Сохранять файл после каждого изменения"_s);
+        controlRow(u"Check4_1"_s, u"Каждые ХХХ минут"_s, tip10);
+        controlRow(u"Text1"_s, u"10"_s, u"Интервал в минутах"_s);
+        controlRow(u"Command2"_s, u"Сохранить"_s, u"Сохранить настройки"_s);
+        controlRow(u"Command1"_s, u"Настройки по умолчанию"_s,
+                   u"Сбросить все настройки по умолчанию"_s);
+        controlRow(u"Command3"_s, u"Отмена"_s, u"Выход без сохранения"_s);
     }
     void controls()
     {
@@ -184,14 +181,7 @@ private slots:
         const auto d = open();
         QWidget* w = d->findChild<QWidget*>(name);
         QVERIFY(w);
-        QString text;
-        if (auto* frame = qobject_cast<QGroupBox*>(w))
-            text = frame->title();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            text = button->text();
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
-            text = edit->text();
-        QCOMPARE(text, caption);
+        QCOMPARE(shownCaption(w), caption);
         QCOMPARE(w->toolTip(), tip);
     }
 

@@ -226,7 +226,9 @@ void Form2::createControls()
     Command2 = new QPushButton(u"Выход"_s, Frame1);
     Command2->setObjectName(u"Command2"_s);
     Command2->setToolTip(u"Выйти"_s);
-    Command2->setAutoDefault(false);
+    // Enter on a focused "Выход" leaves; the default "<" takes Enter back as
+    // soon as the focus moves on.
+    Command2->setAutoDefault(true);
     Command2->setMinimumWidth(80);
 
     // Lists on top: drives and folders on the left; files, name and type on the right.
