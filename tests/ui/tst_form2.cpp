@@ -431,6 +431,28 @@ private slots:
         QCOMPARE(store().count(), 5);
     }
 
+    // A file read only in part is not opened: bound to its name, the next save
+    // would drop what could not be read.
+    void refusesAFileReadOnlyInPart()
+    {
+        auto d = open(OpenTitle);
+        d->activateWindow();
+        const int row = d->lists()->fileNames().indexOf(u"broken.qb1"_s);
+        QVERIFY(row >= 0);
+        doubleClickRow(d->File1, d->File1->model()->index(row, 0));
+        QCOMPARE(host().failures, QStringList{u"Переполнение (№6)."_s});
+        pressKey(d->File1, Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QVERIFY(!calls().contains(u"AddFile "_s + path(u"broken.qb1"_s)));
+        QVERIFY(!calls().contains(u"ReloadCombo"_s));
+
+        // A good file is opened as ever.
+        QVERIFY(select(*d, u"beta.qb2"_s));
+        pressKey(d->File1, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(host().BaseName, path(u"beta.qb2"_s));
+    }
+
     void acceptsInSaveMode_data()
     {
         QTest::addColumn<QString>("typed");

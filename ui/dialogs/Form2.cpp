@@ -352,6 +352,10 @@ void Form2::acceptOpen()
     const QString name = m_lists->selectedFile();
     if (name.isEmpty())
         return;
+    // A file its preview could not read to the end is not opened: under its name
+    // the next save would write the unread part away. The loader has said why.
+    if (m_host.loadFailed())
+        return;
     m_host.BaseName = joinPath(m_lists->folder(), name);
     m_host.BaseNF = name;
     m_host.BaseInfo();
