@@ -46,6 +46,15 @@ void QuestionStore::clearInformation()
         field.clear();
 }
 
+bool QuestionStore::informationEmpty() const
+{
+    for (int field = Author; field <= Site; ++field) {
+        if (!BaseInformation[std::size_t(field)].isEmpty())
+            return false;
+    }
+    return true;
+}
+
 int QuestionStore::lowestFree() const
 {
     for (int n = 1; n < MaxQuest; ++n) {

@@ -46,6 +46,9 @@ public:
     // Frees every number from MaxQuest down to n + 1; the count is not touched.
     void freeAbove(int n);
     void clearInformation();
+    // Author to Site all empty (Version aside: every save sets it), so a save
+    // writes no information section.
+    bool informationEmpty() const;
     // Lowest free number, or MaxQuest when every number is held.
     int lowestFree() const;
 };

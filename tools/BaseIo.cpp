@@ -28,9 +28,7 @@ std::optional<Failure> BaseOnDisk::write(const QString& path)
 {
     m_fields.BaseName = path;
     m_fields.BaseNF = QFileInfo(path).fileName();
-    const auto& info = m_store.BaseInformation;
-    m_fields.ZeroInfo = info[Author].isEmpty() && info[Compositor].isEmpty() &&
-                        info[Description].isEmpty() && info[Year].isEmpty() && info[Site].isEmpty();
+    m_fields.ZeroInfo = m_store.informationEmpty();
     return m_file.WriteBase();
 }
 

@@ -184,10 +184,7 @@ private:
             return ExitUsage;
         }
         warnAboutReplacedCharacters(base.store);
-        const auto& info = base.store.BaseInformation;
-        base.fields.ZeroInfo = info[Author].isEmpty() && info[Compositor].isEmpty() &&
-                               info[Description].isEmpty() && info[Year].isEmpty() &&
-                               info[Site].isEmpty();
+        base.fields.ZeroInfo = base.store.informationEmpty();
         return base.write(out) ? ExitOk : ExitFailed;
     }
 

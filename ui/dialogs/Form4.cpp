@@ -116,13 +116,9 @@ void Form4::Text1_Change()
 void Form4::Command1_Click()
 {
     QuestionStore& store = m_host.store();
-    bool allEmpty = true;
-    for (int i = 0; i < 5; ++i) {
-        const QString text = m_text[std::size_t(i)]->text();
-        store.BaseInformation[std::size_t(Rows[i].field)] = text;
-        allEmpty = allEmpty && text.isEmpty();
-    }
-    m_host.ZeroInfo = allEmpty;
+    for (int i = 0; i < 5; ++i)
+        store.BaseInformation[std::size_t(Rows[i].field)] = m_text[std::size_t(i)]->text();
+    m_host.ZeroInfo = store.informationEmpty();
     m_host.EditBase = true;
     m_host.BaseInfo();
     m_host.TestSave();
