@@ -11,9 +11,9 @@ Loaded BaseOnDisk::load(const QString& path)
     m_fields.BaseNF = QFileInfo(path).fileName();
     m_fields.NumSelQuest = 0;
     m_file.LoadBase();
-    int held = 0;
+    m_held = 0;
     for (int n = 1; n <= MaxQuest; ++n)
-        held += m_store.isReady(n) ? 1 : 0;
+        m_held += m_store.isReady(n) ? 1 : 0;
     // The loader sets NumSelQuest only when it ran to its end.
     if (m_fields.NumSelQuest == 1)
         return m_sink.failures.isEmpty() ? Loaded::Whole : Loaded::Partly; // an information field
@@ -21,7 +21,7 @@ Loaded BaseOnDisk::load(const QString& path)
     // failure while reading flags nothing.
     const bool decoding =
         !m_sink.failures.isEmpty() && m_sink.failures.constLast().number == FailNo::Overflow;
-    return decoding && held > 0 ? Loaded::Partly : Loaded::Not;
+    return decoding && m_held > 0 ? Loaded::Partly : Loaded::Not;
 }
 
 std::optional<Failure> BaseOnDisk::write(const QString& path)

@@ -28,6 +28,8 @@ public:
     std::optional<Failure> write(const QString& path);
 
     QuestionStore& store() { return m_store; }
+    // Records the last load decoded and flagged.
+    int held() const { return m_held; }
     const QList<Failure>& failures() const { return m_sink.failures; }
 
 private:
@@ -38,6 +40,7 @@ private:
     };
 
     QuestionStore m_store;
+    int m_held = 0;
     BaseFields m_fields;
     Sink m_sink;
     TextCodec m_codec{m_sink};

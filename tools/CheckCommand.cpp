@@ -71,9 +71,7 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     for (int i = 0; i < files.size(); ++i) {
         const Loaded loaded = disk->load(files[i]);
         QuestionStore& store = disk->store();
-        int held = 0;
-        for (int n = 1; n <= MaxQuest; ++n)
-            held += store.isReady(n) ? 1 : 0;
+        const int held = disk->held();
         if (loaded != Loaded::Whole) {
             ++unreadable;
             // The first record that did not decode, or the base itself.
