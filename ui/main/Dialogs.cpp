@@ -16,6 +16,12 @@ DialogHandler& handler()
     static DialogHandler h;
     return h;
 }
+
+template <class Window> void run(DialogHost& host)
+{
+    Window dialog(host);
+    dialog.exec();
+}
 } // namespace
 
 void setDialogHandler(DialogHandler h)
@@ -30,36 +36,18 @@ void showDialog(Dialog which, DialogHost& host)
         return;
     }
     switch (which) {
-    case Dialog::Question: {
-        Form3 dialog(host);
-        dialog.exec();
-        break;
-    }
-    case Dialog::Browse: {
-        Form2 dialog(host);
-        dialog.exec();
-        break;
-    }
-    case Dialog::Information: {
-        Form4 dialog(host);
-        dialog.exec();
-        break;
-    }
-    case Dialog::About: {
-        Form5 dialog(host);
-        dialog.exec();
-        break;
-    }
-    case Dialog::Count: {
-        Form6 dialog(host);
-        dialog.exec();
-        break;
-    }
-    case Dialog::Settings: {
-        Form7 dialog(host);
-        dialog.exec();
-        break;
-    }
+    case Dialog::Question:
+        return run<Form3>(host);
+    case Dialog::Browse:
+        return run<Form2>(host);
+    case Dialog::Information:
+        return run<Form4>(host);
+    case Dialog::About:
+        return run<Form5>(host);
+    case Dialog::Count:
+        return run<Form6>(host);
+    case Dialog::Settings:
+        return run<Form7>(host);
     }
 }
 
