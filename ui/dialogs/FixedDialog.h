@@ -12,6 +12,12 @@ namespace qb::ui {
 // click brought it; `onFocus` runs then too.
 void selectAllOnFocus(QLineEdit* box, std::function<void()> onFocus = {});
 
+// The frame of the windows left by their close box (about, count, settings):
+// a title and a close box on a fixed size, nothing to minimise or maximise.
+constexpr Qt::WindowFlags ClosableDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowCloseButtonHint;
+
 // A fixed-size dialog over the main window, without a close box, centred over
 // its owner when first shown. It is left only through its own buttons: Esc and
 // the window manager's close do nothing, so a stray key drops nothing typed.

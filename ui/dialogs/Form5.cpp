@@ -1,6 +1,7 @@
 #include "ui/dialogs/Form5.h"
 
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/OpenUrl.h"
 #include "ui/dialogs/Placement.h"
 
@@ -46,10 +47,7 @@ struct LabelLook
 
 } // namespace
 
-Form5::Form5(DialogHost& host)
-    : QDialog(host.ownerWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                      Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint)
+Form5::Form5(DialogHost& host) : QDialog(host.ownerWindow(), ClosableDialogFlags)
 {
     setObjectName(u"Form5"_s);
     setWindowTitle(u"О программе..."_s);

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/FolderBrowser.h"
 #include "ui/dialogs/Placement.h"
 
@@ -56,11 +57,7 @@ QString shortestDecimal(QString digits, int precision, const QLocale& locale)
 
 } // namespace
 
-Form6::Form6(DialogHost& host)
-    : QDialog(host.ownerWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                      Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint),
-      m_host(host)
+Form6::Form6(DialogHost& host) : QDialog(host.ownerWindow(), ClosableDialogFlags), m_host(host)
 {
     setObjectName(u"Form6"_s);
     setWindowTitle(u"Подсчет количества вопросов и занимаемого места"_s);

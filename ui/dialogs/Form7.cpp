@@ -1,6 +1,7 @@
 #include "ui/dialogs/Form7.h"
 
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/Placement.h"
 
 #include "settings/Conversions.h"
@@ -104,11 +105,7 @@ QString flagText(const QCheckBox* box)
 
 } // namespace
 
-Form7::Form7(DialogHost& host)
-    : QDialog(host.ownerWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                      Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint),
-      m_host(host)
+Form7::Form7(DialogHost& host) : QDialog(host.ownerWindow(), ClosableDialogFlags), m_host(host)
 {
     setObjectName(u"Form7"_s);
     setWindowTitle(u"Настройки"_s);
