@@ -3,6 +3,7 @@
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FolderBrowser.h"
+#include "ui/dialogs/Fonts.h"
 #include "ui/dialogs/MessageBox.h"
 
 #include "base/SizeText.h"
@@ -48,14 +49,6 @@ bool isPlainFileName(const QString& name)
             return false;
     }
     return true;
-}
-
-QFont marqueeFont(qreal points, bool bold)
-{
-    QFont f(u"MS Sans Serif"_s);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
 }
 
 } // namespace
@@ -195,8 +188,8 @@ void Form2::createControls()
                              u"Количество вопросов в выбранном файле"_s,
                              u"Значение текущей секции"_s};
     Marquee** marquees[4] = {&Marquee1, &Marquee2, &Marquee3, &Marquee4};
-    const QFont valueFont = marqueeFont(8.25, true);
-    const QFont sectionFont = marqueeFont(9.75, false);
+    const QFont valueFont = sizedFont(FaceSans, 8.25, true);
+    const QFont sectionFont = sizedFont(FaceSans, 9.75, false);
     const int rowHeight = QFontMetrics(valueFont).height() + 4;
     for (int i = 0; i < 4; ++i) {
         auto* m = new Marquee(Frame1);

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FixedDialog.h"
+#include "ui/dialogs/Fonts.h"
 #include "ui/dialogs/OpenUrl.h"
 #include "ui/dialogs/Placement.h"
 
@@ -25,14 +26,6 @@ constexpr int IconSize = 124;
 
 const QColor linkColour(0, 0, 255);
 const QColor plainColour(0, 0, 0);
-
-QFont makeFont(const QString& family, qreal points, bool bold)
-{
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 struct LabelLook
 {
@@ -117,7 +110,7 @@ void Form5::createControls()
         const LabelLook& look = looks[i];
         auto* label = new QLabel(QString::fromUtf16(look.text), this);
         label->setObjectName(u"Label1_"_s + QString::number(i));
-        label->setFont(makeFont(QString::fromUtf16(look.family), look.points, look.bold));
+        label->setFont(sizedFont(QString::fromUtf16(look.family), look.points, look.bold));
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, look.colour);
         label->setPalette(p);

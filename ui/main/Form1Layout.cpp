@@ -2,6 +2,8 @@
 
 #include "Form1.h"
 
+#include "ui/dialogs/Fonts.h"
+
 #include "widgets/Marquee.h"
 
 #include <QComboBox>
@@ -27,10 +29,8 @@ namespace qb::ui {
 
 namespace {
 
-// The window's faces. Where the system lacks them (anything but Windows), the
+// Where the system lacks the window's faces (anything but Windows), the
 // substitutes must carry Cyrillic; the first one installed is taken.
-const QString FaceSans = u"MS Sans Serif"_s;
-
 void installFaceSubstitutes()
 {
     static const bool once = [] {
@@ -39,14 +39,6 @@ void installFaceSubstitutes()
         return true;
     }();
     Q_UNUSED(once);
-}
-
-QFont face(qreal points, bool bold)
-{
-    QFont f(FaceSans);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
 }
 
 // A read-only text box that reads like a label: no frame, button-face
@@ -63,7 +55,7 @@ QTextEdit* displayBox(QWidget* parent, const QString& name, const QString& tip, 
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setLineWrapMode(QTextEdit::WidgetWidth);
-    t->setFont(face(9.75, bold));
+    t->setFont(sizedFont(FaceSans, 9.75, bold));
     QPalette p = t->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     t->setPalette(p);
@@ -156,7 +148,7 @@ private:
 void Form1::buildControls()
 {
     installFaceSubstitutes();
-    setFont(face(8.25, false));
+    setFont(sizedFont(FaceSans, 8.25, false));
 
     auto* central = new QWidget(this);
     central->setObjectName(u"central"_s);
@@ -235,7 +227,7 @@ void Form1::buildControls()
                              u"Количество вопросов в сохраненном файле"_s, u"Автор вопросов"_s,
                              u"Описание базы вопросов"_s};
     Marquee** marquees[5] = {&Marquee1, &Marquee2, &Marquee3, &Marquee4, &Marquee5};
-    const QFont marqueeFont = face(8.25, true);
+    const QFont marqueeFont = sizedFont(FaceSans, 8.25, true);
     const int rowHeight = QFontMetrics(marqueeFont).height() + 4;
     for (int i = 0; i < 5; ++i) {
         Label1[std::size_t(i)] = new QLabel(captions[i], Frame3);
