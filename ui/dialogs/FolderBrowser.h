@@ -45,6 +45,9 @@ bool samePath(const QString& a, const QString& b);
 // ends with one (a root such as "/" or "C:\").
 QString joinPath(const QString& folder, const QString& name);
 
+// Masks of every base type, for setPattern().
+inline const QString AllBaseTypes = QStringLiteral("*.qb0;*.qb1;*.qb2;*.qb3;*.qb4;*.qb5;*.qb6");
+
 // The drive list, folder list and file list of the browse and count windows,
 // coupled as one: a drive change enters that drive's folder, a folder change
 // relists the files and makes the folder the process's current folder. The

@@ -69,7 +69,7 @@ QString Form2::typeText(int openRow)
 QString Form2::typePattern(int openRow)
 {
     if (openRow <= 0)
-        return u"*.qb0;*.qb1;*.qb2;*.qb3;*.qb4;*.qb5;*.qb6"_s;
+        return AllBaseTypes;
     return u"*.qb"_s + QString::number(qMin(openRow, TypeRows - 1) - 1);
 }
 

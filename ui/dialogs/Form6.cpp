@@ -28,8 +28,6 @@ namespace qb::ui {
 
 namespace {
 
-const QString allTypes = u"*.qb0;*.qb1;*.qb2;*.qb3;*.qb4;*.qb5;*.qb6"_s;
-
 // Digits the size row is laid out for: the bit count of a petabyte.
 constexpr int WidestValue = 16;
 // Digits of the question total and of the file counts shown in full.
@@ -77,7 +75,7 @@ Form6::Form6(DialogHost& host) : QDialog(host.ownerWindow(), ClosableDialogFlags
         setWindowIcon(owner->windowIcon());
     createControls();
 
-    m_lists->setPattern(allTypes);
+    m_lists->setPattern(AllBaseTypes);
     const QStringList units = {u"Байт"_s, u"КилоБайт"_s, u"МегаБайт"_s, u"ГигаБайт"_s,
                                u"Бит"_s,  u"КилоБит"_s,  u"МегаБит"_s,  u"ГигаБит"_s};
     Combo1->addItems(units);
