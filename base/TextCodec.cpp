@@ -92,6 +92,47 @@ template <int P> inline bool splitOnce(Random& random, unsigned code, char* grou
     return true;
 }
 
+// Every allowed first byte of a pair for each code. The draw-and-restart of
+// splitOnce<2> ends on each of them with equal chance, so one draw from this
+// list gives the same pairs without the restarts: saving a base is mostly pairs,
+// and the restarts (over half the draws for a space) cost more than the rest.
+struct PairSplits
+{
+    std::array<std::array<quint8, 256>, 256> first{};
+    std::array<quint16, 256> count{};
+
+    PairSplits()
+    {
+        for (unsigned code = 0; code < 256; ++code) {
+            for (unsigned b = 0; b < code; ++b) {
+                if (Allowed[b] && Allowed[code - b])
+                    first[code][count[code]++] = quint8(b);
+            }
+        }
+    }
+};
+
+const PairSplits& pairSplits()
+{
+    static const PairSplits table;
+    return table;
+}
+
+template <int P> inline void split(Random& random, unsigned code, char* group)
+{
+    if constexpr (P == 2) {
+        const PairSplits& pairs = pairSplits();
+        // Every code the encoder is given (32 up) has a split.
+        Q_ASSERT(pairs.count[code] > 0);
+        const unsigned b = pairs.first[code][random.below(pairs.count[code])];
+        group[0] = char(b);
+        group[1] = char(code - b);
+    } else {
+        while (!splitOnce<P>(random, code, group)) {
+        }
+    }
+}
+
 template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype n, char* dst)
 {
     const quint8* codes = cp1251().encodeCode.get();
@@ -105,8 +146,7 @@ template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype
                 ++i;
         }
         // Every code from 32 up splits into P allowed bytes when P <= 5.
-        while (!splitOnce<P>(random, code, dst)) {
-        }
+        split<P>(random, code, dst);
         dst += P;
     }
     return dst;

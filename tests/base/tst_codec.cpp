@@ -173,6 +173,49 @@ private slots:
             checkGroups(codec.CodeToKV(QString(QChar(code)), parts), {code}, parts);
     }
 
+    // A pair may be any two allowed bytes that add up to the code, each split as
+    // likely as the others: a missing split or a lopsided choice would show in
+    // the file as a pattern a reader could use.
+    void pairsTakeEverySplitEvenly_data()
+    {
+        QTest::addColumn<QString>("ch");
+        QTest::newRow("space") << QStringLiteral(" ");
+        QTest::newRow("!") << QStringLiteral("!");
+        QTest::newRow("А") << QStringLiteral("А");
+        QTest::newRow("я") << QStringLiteral("я");
+    }
+    void pairsTakeEverySplitEvenly()
+    {
+        QFETCH(QString, ch);
+        const int code = cp1251Code(ch.at(0));
+        QList<int> splits;
+        for (int b = 0; b < code; ++b) {
+            if (allowedByte(b) && allowedByte(code - b))
+                splits.append(b);
+        }
+        RecordingSink sink;
+        qb::Random random(5u);
+        qb::TextCodec codec(sink, random);
+        // 400 draws per split, in texts of 400 characters (a text has a length limit).
+        QMap<int, int> seen;
+        for (qsizetype t = 0; t < splits.size(); ++t) {
+            const QString encoded = codec.CodeToKV(ch.repeated(400), 2);
+            checkGroups(encoded, QList<int>(400, code), 2);
+            if (QTest::currentTestFailed())
+                return;
+            for (int i = 0; i < 400; ++i)
+                ++seen[encoded.at(2 * i).unicode()];
+        }
+        QCOMPARE(seen.keys(), splits);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            // 400 expected each; six standard deviations either side.
+            QVERIFY2(it.value() > 280 && it.value() < 520,
+                     qPrintable(QStringLiteral("first byte %1 drawn %2 times")
+                                    .arg(it.key())
+                                    .arg(it.value())));
+        }
+    }
+
     void sameSeedSameBytes()
     {
         RecordingSink sink;
