@@ -4,6 +4,16 @@
 
 namespace qb::tool {
 
+QuestionStore& processStore()
+{
+    static QuestionStore* const store = new QuestionStore;
+    return *store;
+}
+
+BaseOnDisk::BaseOnDisk() : m_own(std::make_unique<QuestionStore>()), m_store(*m_own) {}
+
+BaseOnDisk::BaseOnDisk(QuestionStore& store) : m_store(store) {}
+
 Loaded BaseOnDisk::load(const QString& path)
 {
     m_sink.failures.clear();
@@ -15,7 +25,8 @@ Loaded BaseOnDisk::load(const QString& path)
     for (int n = 1; n <= MaxQuest; ++n)
         m_held += m_store.isReady(n) ? 1 : 0;
     // The loader sets NumSelQuest only when it ran to its end.
-    if (m_fields.NumSelQuest == 1)
+    m_recordsWhole = m_fields.NumSelQuest == 1;
+    if (m_recordsWhole)
         return m_sink.failures.isEmpty() ? Loaded::Whole : Loaded::Partly; // an information field
     // A decoding failure keeps what came before it decoded and flagged; a
     // failure while reading flags nothing.

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace qb::tool {
@@ -18,16 +19,30 @@ enum class Loaded
     Not     // nothing usable: the file could not be opened or its lines read
 };
 
+// The store of a qbtool process. Never freed: at exit the system takes the
+// memory back at once, where freeing 150,000 texts one by one would cost a
+// fifth of a load.
+QuestionStore& processStore();
+
 // A base file read through the editor's loader, its failures kept, not shown.
 class BaseOnDisk
 {
 public:
+    // With a store of its own.
+    BaseOnDisk();
+    // On `store`, which outlives it.
+    explicit BaseOnDisk(QuestionStore& store);
+
     Loaded load(const QString& path);
+    // The last load decoded every record; an information field may still have
+    // failed (then it is Partly).
+    bool recordsWhole() const { return m_recordsWhole; }
     // Writes the store to `path` atomically, without an information section
     // when the record is empty.
     std::optional<Failure> write(const QString& path);
 
     QuestionStore& store() { return m_store; }
+    const QuestionStore& store() const { return m_store; }
     // Records the last load decoded and flagged.
     int held() const { return m_held; }
     const QList<Failure>& failures() const { return m_sink.failures; }
@@ -39,8 +54,10 @@ private:
         QList<Failure> failures;
     };
 
-    QuestionStore m_store;
+    std::unique_ptr<QuestionStore> m_own;
+    QuestionStore& m_store;
     int m_held = 0;
+    bool m_recordsWhole = false;
     BaseFields m_fields;
     Sink m_sink;
     TextCodec m_codec{m_sink};

@@ -33,10 +33,4 @@ void prepareConsole()
 #endif
 }
 
-void StderrSink::report(const Failure& failure)
-{
-    ++reported;
-    writeErr(prefix + failure.text() + u'\n');
-}
-
 } // namespace qb::tool

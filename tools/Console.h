@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/Failure.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -13,15 +11,5 @@ void writeOut(const QString& text);
 void writeErr(const QString& text);
 // Call once at start: on Windows switches the console to UTF-8.
 void prepareConsole();
-
-// Prints every failure on stderr, one line each, optionally after a prefix.
-class StderrSink : public FailureSink
-{
-public:
-    void report(const Failure& failure) override;
-
-    QString prefix;
-    int reported = 0;
-};
 
 } // namespace qb::tool

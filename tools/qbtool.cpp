@@ -1,6 +1,7 @@
 // qbtool: question bases on the command line (dump to JSON, import from JSON,
 // information, sample bases).
 
+#include "BaseIo.h"
 #include "BaseJson.h"
 #include "Commands.h"
 #include "Console.h"
@@ -55,55 +56,22 @@ ReadResult readJson(QFile& file, QByteArray& out)
     }
 }
 
-// The store of the process, shared by every Base. Never freed: at exit the
-// system takes the memory back at once, where freeing 150,000 texts one by one
-// would cost a fifth of a load.
-QuestionStore& processStore()
+// Each failure of the last load on stderr, one line each, after `prefix`.
+void printFailures(const BaseOnDisk& base, const QString& prefix = QString())
 {
-    static QuestionStore* const store = new QuestionStore;
-    return *store;
+    for (const Failure& failure : base.failures())
+        writeErr(prefix + failure.text() + u'\n');
 }
 
-// The store with the loader and writer around it, failures going to stderr.
-struct Base
+// Writes the held base to `path`; a failure goes to stderr.
+bool writeBase(BaseOnDisk& base, const QString& path)
 {
-    QuestionStore& store = processStore();
-    BaseFields fields;
-    StderrSink sink;
-    TextCodec codec{sink};
-    BaseFile file{store, fields, codec, sink};
-
-    // True when the load ran to its end: the loader sets NumSelQuest only then,
-    // and every record it counted must have been decoded and flagged.
-    bool load(const QString& path)
-    {
-        fields.BaseName = path;
-        fields.BaseNF = QFileInfo(path).fileName();
-        fields.NumSelQuest = 0;
-        file.LoadBase();
-        if (fields.NumSelQuest != 1)
-            return false;
-        const int n = store.count();
-        if (n < 0 || n > MaxQuest)
-            return false;
-        for (int i = 1; i <= n; ++i) {
-            if (!store.isReady(i))
-                return false;
-        }
-        return true;
+    if (const auto failure = base.write(path)) {
+        writeErr(failure->text() + u'\n');
+        return false;
     }
-
-    bool write(const QString& path)
-    {
-        fields.BaseName = path;
-        fields.BaseNF = QFileInfo(path).fileName();
-        if (const auto failure = file.WriteBase()) {
-            writeErr(failure->text() + u'\n');
-            return false;
-        }
-        return true;
-    }
-};
+    return true;
+}
 
 class Tool
 {
@@ -148,22 +116,24 @@ public:
 private:
     int dump(const QString& path)
     {
-        Base base;
-        if (!base.load(path))
+        BaseOnDisk base(processStore());
+        const bool loaded = base.load(path) != Loaded::Not && base.recordsWhole();
+        printFailures(base);
+        if (!loaded)
             return ExitFailed;
-        writeOut(baseToJson(base.store));
+        writeOut(baseToJson(base.store()));
         return ExitOk;
     }
 
     int import(const QString& in, const QString& out)
     {
-        Base base;
+        BaseOnDisk base(processStore());
         const bool fromStdin = in == u"-"_s;
         QFile file(fromStdin ? QString() : in);
         const bool opened =
             fromStdin ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
         if (!opened) {
-            base.sink.report(Failure::fromFile(file, in, false));
+            writeErr(Failure::fromFile(file, in, false).text() + u'\n');
             return ExitFailed;
         }
         QByteArray json;
@@ -173,19 +143,18 @@ private:
                      QString::number(MaxJsonBytes >> 20) + u" МБ)\n"_s);
             return ExitUsage;
         case ReadResult::Failed:
-            base.sink.report(Failure::fromFile(file, in, false));
+            writeErr(Failure::fromFile(file, in, false).text() + u'\n');
             return ExitFailed;
         case ReadResult::Ok:
             break;
         }
         QString error;
-        if (!baseFromJson(json, base.store, error)) {
+        if (!baseFromJson(json, base.store(), error)) {
             writeErr(u"qbtool import: "_s + in + u": "_s + error + u'\n');
             return ExitUsage;
         }
-        warnAboutReplacedCharacters(base.store);
-        base.fields.ZeroInfo = base.store.informationEmpty();
-        return base.write(out) ? ExitOk : ExitFailed;
+        warnAboutReplacedCharacters(base.store());
+        return writeBase(base, out) ? ExitOk : ExitFailed;
     }
 
     // The codec saves what Windows-1251 lacks as "?" and control characters as
@@ -227,23 +196,22 @@ private:
 
     int info(const QStringList& paths)
     {
-        Base base;
+        BaseOnDisk base(processStore());
         bool failed = false;
         QString out;
         for (const QString& path : paths) {
-            base.sink.prefix = path + u": "_s;
-            const int before = base.sink.reported;
-            const bool loaded = base.load(path);
+            const bool loaded = base.load(path) != Loaded::Not && base.recordsWhole();
+            printFailures(base, path + u": "_s);
             // A field that failed to decode is part of what this command shows.
-            failed = failed || !loaded || base.sink.reported != before;
+            failed = failed || !loaded || !base.failures().isEmpty();
             if (!loaded)
                 continue;
-            const auto& info = base.store.BaseInformation;
+            const auto& info = base.store().BaseInformation;
             if (!out.isEmpty())
                 out += u'\n';
             out += u"Имя файла: "_s + path + u'\n' + u"Размер: "_s +
                    SizeText(QFileInfo(path).size()) + u'\n' + u"Количество вопросов: "_s +
-                   base.store.QuestText[0] + u'\n' + u"Автор: "_s + info[Author] + u'\n' +
+                   base.store().QuestText[0] + u'\n' + u"Автор: "_s + info[Author] + u'\n' +
                    u"Наборщик: "_s + info[Compositor] + u'\n' + u"Описание: "_s +
                    info[Description] + u'\n' + u"Год: "_s + info[Year] + u'\n' + u"Сайт: "_s +
                    info[Site] + u'\n' + u"Версия: "_s + info[Version] + u'\n';
@@ -266,10 +234,9 @@ private:
         const quint32 seed = m_parser.value(m_seed).toUInt(&ok);
         if (!ok)
             return usage(u"--seed: нужно целое число от 0 до 4294967295"_s);
-        Base base;
-        fillSampleBase(base.store, count, seed);
-        base.fields.ZeroInfo = false;
-        return base.write(out) ? ExitOk : ExitFailed;
+        BaseOnDisk base(processStore());
+        fillSampleBase(base.store(), count, seed);
+        return writeBase(base, out) ? ExitOk : ExitFailed;
     }
 
     QCommandLineParser& m_parser;

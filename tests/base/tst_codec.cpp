@@ -209,10 +209,10 @@ private slots:
         QCOMPARE(seen.keys(), splits);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
             // 400 expected each; six standard deviations either side.
-            QVERIFY2(it.value() > 280 && it.value() < 520,
-                     qPrintable(QStringLiteral("first byte %1 drawn %2 times")
-                                    .arg(it.key())
-                                    .arg(it.value())));
+            QVERIFY2(
+                it.value() > 280 && it.value() < 520,
+                qPrintable(
+                    QStringLiteral("first byte %1 drawn %2 times").arg(it.key()).arg(it.value())));
         }
     }
 
