@@ -24,9 +24,7 @@ Loaded BaseOnDisk::load(const QString& path)
     m_held = 0;
     for (int n = 1; n <= MaxQuest; ++n)
         m_held += m_store.isReady(n) ? 1 : 0;
-    // The loader sets NumSelQuest only when it ran to its end.
-    m_recordsWhole = m_fields.NumSelQuest == 1;
-    if (m_recordsWhole)
+    if (recordsWhole())
         return m_sink.failures.isEmpty() ? Loaded::Whole : Loaded::Partly; // an information field
     // A decoding failure keeps what came before it decoded and flagged; a
     // failure while reading flags nothing.

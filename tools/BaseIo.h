@@ -34,9 +34,9 @@ public:
     explicit BaseOnDisk(QuestionStore& store);
 
     Loaded load(const QString& path);
-    // The last load decoded every record; an information field may still have
-    // failed (then it is Partly).
-    bool recordsWhole() const { return m_recordsWhole; }
+    // The last load decoded every record (the loader sets NumSelQuest only when
+    // it ran to its end); an information field may still have failed (Partly).
+    bool recordsWhole() const { return m_fields.NumSelQuest == 1; }
     // Writes the store to `path` atomically, without an information section
     // when the record is empty.
     std::optional<Failure> write(const QString& path);
@@ -57,7 +57,6 @@ private:
     std::unique_ptr<QuestionStore> m_own;
     QuestionStore& m_store;
     int m_held = 0;
-    bool m_recordsWhole = false;
     BaseFields m_fields;
     Sink m_sink;
     TextCodec m_codec{m_sink};

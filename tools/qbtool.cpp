@@ -117,7 +117,8 @@ private:
     int dump(const QString& path)
     {
         BaseOnDisk base(processStore());
-        const bool loaded = base.load(path) != Loaded::Not && base.recordsWhole();
+        base.load(path);
+        const bool loaded = base.recordsWhole();
         printFailures(base);
         if (!loaded)
             return ExitFailed;
@@ -200,7 +201,8 @@ private:
         bool failed = false;
         QString out;
         for (const QString& path : paths) {
-            const bool loaded = base.load(path) != Loaded::Not && base.recordsWhole();
+            base.load(path);
+            const bool loaded = base.recordsWhole();
             printFailures(base, path + u": "_s);
             // A field that failed to decode is part of what this command shows.
             failed = failed || !loaded || !base.failures().isEmpty();
