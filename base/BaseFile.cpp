@@ -1,10 +1,10 @@
 #include "BaseFile.h"
 
 #include "AppInfo.h"
+#include "SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -187,46 +187,6 @@ int partsOfField(int field)
 QString& storeField(QuestionStore& store, int n, int field)
 {
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
-}
-
-// fsync, where the file system has it.
-bool syncToDisk(int fd)
-{
-#ifdef Q_OS_UNIX
-    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return false;
-#else
-    Q_UNUSED(fd);
-#endif
-    return true;
-}
-
-bool syncFolderOf(const QString& file)
-{
-#ifdef Q_OS_UNIX
-    if (file.isEmpty())
-        return true;
-    // A folder that cannot be opened for reading cannot be synced either; the
-    // file itself already is.
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool ok = syncToDisk(fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
-}
-
-bool isRegularOrAbsent(const QString& path)
-{
-    const QFileInfo info(path);
-    return !info.exists() || info.isFile();
 }
 
 } // namespace
@@ -562,32 +522,7 @@ std::optional<Failure> BaseFile::WriteBase()
     if (std::optional<Failure> failure = buildFile(bytes))
         return failure;
 
-    const QString& path = m_fields.BaseName;
-    QSaveFile file(path);
-    // The commit would put a regular file in place of a FIFO or a device.
-    // Unbuffered: a buffered write fails only in the final flush, and QSaveFile
-    // renames the cut-off file into place all the same.
-    if (path.isEmpty() || !isRegularOrAbsent(path) ||
-        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Failure::fromFile(file, path, true, errno);
-    // Classified before the cancel, which sets an error of its own.
-    auto cancel = [&](int error) {
-        const Failure failure = Failure::fromFile(file, path, true, error);
-        file.cancelWriting();
-        return failure;
-    };
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError)
-        return cancel(errno ? errno : EIO);
-    // QSaveFile syncs too but ignores the result; a quota may only show here.
-    if (!syncToDisk(file.handle()))
-        return cancel(errno);
-    if (!file.commit())
-        return Failure::fromFile(file, path, true, errno);
-    // The rename is on disk only once its folder is.
-    if (!syncFolderOf(QFileInfo(path).canonicalFilePath()))
-        return Failure::fromFile(file, path, true, errno);
-    return std::nullopt;
+    return saveFileGuarded(m_fields.BaseName, bytes);
 }
 
 } // namespace qb

@@ -1,0 +1,130 @@
+// Opening outside files for reading and the guarded save: what is no regular
+// file, or too large, is refused at once; a save never replaces a non-file.
+
+#include "base/SafeFile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    // Makes a path of the given kind in the test folder and returns it.
+    QString make(const QString& kind)
+    {
+        const QString path = m_dir.filePath(kind);
+        QFile::remove(path);
+        if (kind == u"regular"_s || kind == u"link"_s) {
+            QFile f(m_dir.filePath(u"target"_s));
+            if (!f.open(QIODevice::WriteOnly) || f.write("Section Questions\r\n") <= 0)
+                qFatal("cannot write the fixture");
+            f.close();
+            if (kind == u"link"_s)
+                QFile::link(f.fileName(), path);
+            else
+                QFile::copy(f.fileName(), path);
+        } else if (kind == u"fifo"_s || kind == u"fifolink"_s) {
+            const QString fifo = m_dir.filePath(u"thefifo"_s);
+            QFile::remove(fifo);
+            if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+                qFatal("mkfifo");
+            if (kind == u"fifolink"_s)
+                QFile::link(fifo, path);
+            else
+                QFile::rename(fifo, path);
+        } else if (kind == u"folder"_s) {
+            QDir(m_dir.path()).mkdir(kind);
+        } else if (kind == u"socket"_s) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr = {};
+            addr.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            if (fd < 0 || size_t(name.size()) >= sizeof addr.sun_path)
+                qFatal("socket");
+            memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+                qFatal("bind");
+            ::close(fd);
+        } else if (kind == u"huge"_s) {
+            // Sparse: no disk is used.
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(40) << 30))
+                qFatal("cannot make the sparse file");
+        } else if (kind == u"dangling"_s) {
+            QFile::link(m_dir.filePath(u"nowhere/x"_s), path);
+        }
+        return path;
+    }
+
+private slots:
+    void open_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("failure"); // 0: opens
+        QTest::newRow("regular file") << u"regular"_s << 0;
+        QTest::newRow("link to a regular file") << u"link"_s << 0;
+        QTest::newRow("FIFO") << u"fifo"_s << qb::FailNo::PathFileAccess;
+        QTest::newRow("link to a FIFO") << u"fifolink"_s << qb::FailNo::PathFileAccess;
+        QTest::newRow("folder") << u"folder"_s << qb::FailNo::PathFileAccess;
+        QTest::newRow("socket") << u"socket"_s << qb::FailNo::PathFileAccess;
+        QTest::newRow("device") << u"/dev/zero"_s << qb::FailNo::PathFileAccess;
+        QTest::newRow("40 GB sparse file") << u"huge"_s << qb::FailNo::Overflow;
+        QTest::newRow("missing") << u"missing"_s << qb::FailNo::FileNotFound;
+        QTest::newRow("dangling link") << u"dangling"_s << qb::FailNo::PathNotFound;
+    }
+    void open()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, failure);
+        const QString path = kind.startsWith(u'/') ? kind : make(kind);
+        QFile file;
+        const std::optional<qb::Failure> result = qb::openRegularFile(file, path, qint64(1) << 30);
+        QCOMPARE(result ? result->number : 0, failure);
+        QCOMPARE(file.isOpen(), failure == 0);
+        if (failure == 0)
+            QCOMPARE(file.readAll(), QByteArray("Section Questions\r\n"));
+    }
+
+    void saveRefusesNonFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("link to a FIFO") << u"fifolink"_s;
+        QTest::newRow("folder") << u"folder"_s;
+    }
+    void saveRefusesNonFiles()
+    {
+        QFETCH(QString, kind);
+        const QString path = make(kind);
+        const std::optional<qb::Failure> failure = qb::saveFileGuarded(path, "data");
+        QVERIFY(failure);
+        QCOMPARE(failure->number, qb::FailNo::PathFileAccess);
+        // Still what it was: no regular file took its place.
+        QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    void saveReplacesWholeFile()
+    {
+        const QString path = make(u"regular"_s);
+        QCOMPARE(qb::saveFileGuarded(path, "new contents"), std::nullopt);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new contents"));
+        QCOMPARE(QDir(m_dir.path()).entryList({u"regular*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList{u"regular"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"
