@@ -199,6 +199,7 @@ void TestSettings::pathStartsInDocumentsOrHome()
     QFETCH(QString, expected);
 
     const QString home = m_dir->filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(home));
     for (const QString& folder : folders)
         QVERIFY(QDir(home).mkpath(folder));
     if (!userDirs.isEmpty()) {
