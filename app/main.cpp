@@ -1,4 +1,5 @@
 #include "base/BaseFile.h"
+#include "base/Translation.h"
 #include "base/mdlData.h"
 #include "settings/SettingsStore.h"
 #include "ui/main/Clock.h"
@@ -10,9 +11,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 #include <QWindow>
 
 #include <cstdio>
@@ -64,10 +63,9 @@ QString fileArgument(const QCoreApplication& app)
 }
 
 // Standard buttons, dialogs and option texts of the toolkit in Russian, like the rest.
-void prepare(QTranslator& qtTranslator)
+void prepare()
 {
-    if (qtTranslator.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
+    qb::installQtTranslation();
     QCoreApplication::setApplicationVersion(qb::editorVersionText());
 }
 
@@ -89,16 +87,17 @@ bool onlyPrints(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    QTranslator qtTranslator;
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
-        prepare(qtTranslator);
+        prepare();
         fileArgument(app); // prints and ends the program
         return 0;
     }
 
     QApplication app(argc, argv);
-    prepare(qtTranslator);
+    prepare();
+    // Wayland desktops match the window to its entry (qbedit.desktop) by this name.
+    QGuiApplication::setDesktopFileName(u"qbedit"_s);
     QApplication::setWindowIcon(qb::appIcon());
     const QString file = fileArgument(app);
 

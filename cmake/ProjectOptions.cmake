@@ -12,6 +12,11 @@ else()
   target_compile_options(qbe_options INTERFACE -Wall -Wextra -Wpedantic)
 endif()
 
+# Position-independent executables everywhere (Qt's own headers ask for it too).
+include(CheckPIESupported)
+check_pie_supported()
+set_property(TARGET qbe_options PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
+
 if(QBE_SANITIZE)
   if(MSVC)
     target_compile_options(qbe_options INTERFACE /fsanitize=address)
@@ -20,6 +25,14 @@ if(QBE_SANITIZE)
       -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(qbe_options INTERFACE -fsanitize=address,undefined)
   endif()
+elseif(NOT MSVC)
+  # Optimised builds are hardened as Debian hardens its own packages: checked
+  # string and memory calls, stack canaries, a read-only GOT bound at start.
+  set(qbe_optimised "$<NOT:$<CONFIG:Debug>>")
+  target_compile_options(qbe_options INTERFACE
+    "$<${qbe_optimised}:-fstack-protector-strong>")
+  target_compile_definitions(qbe_options INTERFACE "$<${qbe_optimised}:_FORTIFY_SOURCE=2>")
+  target_link_options(qbe_options INTERFACE "$<${qbe_optimised}:LINKER:-z,relro,-z,now>")
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

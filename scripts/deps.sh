@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian/Ubuntu; installs nothing
-# when everything is already there.
+# Installs what building, testing and packaging need on Debian/Ubuntu; installs
+# nothing when everything is already there.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
           nlohmann-json3-dev libcsv-dev fonts-dejavu-core fonts-liberation
-          desktop-file-utils libxml2-utils dpkg-dev)
+          desktop-file-utils libxml2-utils shared-mime-info
+          dpkg-dev file gzip lintian appstream man-db)
 
 missing=()
 for p in "${packages[@]}"; do

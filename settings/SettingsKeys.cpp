@@ -2,8 +2,9 @@
 
 #include "base/AppInfo.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 namespace qb::keys {
@@ -18,10 +19,25 @@ Key fileListEntry(int i)
     return Key{u"FileList", names[index], u""};
 }
 
+namespace {
+
+// The start folder while "Path" is unset: the user's documents, or home where
+// there are none. Never the program's folder: installed, that is /usr/bin, which
+// the user cannot write to.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir::toNativeSeparators(documents);
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+} // namespace
+
 QString defaultOf(const Key& k)
 {
     if (k.def == nullptr)
-        return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+        return startFolder();
     return QString::fromUtf16(k.def);
 }
 

@@ -25,7 +25,7 @@ inline constexpr Key FileList{u"Options", u"FileList", u"1"};
 inline constexpr Key Interval{u"Options", u"Interval", u"10"}; // autosave period, minutes
 inline constexpr Key AlwaysSave{u"Options", u"AlwaysSave", u"0"};
 inline constexpr Key TimeSave{u"Options", u"TimeSave", u"1"};
-// Last folder of the file browser; defaults to the folder of the executable.
+// Last folder of the file browser; defaults to the documents folder (home without one).
 inline constexpr Key Path{u"Options", u"Path", nullptr};
 
 // Section "Options\Position": main window's left and top edge at the last close.
@@ -36,7 +36,7 @@ inline constexpr Key PositionY{u"Options\\Position", u"Y", u"0"};
 inline constexpr int FileListSize = 5;
 Key fileListEntry(int i); // i in 1..FileListSize
 
-// The key's default as text; for Path the executable's folder in native form.
+// The key's default as text; for Path the documents or home folder in native form.
 QString defaultOf(const Key& k);
 // GetSetting(qb::appTitle(), section, name, default).
 QString read(const SettingsStore& s, const Key& k);

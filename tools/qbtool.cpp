@@ -9,6 +9,7 @@
 
 #include "base/BaseFile.h"
 #include "base/SizeText.h"
+#include "base/Translation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -250,6 +251,7 @@ private:
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    installQtTranslation(); // before the parser: its help and errors are Qt's texts
     QCoreApplication::setApplicationName(u"qbtool"_s);
     QCoreApplication::setApplicationVersion(editorVersionText());
     prepareConsole();
@@ -284,5 +286,7 @@ int main(int argc, char* argv[])
         parser.showVersion();
     if (parser.isSet(help))
         parser.showHelp(ExitOk);
+    if (parser.isSet(u"help-all"_s))
+        parser.process(QCoreApplication::arguments()); // prints Qt's options too and ends
     return tool.run(parser.positionalArguments());
 }

@@ -1,48 +1,72 @@
 // `cmake --install` into a scratch DESTDIR: the programs, the desktop entry,
-// the file type and the icon, checked with the desktop's own validators.
+// the file type, the icon, the metainfo and the manual pages, checked with the
+// desktop's and Debian's own validators.
+
+#include "InstallSupport.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
+#include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+using namespace qb::test;
 
 namespace {
 
-struct Run
+// The installed programs, run as a user with no display would run them.
+QProcessEnvironment programEnvironment()
 {
-    int exitCode = -1;
-    QString output; // stdout and stderr
-};
-
-Run run(const QString& program, const QStringList& args,
-        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromUtf8(p.readAll());
-    return r;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    return env;
 }
 
-QString readText(const QString& path)
+QString firstCapture(const QString& text, const QString& pattern)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QRegularExpression(pattern).match(text).captured(1);
 }
 
-QString tool(const char* name)
+// Every long and short option a program's --help lists ("-h", "--help", ...).
+QStringList helpOptions(const QString& help)
 {
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+    QStringList options;
+    static const QRegularExpression line(uR"re(^  (?:(-[\w?]), )?(--[\w-]+))re"_s,
+                                         QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(help); it.hasNext();) {
+        const auto m = it.next();
+        if (m.hasCaptured(1))
+            options << m.captured(1);
+        options << m.captured(2);
+    }
+    return options;
+}
+
+// The commands of qbtool's help: the first word of each line below "Команды:".
+QStringList helpCommands(const QString& help)
+{
+    QStringList commands;
+    const QString block = help.section(u"Команды:\n"_s, 1).section(u"\n\n"_s, 0, 0);
+    for (const QString& line : block.split(u'\n', Qt::SkipEmptyParts))
+        commands << line.trimmed().section(u' ', 0, 0);
+    commands.removeDuplicates();
+    return commands;
+}
+
+// The heads of a page's items: the line after each ".TP" or ".TQ".
+QStringList itemLines(const QString& page)
+{
+    QStringList items;
+    const QStringList lines = page.split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == u".TP"_s || lines[i] == u".TQ"_s)
+            items << lines[i + 1];
+    }
+    return items;
 }
 
 } // namespace
@@ -58,13 +82,22 @@ private slots:
     void desktopEntryIsValid();
     void mimePackageIsValid();
     void everyExtensionHasTheType();
+    void baseWithoutExtensionIsKnown_data();
+    void baseWithoutExtensionIsKnown();
     void entryOpensTheType();
     void installedProgramsRun_data();
     void installedProgramsRun();
-    void debianPackage();
+    void programsSpeakRussian_data();
+    void programsSpeakRussian();
+    void manualPagesRender_data();
+    void manualPagesRender();
+    void manualPagesCoverTheHelp_data();
+    void manualPagesCoverTheHelp();
+    void metainfoIsValid();
 
 private:
     QString installed(const QString& relative) const { return m_root + u"/usr/"_s + relative; }
+    QString help(const QString& program) const;
 
     QTemporaryDir m_dir;
     QString m_root;
@@ -81,6 +114,12 @@ void TestInstall::initTestCase()
     QVERIFY2(r.exitCode == 0, qPrintable(r.output));
 }
 
+QString TestInstall::help(const QString& program) const
+{
+    const Run r = run(installed(u"bin/"_s + program), {u"--help"_s}, programEnvironment());
+    return r.exitCode == 0 ? r.output : QString();
+}
+
 void TestInstall::installedFiles_data()
 {
     QTest::addColumn<QString>("file");
@@ -90,6 +129,15 @@ void TestInstall::installedFiles_data()
     QTest::newRow("desktop entry") << u"share/applications/qbedit.desktop"_s << false;
     QTest::newRow("file type") << u"share/mime/packages/qbedit.xml"_s << false;
     QTest::newRow("icon") << u"share/icons/hicolor/scalable/apps/qbedit.svg"_s << false;
+    QTest::newRow("metainfo") << u"share/metainfo/org.example.qbedit.metainfo.xml"_s << false;
+    QTest::newRow("copyright") << u"share/doc/qbedit/copyright"_s << false;
+    QTest::newRow("changelog") << u"share/doc/qbedit/changelog.gz"_s << false;
+    for (const QString& page : {u"qbedit"_s, u"qbtool"_s}) {
+        QTest::addRow("%s(1)", qPrintable(page))
+            << u"share/man/man1/"_s + page + u".1.gz"_s << false;
+        QTest::addRow("%s(1), Russian", qPrintable(page))
+            << u"share/man/ru/man1/"_s + page + u".1.gz"_s << false;
+    }
 }
 
 void TestInstall::installedFiles()
@@ -115,7 +163,8 @@ void TestInstall::mimePackageIsValid()
     const QString xmllint = tool("xmllint");
     QVERIFY2(!xmllint.isEmpty(), "xmllint is missing (scripts/deps.sh)");
     for (const QString& file : {installed(u"share/mime/packages/qbedit.xml"_s),
-                                installed(u"share/icons/hicolor/scalable/apps/qbedit.svg"_s)}) {
+                                installed(u"share/icons/hicolor/scalable/apps/qbedit.svg"_s),
+                                installed(u"share/metainfo/org.example.qbedit.metainfo.xml"_s)}) {
         const Run r = run(xmllint, {u"--noout"_s, file});
         QVERIFY2(r.exitCode == 0 && r.output.isEmpty(), qPrintable(file + u": "_s + r.output));
     }
@@ -126,8 +175,7 @@ void TestInstall::mimePackageIsValid()
 void TestInstall::everyExtensionHasTheType()
 {
     const QString updater = tool("update-mime-database");
-    if (updater.isEmpty())
-        QSKIP("update-mime-database is missing (package shared-mime-info)");
+    QVERIFY2(!updater.isEmpty(), "update-mime-database is missing (scripts/deps.sh)");
     const QString mime = installed(u"share/mime"_s);
     const Run r = run(updater, {mime});
     QVERIFY2(r.exitCode == 0, qPrintable(r.output));
@@ -144,12 +192,49 @@ void TestInstall::everyExtensionHasTheType()
     QCOMPARE(found, expected);
 }
 
+void TestInstall::baseWithoutExtensionIsKnown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("type");
+    const QByteArray info = "Section Informations\r\n    Year=2001\r\n    Version=0.07.2\r\n"
+                            "End Section\r\n\r\n";
+    const QByteArray questions = "Section Questions\r\n    \x01\xc2\xee\xef\xf0\xee\xf1\r\n";
+    QTest::newRow("information first")
+        << u"база"_s << info + questions << u"application/x-qbedit-base"_s;
+    QTest::newRow("no information") << u"вопросы"_s << questions << u"application/x-qbedit-base"_s;
+    QTest::newRow("other text") << u"заметки"_s << QByteArray("Section Notes\r\nwords\r\n")
+                                << u"text/plain"_s;
+    QTest::newRow("the extension wins over the text")
+        << u"заметки.qb3"_s << QByteArray("just text\n") << u"application/x-qbedit-base"_s;
+}
+
+// What a file manager shows: the system's database with the package's type in it.
+void TestInstall::baseWithoutExtensionIsKnown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, type);
+    const QString updater = tool("update-mime-database");
+    QVERIFY2(!updater.isEmpty(), "update-mime-database is missing (scripts/deps.sh)");
+    const QString share = installed(u"share"_s);
+    QVERIFY(run(updater, {share + u"/mime"_s}).exitCode == 0);
+    QTemporaryDir files;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(files.filePath(u"no-user-types"_s)));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(share + u":/usr/share"_s));
+
+    QFile f(files.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), content.size());
+    f.close();
+    QCOMPARE(QMimeDatabase().mimeTypeForFile(f.fileName()).name(), type);
+}
+
 void TestInstall::entryOpensTheType()
 {
     const QString entry = readText(installed(u"share/applications/qbedit.desktop"_s));
     const QString types = readText(installed(u"share/mime/packages/qbedit.xml"_s));
-    const QRegularExpression typeAttr(uR"re(<mime-type type="([^"]+)")re"_s);
-    const QString type = typeAttr.match(types).captured(1);
+    const QString type = firstCapture(types, u"<mime-type type=\"([^\"]+)\""_s);
     QVERIFY(!type.isEmpty());
     QVERIFY(entry.split(u'\n').contains(u"MimeType="_s + type + u';'));
     QVERIFY(entry.split(u'\n').contains(u"Exec=qbedit %f"_s));
@@ -166,40 +251,143 @@ void TestInstall::installedProgramsRun_data()
 void TestInstall::installedProgramsRun()
 {
     QFETCH(QString, program);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    const Run r = run(installed(u"bin/"_s + program), {u"--version"_s}, env);
+    const Run r = run(installed(u"bin/"_s + program), {u"--version"_s}, programEnvironment());
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.output.contains(program + u" 0.07.2\n"_s), qPrintable(r.output));
 }
 
-// cpack -G DEB: the same files under /usr, the Qt libraries as dependencies.
-void TestInstall::debianPackage()
+void TestInstall::programsSpeakRussian_data()
 {
-    const QString dpkgDeb = tool("dpkg-deb");
-    QVERIFY2(!dpkgDeb.isEmpty(), "dpkg-deb is missing");
-    QTemporaryDir out;
-    const Run r = run(QStringLiteral(CPACK_COMMAND),
-                      {u"--config"_s, QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), u"-G"_s,
-                       u"DEB"_s, u"-B"_s, out.path()});
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("qbtool --help")
+        << u"qbtool"_s << QStringList{u"--help"_s} << 0 << u"Использование: "_s;
+    QTest::newRow("qbtool --help-all")
+        << u"qbtool"_s << QStringList{u"--help-all"_s} << 0 << u"Параметры:"_s;
+    QTest::newRow("qbtool, unknown option")
+        << u"qbtool"_s << QStringList{u"--frobnicate"_s} << 2 << u"«frobnicate»"_s;
+    QTest::newRow("qbtool, option without its value")
+        << u"qbtool"_s << QStringList{u"sample"_s, u"out.qb0"_s, u"--seed"_s} << 2 << u"«--seed»"_s;
+    QTest::newRow("qbtool, no command")
+        << u"qbtool"_s << QStringList() << 2 << u"не указана команда"_s;
+    QTest::newRow("qbedit --help")
+        << u"qbedit"_s << QStringList{u"--help"_s} << 0 << u"Использование: "_s;
+}
+
+// The toolkit's own texts (usage, option captions, parser errors) come in the
+// programs' language too, whatever the user's locale.
+void TestInstall::programsSpeakRussian()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    QTemporaryDir work;
+    QProcessEnvironment env = programEnvironment();
+    env.insert(u"LANG"_s, u"C"_s);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(work.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(installed(u"bin/"_s + program), args);
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAll());
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(out.contains(expected), qPrintable(out));
+    for (const QString& english :
+         {u"Usage:"_s, u"Options:"_s, u"Arguments:"_s, u"Displays"_s, u"Unknown option"_s,
+          u"Missing value"_s, u"version information"_s})
+        QVERIFY2(!out.contains(english), qPrintable(english + u" in: "_s + out));
+}
+
+void TestInstall::manualPagesRender_data()
+{
+    QTest::addColumn<QString>("page");
+    for (const QString& dir : {u"man1"_s, u"ru/man1"_s}) {
+        for (const QString& program : {u"qbedit"_s, u"qbtool"_s})
+            QTest::addRow("%s/%s", qPrintable(dir), qPrintable(program))
+                << dir + u'/' + program + u".1.gz"_s;
+    }
+}
+
+// man's own check: groff reports no warning, and the page says what it is.
+void TestInstall::manualPagesRender()
+{
+    QFETCH(QString, page);
+    const QString man = tool("man");
+    QVERIFY2(!man.isEmpty(), "man is missing (scripts/deps.sh)");
+    QProcessEnvironment env = programEnvironment();
+    env.insert(u"MANWIDTH"_s, u"80"_s);
+    const Run r =
+        run(man, {u"--warnings"_s, u"-l"_s, installed(u"share/man/"_s + page)}, env, true);
+    QCOMPARE(r.errors, QString());
+    QCOMPARE(r.exitCode, 0);
+    const QString program = page.section(u'/', -1).section(u'.', 0, 0);
+    const QString section = page.startsWith(u"ru/"_s) ? u"ИМЯ"_s : u"NAME"_s;
+    QVERIFY2(r.output.contains(section + u"\n       "_s + program + u" - "_s),
+             qPrintable(r.output));
+}
+
+void TestInstall::manualPagesCoverTheHelp_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("dir");
+    for (const QString& dir : {u"man1"_s, u"ru/man1"_s}) {
+        for (const QString& program : {u"qbedit"_s, u"qbtool"_s})
+            QTest::addRow("%s/%s", qPrintable(dir), qPrintable(program)) << program << dir;
+    }
+}
+
+// Each option and command the program's help lists has its place on both pages,
+// so that one added later cannot go undocumented.
+void TestInstall::manualPagesCoverTheHelp()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, dir);
+    const QString text = help(program);
+    const QStringList options = helpOptions(text);
+    QVERIFY2(options.contains(u"--version"_s) && options.contains(u"-h"_s), qPrintable(text));
+    const QString page = gunzipText(installed(u"share/man/"_s + dir + u'/' + program + u".1.gz"_s));
+    QVERIFY(!page.isEmpty());
+    const QStringList items = itemLines(page);
+    const auto documented = [&](QString word) {
+        word.replace(u"-"_s, u"\\-"_s); // in roff a minus is "\-"
+        const QRegularExpression named(u"(?<![\\w\\\\-])"_s + QRegularExpression::escape(word) +
+                                       u"(?![\\w\\\\])"_s);
+        return std::any_of(items.begin(), items.end(),
+                           [&](const QString& item) { return named.match(item).hasMatch(); });
+    };
+    for (const QString& option : options)
+        QVERIFY2(documented(option), qPrintable(option));
+    for (const QString& command : helpCommands(text))
+        QVERIFY2(documented(command), qPrintable(command));
+    if (program == u"qbtool"_s)
+        QVERIFY2(helpCommands(text).contains(u"sample"_s), qPrintable(text));
+}
+
+// What software centres read: valid, and in step with the entry, the type and
+// the programs' version.
+void TestInstall::metainfoIsValid()
+{
+    const QString validator = tool("appstreamcli");
+    QVERIFY2(!validator.isEmpty(), "appstreamcli is missing (scripts/deps.sh)");
+    const QString file = installed(u"share/metainfo/org.example.qbedit.metainfo.xml"_s);
+    const Run r = run(validator, {u"validate"_s, u"--no-net"_s, u"--pedantic"_s, file});
     QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-    const QStringList debs = QDir(out.path()).entryList({u"qbedit_0.7.2_*.deb"_s}, QDir::Files);
-    QVERIFY2(debs.size() == 1, qPrintable(r.output));
-    const QString deb = out.filePath(debs[0]);
+    QVERIFY2(!r.output.contains(u"W:"_s) && !r.output.contains(u"I:"_s), qPrintable(r.output));
 
-    const Run depends = run(dpkgDeb, {u"-f"_s, deb, u"Depends"_s});
-    QCOMPARE(depends.exitCode, 0);
-    for (const QString& lib :
-         {u"libqt6core6"_s, u"libqt6gui6"_s, u"libqt6widgets6"_s, u"libqt6svg6"_s, u"libcsv3"_s})
-        QVERIFY2(depends.output.contains(lib), qPrintable(depends.output));
-
-    const Run contents = run(dpkgDeb, {u"-c"_s, deb});
-    QCOMPARE(contents.exitCode, 0);
-    for (const QString& file :
-         {u"./usr/bin/qbedit"_s, u"./usr/bin/qbtool"_s,
-          u"./usr/share/applications/qbedit.desktop"_s, u"./usr/share/mime/packages/qbedit.xml"_s,
-          u"./usr/share/icons/hicolor/scalable/apps/qbedit.svg"_s})
-        QVERIFY2(contents.output.contains(file + u'\n'), qPrintable(file));
+    const QString info = readText(file);
+    const QString entry =
+        firstCapture(info, u"<launchable type=\"desktop-id\">([^<]+)</launchable>"_s);
+    QVERIFY2(QFileInfo::exists(installed(u"share/applications/"_s + entry)), qPrintable(entry));
+    const QString types = readText(installed(u"share/mime/packages/qbedit.xml"_s));
+    QCOMPARE(firstCapture(info, u"<mediatype>([^<]+)</mediatype>"_s),
+             firstCapture(types, u"<mime-type type=\"([^\"]+)\""_s));
+    const Run version = run(installed(u"bin/qbedit"_s), {u"--version"_s}, programEnvironment());
+    QCOMPARE(u"qbedit "_s + firstCapture(info, u"<release version=\"([^\"]+)\""_s) + u'\n',
+             version.output);
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -23,6 +23,35 @@ QString text(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
+// HOME and XDG_CONFIG_HOME pointed at `home` and `home/.config` while it lives:
+// where the documents folder is found, without touching the user's own.
+class FakeHome
+{
+public:
+    explicit FakeHome(const QString& home)
+        : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME")),
+          m_hadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + u"/.config"_s));
+    }
+    ~FakeHome()
+    {
+        qputenv("HOME", m_home);
+        if (m_hadConfig)
+            qputenv("XDG_CONFIG_HOME", m_config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    FakeHome(const FakeHome&) = delete;
+    FakeHome& operator=(const FakeHome&) = delete;
+
+private:
+    QByteArray m_home;
+    QByteArray m_config;
+    bool m_hadConfig;
+};
+
 } // namespace
 
 class TestSettings : public QObject
@@ -30,11 +59,15 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void emptyStoreGivesDefaults_data();
     void emptyStoreGivesDefaults();
     void defaultsOfGetSetting();
+    void pathStartsInDocumentsOrHome_data();
+    void pathStartsInDocumentsOrHome();
     void roundTrip_data();
     void roundTrip();
     void emptiedKeyIsNotMissing();
@@ -49,7 +82,21 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_file;
+    QTemporaryDir m_homeDir;
+    std::unique_ptr<FakeHome> m_home; // a home with a documents folder, for the whole run
 };
+
+void TestSettings::initTestCase()
+{
+    QVERIFY(m_homeDir.isValid());
+    QVERIFY(QDir(m_homeDir.path()).mkpath(u"Documents"_s));
+    m_home = std::make_unique<FakeHome>(m_homeDir.path());
+}
+
+void TestSettings::cleanupTestCase()
+{
+    m_home.reset();
+}
 
 void TestSettings::init()
 {
@@ -66,7 +113,7 @@ void TestSettings::emptyStoreGivesDefaults_data()
     QTest::addColumn<QString>("expected");
 
     using namespace qb::keys;
-    const QString exeDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    const QString documents = QDir::toNativeSeparators(m_homeDir.filePath(u"Documents"_s));
     const struct
     {
         const char* tag;
@@ -83,7 +130,7 @@ void TestSettings::emptyStoreGivesDefaults_data()
         {"Interval", Interval, u"Options"_s, u"Interval"_s, u"10"_s},
         {"AlwaysSave", AlwaysSave, u"Options"_s, u"AlwaysSave"_s, u"0"_s},
         {"TimeSave", TimeSave, u"Options"_s, u"TimeSave"_s, u"1"_s},
-        {"Path", Path, u"Options"_s, u"Path"_s, exeDir},
+        {"Path", Path, u"Options"_s, u"Path"_s, documents},
         {"X", PositionX, u"Options\\Position"_s, u"X"_s, u"0"_s},
         {"Y", PositionY, u"Options\\Position"_s, u"Y"_s, u"0"_s},
         {"File1", fileListEntry(1), u"FileList"_s, u"File1"_s, QString()},
@@ -120,6 +167,58 @@ void TestSettings::defaultsOfGetSetting()
     QCOMPARE(store.GetSetting(app, u"Options"_s, u"Nothing"_s, -25), u"-25"_s);
     QCOMPARE(store.GetSetting(app, u"No\\Such\\Section"_s, u"Key"_s, u"dflt"_s), u"dflt"_s);
     QCOMPARE(store.GetSetting(app, u"Options"_s, u"Nothing"_s, QString()), QString());
+}
+
+// Never the program's folder: installed, that is /usr/bin, where a user's first
+// save fails. xdg-user-dirs may name the documents folder in the user's language.
+void TestSettings::pathStartsInDocumentsOrHome_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made below the home
+    QTest::addColumn<QByteArray>("userDirs"); // .config/user-dirs.dirs, if not empty
+    QTest::addColumn<QString>("stored");      // Path in the store, if not empty
+    QTest::addColumn<QString>("expected");    // below the home; "." the home itself
+    QTest::newRow("documents") << QStringList{u"Documents"_s} << QByteArray() << QString()
+                               << u"Documents"_s;
+    QTest::newRow("no documents folder: home")
+        << QStringList() << QByteArray() << QString() << u"."_s;
+    QTest::newRow("documents named by xdg-user-dirs")
+        << QStringList{u"Documents"_s, u"Документы"_s}
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n") << QString() << u"Документы"_s;
+    QTest::newRow("xdg-user-dirs names a missing folder: home")
+        << QStringList() << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n") << QString()
+        << u"."_s;
+    QTest::newRow("stored folder wins")
+        << QStringList{u"Documents"_s, u"базы"_s} << QByteArray() << u"базы"_s << u"базы"_s;
+}
+
+void TestSettings::pathStartsInDocumentsOrHome()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+
+    const QString home = m_dir->filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(home));
+    for (const QString& folder : folders)
+        QVERIFY(QDir(home).mkpath(folder));
+    if (!userDirs.isEmpty()) {
+        QVERIFY(QDir(home).mkpath(u".config"_s));
+        QFile dirs(home + u"/.config/user-dirs.dirs"_s);
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        QCOMPARE(dirs.write(userDirs), userDirs.size());
+    }
+    const FakeHome fake(home);
+    const auto native = [&](const QString& below) {
+        return QDir::toNativeSeparators(QDir::cleanPath(home + u'/' + below));
+    };
+
+    qb::SettingsStore store(m_file);
+    if (!stored.isEmpty())
+        qb::keys::write(store, qb::keys::Path, native(stored));
+    else
+        QCOMPARE(qb::keys::defaultOf(qb::keys::Path), native(expected));
+    QCOMPARE(qb::keys::read(store, qb::keys::Path), native(expected));
 }
 
 void TestSettings::roundTrip_data()
