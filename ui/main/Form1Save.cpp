@@ -2,6 +2,8 @@
 
 #include "Form1.h"
 
+#include "ui/main/BaseHistory.h"
+
 #include "ui/dialogs/BusyWindow.h"
 
 #include <QCoreApplication>
@@ -48,6 +50,7 @@ void Form1::mnuDataBaseSave_Click()
             if (!failure) {
                 BaseInfo();
                 EditBase = false;
+                m_history->markSaved();
             } else if (asked) {
                 // The base is not bound to a file it never reached.
                 BaseName = name;
