@@ -10,7 +10,8 @@ QuestionStore::QuestionStore()
 {
 }
 
-QuestionRecords::QuestionRecords() : texts(MaxQuest + 1), versions(MaxQuest + 1), ready(MaxQuest + 1, 0)
+QuestionRecords::QuestionRecords()
+    : texts(MaxQuest + 1), versions(MaxQuest + 1), ready(MaxQuest + 1, 0)
 {
     texts[0] = QStringLiteral("0");
 }

@@ -35,14 +35,14 @@ void BaseHistory::deleteAll()
     QuestionRecords deleted;
     m_window.store().swapRecords(deleted);
     record(std::make_unique<AllQuestionsChange>(m_window.store(), *this, std::move(deleted),
-                                                m_window.NumSelQuest,
-                                                u"удаление всех вопросов"_s));
+                                                m_window.NumSelQuest, u"удаление всех вопросов"_s));
 }
 
 std::unique_ptr<RecordedChange> BaseHistory::expect(Dialog which)
 {
     std::unique_ptr<RecordedChange> change;
-    if (which == Dialog::Question && m_window.NumSelQuest >= 1 && m_window.NumSelQuest <= MaxQuest) {
+    if (which == Dialog::Question && m_window.NumSelQuest >= 1 &&
+        m_window.NumSelQuest <= MaxQuest) {
         // The dialog's caption names the change: "Изменение вопроса №5".
         QString text = m_window.TitleText;
         if (!text.isEmpty())

@@ -180,7 +180,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // A base file dropped on the window opens (Form1Drop.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

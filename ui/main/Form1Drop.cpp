@@ -44,21 +44,11 @@ void Form1::takeDrops()
 {
     setAcceptDrops(true);
     // A drop over the read-only display boxes would stop at them.
-    for (QTextEdit* box : {txtQuestion, txtVersion[0], txtVersion[1], txtVersion[2], txtVersion[3]}) {
+    for (QTextEdit* box : {txtQuestion, txtVersion[0], txtVersion[1], txtVersion[2], txtVersion[3]})
         box->setAcceptDrops(false);
-        box->viewport()->setAcceptDrops(false);
-    }
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedBase(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void Form1::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!droppedBase(event->mimeData()).isEmpty())
         event->acceptProposedAction();

@@ -50,9 +50,9 @@ void Form1::buildEditMenu()
                            {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     followStack(mnuEditUndo, u"&Отменить"_s, stack, &QUndoStack::undoTextChanged,
                 &QUndoStack::canUndoChanged);
-    mnuEditRedo = editItem(m_editMenu, u"mnuEditRedo"_s, u"Повторить отменённое изменение базы"_s,
-                           {QKeySequence(Qt::CTRL | Qt::Key_Y),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuEditRedo = editItem(
+        m_editMenu, u"mnuEditRedo"_s, u"Повторить отменённое изменение базы"_s,
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     followStack(mnuEditRedo, u"&Повторить"_s, stack, &QUndoStack::redoTextChanged,
                 &QUndoStack::canRedoChanged);
     connect(mnuEditUndo, &QAction::triggered, this, &Form1::mnuEditUndo_Click);

@@ -43,8 +43,14 @@ struct State
     static State of(Form1& f)
     {
         const QuestionStore& s = f.store();
-        State st{s.QuestText, s.QuestVersions, s.QuestReady, s.BaseInformation, f.ZeroInfo,
-                 {},          f.Combo1->currentText(), {}};
+        State st{s.QuestText,
+                 s.QuestVersions,
+                 s.QuestReady,
+                 s.BaseInformation,
+                 f.ZeroInfo,
+                 {},
+                 f.Combo1->currentText(),
+                 {}};
         for (int i = 0; i < f.Combo1->count(); ++i)
             st.list << f.Combo1->itemText(i);
         st.shown << f.txtQuestion->toPlainText();
@@ -184,10 +190,9 @@ private slots:
         QTest::newRow("add") << Command::Add << 5 << u"&Отменить: добавление вопроса №6"_s;
         QTest::newRow("edit") << Command::Edit << 3 << u"&Отменить: изменение вопроса №3"_s;
         QTest::newRow("delete") << Command::Delete << 3 << u"&Отменить: удаление вопроса №3"_s;
-        QTest::newRow("delete last") << Command::Delete << 5
-                                     << u"&Отменить: удаление вопроса №5"_s;
-        QTest::newRow("delete all") << Command::DeleteAll << 2
-                                    << u"&Отменить: удаление всех вопросов"_s;
+        QTest::newRow("delete last") << Command::Delete << 5 << u"&Отменить: удаление вопроса №5"_s;
+        QTest::newRow("delete all")
+            << Command::DeleteAll << 2 << u"&Отменить: удаление всех вопросов"_s;
         QTest::newRow("information")
             << Command::Information << 4 << u"&Отменить: изменение информации о базе"_s;
     }
