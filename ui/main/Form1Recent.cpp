@@ -2,9 +2,8 @@
 
 #include "Form1.h"
 
-#include "ui/main/BaseHistory.h"
-
 #include "ui/dialogs/FolderBrowser.h"
+#include "ui/main/BaseHistory.h"
 #include "ui/main/SaveQuestion.h"
 
 #include "settings/Conversions.h"

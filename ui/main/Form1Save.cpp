@@ -2,9 +2,8 @@
 
 #include "Form1.h"
 
-#include "ui/main/BaseHistory.h"
-
 #include "ui/dialogs/BusyWindow.h"
+#include "ui/main/BaseHistory.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,12 +4,15 @@
 #include "UiTestSupport.h"
 
 #include "settings/SettingsKeys.h"
+#include "ui/dialogs/FolderBrowser.h"
+#include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form4.h"
 #include "widgets/Marquee.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,6 +107,20 @@ QString fileCount(const QString& path)
     host.BaseName = path;
     host.LoadBase();
     return host.store().QuestText[0];
+}
+
+// Drives the browse dialog once it comes up over another modal dialog (which
+// whenDialog() would take for it); polls while `context` lives.
+void whenBrowseOver(QObject* context, std::function<void(Form2&)> drive)
+{
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, drive] {
+        if (auto* browse = qobject_cast<Form2*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            drive(*browse);
+        }
+    });
+    poll->start(10);
 }
 
 } // namespace
@@ -350,6 +367,49 @@ private slots:
         QCOMPARE(form().Combo1->count(), 0);
         QCOMPARE(form().store().QuestText[0], u"0"_s);
         QVERIFY(form().EditBase);
+    }
+
+    // Saving at once a new base's first question asks for its file inside the
+    // question dialog's store; the question is still what an undo takes back.
+    void firstQuestionOfNewBaseSaved()
+    {
+        m_env->settings.set(keys::AlwaysSave, u"1"_s);
+        const QString folder = path(QString());
+        const QString target = QDir(folder).filePath(u"first.qb2"_s);
+        form().mnuDataBaseNew->trigger();
+        form().Timer1_Timer();
+        // A dialog inside a real one is real too.
+        QObject browseWatch;
+        whenDialog<Form3>(this, m_failures, [&browseWatch, folder](Form3& d) {
+            for (int i = 0; i <= 4; ++i)
+                d.Text1(i)->setPlainText(u"Текст "_s + QString::number(i));
+            whenBrowseOver(&browseWatch, [folder](Form2& b) {
+                b.lists()->enterFolder(folder);
+                b.Combo1->setCurrentIndex(2); // .qb2
+                b.Text1->setText(u"first"_s);
+                b.Command1->click();
+            });
+            d.Command1->click();
+        });
+        form().cmdNewQuest->click();
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u"; "_s)));
+        QCOMPARE(form().BaseName, target);
+        QCOMPARE(fileCount(target), u"1"_s);
+        QCOMPARE(form().mnuEditUndo->text(), u"&Отменить: добавление вопроса №1"_s);
+
+        // The file is known now: no dialog comes up.
+        QObject watch;
+        whenModal(&watch, [this](QWidget* modal) {
+            if (modal) {
+                m_failures << u"a dialog came up"_s;
+                modal->close();
+            }
+        });
+        QCOMPARE(countSaves(form(), [&] { form().mnuEditUndo->trigger(); }), 1);
+        QCOMPARE(fileCount(target), u"0"_s);
+        QCOMPARE(m_failures, QStringList{});
+        QCOMPARE(m_env->messages.count(), 0);
+        QVERIFY(!form().EditBase);
     }
 
     void historyStartsEmpty_data()
