@@ -21,7 +21,8 @@ namespace qb::ui {
 namespace {
 
 // The one local file of a base type the drop carries, or an empty text. Several
-// files, folders and anything not on this machine are not taken.
+// files, folders, pipes and devices, and anything not on this machine are not
+// taken.
 QString droppedBase(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
@@ -33,7 +34,7 @@ QString droppedBase(const QMimeData* data)
     bool typed = false;
     for (const QString& mask : AllBaseTypes.split(u';'))
         typed = typed || path.endsWith(QStringView(mask).mid(1), Qt::CaseInsensitive);
-    if (!typed || QFileInfo(path).isDir())
+    if (!typed || !QFileInfo(path).isFile())
         return {};
     return QDir::toNativeSeparators(path);
 }

@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUndoStack>
 #include <QUrl>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -83,6 +86,8 @@ private slots:
         QTest::newRow("text file") << QStringList{u"a.txt"_s} << false;
         QTest::newRow("type inside the name") << QStringList{u"a.qb1.bak"_s} << false;
         QTest::newRow("folder named as a base") << QStringList{u"dir.qb1/"_s} << false;
+        QTest::newRow("pipe named as a base") << QStringList{u"pipe.qb1|"_s} << false;
+        QTest::newRow("missing file") << QStringList{u"gone.qb1?"_s} << false;
         QTest::newRow("two bases") << QStringList{u"a.qb1"_s, u"b.qb1"_s} << false;
         QTest::newRow("web address") << QStringList{u"http://example.org/a.qb1"_s} << false;
         QTest::newRow("no address") << QStringList{} << false;
@@ -90,6 +95,7 @@ private slots:
 
     void drops()
     {
+        // A name ending in "/" is made as a folder, in "|" as a pipe; "?" is not made.
         QFETCH(QStringList, names);
         QFETCH(bool, opens);
         QList<QUrl> urls;
@@ -98,6 +104,12 @@ private slots:
                 urls << QUrl(name);
             } else if (name.endsWith(u'/')) {
                 QVERIFY(QDir(path(QString())).mkpath(name));
+                urls << QUrl::fromLocalFile(path(name.chopped(1)));
+            } else if (name.endsWith(u'|')) {
+                const QString pipe = path(name.chopped(1));
+                QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+                urls << QUrl::fromLocalFile(pipe);
+            } else if (name.endsWith(u'?')) {
                 urls << QUrl::fromLocalFile(path(name.chopped(1)));
             } else {
                 urls << QUrl::fromLocalFile(sampleBase(name, 3));
