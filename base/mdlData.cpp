@@ -10,6 +10,12 @@ QuestionStore::QuestionStore()
 {
 }
 
+QuestionRecords::QuestionRecords()
+    : texts(MaxQuest + 1), versions(MaxQuest + 1), ready(MaxQuest + 1, 0)
+{
+    texts[0] = QStringLiteral("0");
+}
+
 int QuestionStore::count() const
 {
     const double n = leadingNumber(QuestText[0]);
@@ -44,6 +50,25 @@ void QuestionStore::clearInformation()
 {
     for (QString& field : BaseInformation)
         field.clear();
+}
+
+QuestionRecord QuestionStore::record(int n) const
+{
+    return {QuestText[n], QuestVersions[n], QuestReady[n] != 0};
+}
+
+void QuestionStore::setRecord(int n, const QuestionRecord& record)
+{
+    QuestText[n] = record.text;
+    QuestVersions[n] = record.versions;
+    QuestReady[n] = record.ready ? 1 : 0;
+}
+
+void QuestionStore::swapRecords(QuestionRecords& other)
+{
+    QuestText.swap(other.texts);
+    QuestVersions.swap(other.versions);
+    QuestReady.swap(other.ready);
 }
 
 bool QuestionStore::informationEmpty() const

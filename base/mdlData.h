@@ -20,6 +20,29 @@ enum InfoField
     Version = 6
 };
 
+// One number's record: what a change to it took away and its undo puts back.
+struct QuestionRecord
+{
+    QString text;
+    std::array<QString, 4> versions;
+    bool ready = false;
+    bool operator==(const QuestionRecord& o) const
+    {
+        return text == o.text && versions == o.versions && ready == o.ready;
+    }
+};
+
+// Every number's record and the count (element 0 of the texts), held outside the
+// store. A change to the whole base and its undo swap them with the store's.
+struct QuestionRecords
+{
+    // All numbers free and the count "0".
+    QuestionRecords();
+    std::vector<QString> texts;
+    std::vector<std::array<QString, 4>> versions;
+    std::vector<char> ready;
+};
+
 // The one open question base (module mdlData). Question numbers run 1..MaxQuest;
 // a free number has five empty texts. QuestText[0] holds the number of held
 // questions as decimal text.
@@ -46,6 +69,11 @@ public:
     // Frees every number from MaxQuest down to n + 1; the count is not touched.
     void freeAbove(int n);
     void clearInformation();
+
+    QuestionRecord record(int n) const;
+    void setRecord(int n, const QuestionRecord& record);
+    // Exchanges the store's records and count with `other` without copying them.
+    void swapRecords(QuestionRecords& other);
     // Author to Site all empty (Version aside: every save sets it), so a save
     // writes no information section.
     bool informationEmpty() const;

@@ -1,5 +1,6 @@
-// Opening a full base in the main window, against the loader alone, and the
-// editor's start-up to its first shown window. Run: bench_ui [--reps N]
+// Opening a full base in the main window, against the loader alone, Delete all
+// and its undo against refilling the list, and the editor's start-up to its
+// first shown window. Run: bench_ui [--reps N]
 // (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
 
 #include "BenchSupport.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr int Questions = 30000;
 constexpr double CommandTarget = 1.5; // recent-file command / LoadBase
 constexpr double ListTarget = 0.2;    // ReloadCombo / LoadBase
+constexpr double UndoTarget = 2.0;    // undo of Delete all / ReloadCombo
 
 // Start-up of a fresh process to its first exposed window, with an empty store.
 double startUpMs(const QString& configHome)
@@ -71,7 +73,10 @@ int main(int argc, char** argv)
     writeSample(basePath, Questions, 20240601u);
 
     QStringList messages;
+    const QString deleteAll = u"Вы уверены, что хотите удалить ВСЕ вопросы ?"_s;
     ui::setMessageHandler([&](const ui::MessageRequest& r) {
+        if (r.text == deleteAll)
+            return ui::Answer::Yes;
         messages += r.text;
         return ui::Answer::Ok;
     });
@@ -102,6 +107,19 @@ int main(int argc, char** argv)
         fail(u"unexpected message: "_s + messages.first());
     if (window.Combo1->count() != Questions)
         fail(u"the list shows "_s + QString::number(window.Combo1->count()) + u" questions"_s);
+
+    std::vector<double> clear, undo, relist;
+    for (int r = 0; r < reps; ++r) {
+        clear.push_back(elapsedMs([&] { window.cmdDelAllQuest_Click(); }));
+        if (window.Combo1->count() != 0)
+            fail(u"Delete all left questions in the list"_s);
+        QCoreApplication::processEvents();
+        undo.push_back(elapsedMs([&] { window.mnuEditUndo_Click(); }));
+        if (window.Combo1->count() != Questions || window.EditBase)
+            fail(u"the undo of Delete all did not bring the saved base back"_s);
+        QCoreApplication::processEvents();
+        relist.push_back(elapsedMs([&] { window.ReloadCombo(); }));
+    }
     window.hide();
 
     std::vector<double> startUp;
@@ -111,6 +129,7 @@ int main(int argc, char** argv)
     }
 
     const double mLoad = median(load), mCommand = median(command), mList = median(list);
+    const double mClear = median(clear), mUndo = median(undo), mRelist = median(relist);
     std::printf("bench_ui: %d questions, %d runs each, medians\n", Questions, reps);
     std::printf("  LoadBase                        %8.1f ms\n", mLoad);
     std::printf("  recent-file command             %8.1f ms   %.2fx LoadBase (target <= %.1fx)%s\n",
@@ -119,6 +138,10 @@ int main(int argc, char** argv)
     std::printf(
         "  ReloadCombo                     %8.1f ms   %.0f%% of LoadBase (target < %.0f%%)%s\n",
         mList, 100 * mList / mLoad, 100 * ListTarget, mList / mLoad < ListTarget ? "" : "  MISSED");
+    std::printf("  Delete all                      %8.1f ms\n", mClear);
+    std::printf(
+        "  undo of Delete all              %8.1f ms   %.2fx ReloadCombo (target <= %.1fx)%s\n",
+        mUndo, mUndo / mRelist, UndoTarget, mUndo / mRelist <= UndoTarget ? "" : "  MISSED");
     std::printf("  start-up to first shown window  %8.1f ms   (whole process, empty store)\n",
                 median(startUp));
     return 0;

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "BaseHistory.h"
 #include "Clock.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
@@ -53,9 +54,11 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
+    m_history = new BaseHistory(*this);
     buildControls();
     buildMenus();
     connectCommands();
+    takeDrops();
     // Fixed size, measured after the style has polished every control (polish
     // may change fonts and margins).
     ensurePolished();
@@ -161,7 +164,9 @@ void Form1::DelInfo()
 void Form1::TestSave()
 {
     // Every change to the base ends here: an autosave that could not write the
-    // base as it was may try the new one.
+    // base as it was may try the new one. A dialog's change goes into the
+    // history before it is saved.
+    m_history->recordExpected();
     m_autosaveWaits = false;
     if (flagTest(keys::read(m_settings, keys::AlwaysSave)) && EditBase)
         mnuDataBaseSave_Click();
@@ -176,7 +181,9 @@ void Form1::openDialog(Dialog which)
     m_autosaveHeld = held || hold;
     // A dialog opened inside a save waits for the user: the normal pointer.
     const NormalPointer pointer;
+    auto outerChange = m_history->expect(which);
     showDialog(which, *this);
+    m_history->endExpect(std::move(outerChange));
     m_autosaveHeld = held;
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QGroupBox;
 class QFrame;
 class QTimer;
+class QUndoStack;
 
 namespace qb {
 class SettingsStore;
@@ -27,6 +28,7 @@ class Marquee;
 
 namespace qb::ui {
 
+class BaseHistory;
 class Clock;
 
 // The editor's main window. It owns the current base through its public fields
@@ -162,12 +164,23 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
+    // Undo and redo of changes to the base (Form1Undo.cpp), at the top of the
+    // "Правка" menu; the captions name the change.
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    QUndoStack& undoStack();
+
 protected:
     // One more step of the save's progress in the caption.
     void ShowProgress() override;
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A base file dropped on the window opens (Form1Drop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -176,6 +189,10 @@ private:
     void enableCommands();
     void ReloadFileMenu();
     void placeOnScreen();
+    void buildEditMenu();
+    void takeDrops();
+    // After an undo or redo: back at the saved state, or a change like any other.
+    void historyStepped();
 
     QuestionStore& m_store;
     SettingsStore& m_settings;
@@ -196,6 +213,9 @@ private:
     // The last save ended without writing (a failure, or no file chosen): the
     // autosave waits for the next change instead of trying again every tick.
     bool m_autosaveWaits = false;
+
+    BaseHistory* m_history = nullptr;
+    QMenu* m_editMenu = nullptr; // "Правка"
 };
 
 } // namespace qb::ui

@@ -1,6 +1,7 @@
 // The base commands of the "База данных" menu: New, Open, Close, Save As and
 // Information.
 
+#include "ui/main/BaseHistory.h"
 #include "ui/main/Form1.h"
 #include "ui/main/SaveQuestion.h"
 
@@ -41,6 +42,7 @@ void Form1::mnuDataBaseNew_Click()
     m_store.BaseInformation[Version] = editorVersionText();
     m_store.freeAll();
     Combo1->clear();
+    m_history->restart();
 }
 
 void Form1::mnuDataBaseOpen_Click()
@@ -48,7 +50,10 @@ void Form1::mnuDataBaseOpen_Click()
     if (!askToSaveChanges(*this))
         return;
     TitleText = u"0Выберите базу данных"_s;
+    SaveBase = false; // set when a file is chosen
     openDialog(Dialog::Browse);
+    if (SaveBase)
+        m_history->restart();
 }
 
 void Form1::mnuDataBaseClose_Click()
@@ -62,6 +67,7 @@ void Form1::mnuDataBaseClose_Click()
         m->setCaption(QString());
     m_store.freeAll();
     Combo1->clear();
+    m_history->restart();
 }
 
 void Form1::mnuDataBaseSaveAs_Click()

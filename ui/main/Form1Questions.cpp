@@ -1,5 +1,6 @@
 // Question list and question commands of the main window.
 
+#include "ui/main/BaseHistory.h"
 #include "ui/main/Form1.h"
 #include "ui/main/QuestionListModel.h"
 
@@ -174,6 +175,7 @@ void Form1::cmdDelQuest_Click()
         return;
     NumSelQuest = n;
     EditBase = true;
+    auto change = m_history->questionChange(n, u"удаление вопроса №"_s + QString::number(n));
     const bool held = m_store.isReady(n);
     {
         // Removing the current entry would select a neighbour and show it.
@@ -184,6 +186,7 @@ void Form1::cmdDelQuest_Click()
     m_store.freeQuest(n);
     if (held)
         m_store.setCount(qMax(0, m_store.count() - 1));
+    m_history->record(std::move(change));
     clearDisplay(txtQuestion, txtVersion);
     TestSave();
 }
@@ -196,7 +199,7 @@ void Form1::cmdDelAllQuest_Click()
                     Icon::Question) != Answer::Yes)
         return;
     EditBase = true;
-    m_store.freeAll();
+    m_history->deleteAll();
     clearDisplay(txtQuestion, txtVersion);
     Combo1->clear();
     TestSave();

@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ui/dialogs/FolderBrowser.h"
+#include "ui/main/BaseHistory.h"
 #include "ui/main/SaveQuestion.h"
 
 #include "settings/Conversions.h"
@@ -124,6 +125,7 @@ void Form1::openFile(const QString& path)
         Marquee1->setCaption(QString());
     }
     SaveBase = true;
+    m_history->restart();
     ReloadCombo();
     if (kept)
         AddFile();

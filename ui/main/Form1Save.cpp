@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ui/dialogs/BusyWindow.h"
+#include "ui/main/BaseHistory.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,6 +49,7 @@ void Form1::mnuDataBaseSave_Click()
             if (!failure) {
                 BaseInfo();
                 EditBase = false;
+                m_history->markSaved();
             } else if (asked) {
                 // The base is not bound to a file it never reached.
                 BaseName = name;

@@ -202,7 +202,8 @@ void TestForm1::windowShape()
     QStringList menus;
     for (QAction* a : f.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{u"&Файл"_s, u"&База данных"_s, u"&Вопрос"_s, u"&Справка"_s}));
+    QCOMPARE(menus, (QStringList{u"&Файл"_s, u"&База данных"_s, u"&Вопрос"_s, u"&Правка"_s,
+                                 u"&Справка"_s}));
     QVERIFY(!f.mnuQuest->menuAction()->isEnabled());
 
     // File menu order: count, options, recent block, exit.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/main/Dialogs.h"
+#include "ui/main/UndoCommands.h"
+
+#include <QObject>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace qb::ui {
+
+class Form1;
+
+// The main window's history of changes to the base, for undo and redo. The
+// stack's clean state is the base as last saved (or loaded).
+class BaseHistory : public QObject, public UndoView
+{
+    Q_OBJECT
+public:
+    explicit BaseHistory(Form1& window);
+
+    QUndoStack& stack() { return m_stack; }
+
+    // An empty history for a base just made, opened or closed. A base with
+    // changes (a new one) has no saved state to come back to.
+    void restart();
+    void markSaved() { m_stack.setClean(); }
+
+    // A change to number n, to be handed to record() once made.
+    std::unique_ptr<QuestionChange> questionChange(int n, const QString& text);
+    // Puts a change just made on the stack, unless it changed nothing.
+    void record(std::unique_ptr<RecordedChange> change);
+    // Empties the store (as QuestionStore::freeAll) and records it.
+    void deleteAll();
+
+    // A dialog that may change the base is about to open: what it may change is
+    // taken as it is now. Returns what was expected before, for endExpect().
+    std::unique_ptr<RecordedChange> expect(Dialog which);
+    void endExpect(std::unique_ptr<RecordedChange> previous) { m_expected = std::move(previous); }
+    // The dialog has changed the base: the expected change goes on the stack.
+    void recordExpected();
+
+    // One step back or forward; false when there was none.
+    bool undo();
+    bool redo();
+
+    void questionsChanged(qint16 number) override;
+    void informationChanged() override;
+
+private:
+    Form1& m_window;
+    QUndoStack m_stack;
+    std::unique_ptr<RecordedChange> m_expected;
+};
+
+} // namespace qb::ui

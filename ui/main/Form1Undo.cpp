@@ -1,0 +1,87 @@
+// The "Правка" menu: undo and redo of changes to the base.
+
+#include "Form1.h"
+
+#include "ui/main/BaseHistory.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoStack>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+namespace {
+
+// "&Отменить", or with the change it undoes: "&Отменить: удаление вопроса №5".
+void followStack(QAction* action, const QString& caption, QUndoStack& stack,
+                 void (QUndoStack::*textChanged)(const QString&),
+                 void (QUndoStack::*canChanged)(bool))
+{
+    QObject::connect(&stack, textChanged, action, [action, caption](const QString& change) {
+        action->setText(change.isEmpty() ? caption : caption + u": "_s + change);
+    });
+    QObject::connect(&stack, canChanged, action, &QAction::setEnabled);
+    action->setText(caption);
+    action->setEnabled(false);
+}
+
+QAction* editItem(QMenu* menu, const QString& name, const QString& tip,
+                  const QList<QKeySequence>& shortcuts)
+{
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(name);
+    a->setShortcuts(shortcuts);
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    return a;
+}
+
+} // namespace
+
+void Form1::buildEditMenu()
+{
+    m_editMenu = menuBar()->addMenu(u"&Правка"_s);
+    m_editMenu->setObjectName(u"mnuEdit"_s);
+    QUndoStack& stack = m_history->stack();
+    mnuEditUndo = editItem(m_editMenu, u"mnuEditUndo"_s, u"Отменить последнее изменение базы"_s,
+                           {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    followStack(mnuEditUndo, u"&Отменить"_s, stack, &QUndoStack::undoTextChanged,
+                &QUndoStack::canUndoChanged);
+    mnuEditRedo = editItem(
+        m_editMenu, u"mnuEditRedo"_s, u"Повторить отменённое изменение базы"_s,
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    followStack(mnuEditRedo, u"&Повторить"_s, stack, &QUndoStack::redoTextChanged,
+                &QUndoStack::canRedoChanged);
+    connect(mnuEditUndo, &QAction::triggered, this, &Form1::mnuEditUndo_Click);
+    connect(mnuEditRedo, &QAction::triggered, this, &Form1::mnuEditRedo_Click);
+}
+
+QUndoStack& Form1::undoStack()
+{
+    return m_history->stack();
+}
+
+void Form1::mnuEditUndo_Click()
+{
+    // A save that is running writes the store as it is.
+    if (!m_saving && m_history->undo())
+        historyStepped();
+}
+
+void Form1::mnuEditRedo_Click()
+{
+    if (!m_saving && m_history->redo())
+        historyStepped();
+}
+
+void Form1::historyStepped()
+{
+    EditBase = !m_history->stack().isClean();
+    if (EditBase)
+        TestSave();
+}
+
+} // namespace qb::ui
