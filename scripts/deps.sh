@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
           nlohmann-json3-dev libcsv-dev fonts-dejavu-core fonts-liberation
-          desktop-file-utils libxml2-utils dpkg-dev)
+          desktop-file-utils libxml2-utils dpkg-dev
+          libhunspell-dev hunspell hunspell-ru hunspell-en-us)
 
 missing=()
 for p in "${packages[@]}"; do
