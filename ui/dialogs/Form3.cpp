@@ -3,6 +3,10 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SpellChecking.h"
+
+#include "base/AppInfo.h"
+#include "settings/SettingsStore.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -275,6 +279,11 @@ void Form3::createControls()
     setTabOrder(m_text[4], m_option[1]);
     setTabOrder(m_option[1], Command1);
     setTabOrder(Command1, Command2);
+
+    auto* spelling =
+        new SpellChecking(dialogSpeller(m_host.settings().folder(appTitle())), this);
+    for (QPlainTextEdit* box : m_text)
+        spelling->attach(box);
 }
 
 QString Form3::boxText(int index) const
