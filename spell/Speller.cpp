@@ -146,6 +146,8 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
     if (!words.contains(word))
         words.append(word);
     const QByteArray bytes = (words.join(u'\n') + u'\n').toUtf8();
+    // The settings folder does not exist before the first setting is saved.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (auto failure = saveFileGuarded(path, bytes))
         return failure;
     QMutexLocker lock(&m_mutex);

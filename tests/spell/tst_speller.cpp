@@ -250,7 +250,8 @@ void TestSpeller::userDictionary()
 
 void TestSpeller::addingKeepsOtherAdditionsAndSurvivesRestart()
 {
-    const QString path = m_dir.filePath(u"user2.txt"_s);
+    // The settings folder is made by the first save of a setting; it may not exist yet.
+    const QString path = m_dir.filePath(u"not yet/there/user2.txt"_s);
     qb::spell::Speller speller;
     QCOMPARE(speller.loadUserDictionary(path), std::nullopt);
     QVERIFY(!speller.isKnown(u"квиз"_s));
