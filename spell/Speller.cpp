@@ -195,12 +195,9 @@ bool Speller::askDictionaries(const QString& word)
     return false;
 }
 
-bool Speller::isKnown(const QString& word)
+bool Speller::isKnownLocked(const QString& word)
 {
-    if (word.isEmpty())
-        return true;
-    QMutexLocker lock(&m_mutex);
-    if (!m_ru || inUserWords(word))
+    if (word.isEmpty() || !m_ru || inUserWords(word))
         return true;
     const auto it = m_known.constFind(word);
     if (it != m_known.constEnd())
@@ -210,13 +207,21 @@ bool Speller::isKnown(const QString& word)
     return known;
 }
 
+bool Speller::isKnown(const QString& word)
+{
+    QMutexLocker lock(&m_mutex);
+    return isKnownLocked(word);
+}
+
 std::vector<Word> Speller::misspelledWords(QStringView text)
 {
-    std::vector<Word> words = splitWords(text);
     if (!isActive())
         return {};
+    std::vector<Word> words = splitWords(text);
+    // One lock for the whole text: the highlighter calls this on every keystroke.
+    QMutexLocker lock(&m_mutex);
     words.erase(std::remove_if(words.begin(), words.end(),
-                               [this](const Word& w) { return isKnown(w.text); }),
+                               [this](const Word& w) { return isKnownLocked(w.text); }),
                 words.end());
     return words;
 }

@@ -69,6 +69,7 @@ public:
 
 private:
     bool inUserWords(const QString& word) const;
+    bool isKnownLocked(const QString& word);
     bool askDictionaries(const QString& word);
     static QStringList suggestWith(const Dictionary* ru, const Dictionary* en, const QString& word);
 

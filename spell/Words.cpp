@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace qb::spell {
 
 namespace {
@@ -73,7 +75,10 @@ bool isRomanNumeral(QStringView word)
     static const QRegularExpression numeral(
         QStringLiteral("^M{0,4}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$"),
         QRegularExpression::CaseInsensitiveOption);
-    if (word.isEmpty())
+    static const QString letters = QStringLiteral("IVXLCDMivxlcdmХСМ");
+    // Most words fail here, before the costlier match.
+    if (word.isEmpty() ||
+        !std::all_of(word.begin(), word.end(), [](QChar c) { return letters.contains(c); }))
         return false;
     QString latin = word.toString();
     for (QChar& c : latin) {
