@@ -9,6 +9,8 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <mutex>
+
 namespace qb::spell {
 
 namespace {
@@ -52,6 +54,14 @@ QByteArray converterName(const std::string& set)
     return name;
 }
 
+// Hunspell 1.7.1 counts its users of a shared character table without a lock
+// in every constructor and destructor: two at once can free it under a third.
+std::mutex& lifetimeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 } // namespace
 
 QStringList standardDictionaryFolders()
@@ -83,8 +93,11 @@ std::unique_ptr<Dictionary> Dictionary::open(const DictionaryFiles& files)
         return nullptr;
     std::unique_ptr<Dictionary> dictionary(new Dictionary);
     dictionary->m_files = files;
-    dictionary->m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(files.aff).constData(),
-                                                        QFile::encodeName(files.dic).constData());
+    {
+        const std::lock_guard<std::mutex> lock(lifetimeMutex());
+        dictionary->m_hunspell = std::make_unique<Hunspell>(
+            QFile::encodeName(files.aff).constData(), QFile::encodeName(files.dic).constData());
+    }
     dictionary->m_encoding = converterName(dictionary->m_hunspell->get_dict_encoding());
     if (!dictionary->m_encoding.isEmpty() &&
         !QStringEncoder(dictionary->m_encoding.constData()).isValid())
@@ -92,7 +105,11 @@ std::unique_ptr<Dictionary> Dictionary::open(const DictionaryFiles& files)
     return dictionary;
 }
 
-Dictionary::~Dictionary() = default;
+Dictionary::~Dictionary()
+{
+    const std::lock_guard<std::mutex> lock(lifetimeMutex());
+    m_hunspell.reset();
+}
 
 bool Dictionary::encode(const QString& word, std::string& out) const
 {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace qb::spell {
@@ -281,7 +282,7 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
     return *it;
 }
 
-void Speller::suggestAll(const QStringList& words, int threads)
+void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel)
 {
     QStringList todo;
     {
@@ -298,36 +299,53 @@ void Speller::suggestAll(const QStringList& words, int threads)
     }
     if (todo.isEmpty())
         return;
-    // A Russian dictionary takes a tenth of a second to load and tens of
-    // milliseconds per suggestion: a thread pays for itself after a few words.
-    const int workers = int(std::clamp<qsizetype>(todo.size() / 4, 1, std::max(threads, 1)));
-    if (workers == 1) {
-        for (const QString& word : std::as_const(todo))
-            suggestions(word);
-        return;
-    }
+    // A worker first loads dictionaries of its own (a tenth of a second, and
+    // one at a time: see Dictionary), then takes tens of milliseconds a word;
+    // about sqrt(words) workers balance the two. This thread works too, with
+    // the speller's own dictionaries.
+    const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
+    const int extra = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1))) - 1;
+    const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
+        return scriptOf(w) != Script::Cyrillic;
+    });
     const DictionaryFiles ruFiles = m_ru->files();
     const std::optional<DictionaryFiles> enFiles =
-        m_en ? std::optional<DictionaryFiles>(m_en->files()) : std::nullopt;
+        m_en && latin ? std::optional<DictionaryFiles>(m_en->files()) : std::nullopt;
     std::vector<QStringList> results(size_t(todo.size()));
+    std::vector<char> done(size_t(todo.size()), 0);
     std::atomic<qsizetype> next{0};
+    auto work = [&](const Dictionary* ru, const Dictionary* en, QMutex* lock) {
+        for (qsizetype i = next++; i < todo.size(); i = next++) {
+            if (cancel && cancel->load())
+                return;
+            if (lock)
+                lock->lock();
+            results[size_t(i)] = suggestWith(ru, en, todo[i]);
+            if (lock)
+                lock->unlock();
+            done[size_t(i)] = 1;
+        }
+    };
     std::vector<std::thread> pool;
-    pool.reserve(size_t(workers));
-    for (int t = 0; t < workers; ++t) {
+    pool.reserve(size_t(extra));
+    for (int t = 0; t < extra; ++t) {
         pool.emplace_back([&] {
+            if (cancel && cancel->load())
+                return;
             const auto ru = Dictionary::open(ruFiles);
             const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
-            if (!ru)
-                return;
-            for (qsizetype i = next++; i < todo.size(); i = next++)
-                results[size_t(i)] = suggestWith(ru.get(), en.get(), todo[i]);
+            if (ru)
+                work(ru.get(), en.get(), nullptr);
         });
     }
+    work(m_ru.get(), m_en.get(), &m_mutex);
     for (std::thread& thread : pool)
         thread.join();
     QMutexLocker lock(&m_mutex);
-    for (qsizetype i = 0; i < todo.size(); ++i)
-        m_suggestions.insert(todo[i], results[size_t(i)]);
+    for (qsizetype i = 0; i < todo.size(); ++i) {
+        if (done[size_t(i)])
+            m_suggestions.insert(todo[i], results[size_t(i)]);
+    }
 }
 
 quint64 Speller::dictionaryLookups() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,7 +63,9 @@ public:
     std::optional<QStringList> cachedSuggestions(const QString& word) const;
     // Suggestions for all `words` at once, on up to `threads` threads with a
     // dictionary each; the results are kept as suggestions() would keep them.
-    void suggestAll(const QStringList& words, int threads);
+    // Once `cancel` turns true no new word is started; what is done is kept.
+    void suggestAll(const QStringList& words, int threads,
+                    const std::atomic<bool>* cancel = nullptr);
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;

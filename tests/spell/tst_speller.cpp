@@ -67,6 +67,7 @@ private slots:
     void suggestions_data();
     void suggestions();
     void suggestAllMatchesOneByOne();
+    void cancelledSuggestAllKeepsNothingHalfDone();
 
     void userDictionary();
     void addingKeepsOtherAdditionsAndSurvivesRestart();
@@ -228,6 +229,19 @@ void TestSpeller::suggestAllMatchesOneByOne()
         QVERIFY2(cached, qPrintable(word));
         QCOMPARE(*cached, m_speller->suggestions(word));
     }
+}
+
+void TestSpeller::cancelledSuggestAllKeepsNothingHalfDone()
+{
+    qb::spell::Speller speller;
+    const std::atomic<bool> cancel{true};
+    const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"малако"_s, u"стално"_s,
+                            u"helo"_s, u"wrold"_s, u"пpивет"_s, u"каралева"_s, u"дамой"_s};
+    speller.suggestAll(words, 4, &cancel);
+    for (const QString& word : words)
+        QVERIFY2(!speller.cachedSuggestions(word), qPrintable(word));
+    // Asked one by one afterwards, the words get their suggestions as usual.
+    QVERIFY(speller.suggestions(u"карова"_s).contains(u"корова"_s));
 }
 
 void TestSpeller::userDictionary()
