@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -75,7 +76,7 @@ SpellChecking::~SpellChecking() = default;
 void SpellChecking::attach(QPlainTextEdit* box)
 {
     if (m_speller.isActive())
-        m_highlighters.push_back(new SpellHighlighter(m_speller, box->document()));
+        m_highlighters.push_back({box, new SpellHighlighter(m_speller, box->document())});
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this,
             [this, box](const QPoint& pos) { showContextMenu(box, pos); });
@@ -153,16 +154,20 @@ void SpellChecking::addToDictionary(QPlainTextEdit* box, const QString& word)
 
 void SpellChecking::rehighlightAll()
 {
-    for (SpellHighlighter* highlighter : m_highlighters)
+    for (const auto& [box, highlighter] : m_highlighters) {
+        // New underlines change no text: the box must not report an edit.
+        const QSignalBlocker quiet(box);
         highlighter->rehighlight();
+    }
 }
 
 spell::Speller& dialogSpeller(const QString& settingsFolder)
 {
     static spell::Speller speller;
-    const QString path = spell::userDictionaryFile(settingsFolder);
-    if (speller.isActive() && speller.userDictionaryPath() != path)
-        speller.loadUserDictionary(path);
+    // Read at every opening: the file is small, and may have been edited by
+    // hand or by another editor since.
+    if (speller.isActive())
+        speller.loadUserDictionary(spell::userDictionaryFile(settingsFolder));
     return speller;
 }
 

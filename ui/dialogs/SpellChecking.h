@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -43,7 +44,7 @@ private:
     void addToDictionary(QPlainTextEdit* box, const QString& word);
 
     spell::Speller& m_speller;
-    std::vector<SpellHighlighter*> m_highlighters;
+    std::vector<std::pair<QPlainTextEdit*, SpellHighlighter*>> m_highlighters;
 };
 
 // The speller the dialogs share: the dictionaries load once per process, on

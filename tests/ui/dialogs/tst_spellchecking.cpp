@@ -134,6 +134,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, words);
         const auto d = open(text, {text, u"Москва"_s, u"сабака"_s, u"Рига"_s});
+        d->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!d->Command1->isEnabled()); // underlining is no edit
         for (int i : {0, 1})
             QCOMPARE(underlined(d->Text1(i)), words);
         QCOMPARE(underlined(d->Text1(2)), QStringList{});
@@ -246,6 +249,9 @@ private slots:
         QCOMPARE(readFileBytes(dictionaryFile()), u"флюггегехаймен\n"_s.toUtf8());
         QCOMPARE(box->toPlainText(), u"Что такое флюггегехаймен?"_s);
         QCOMPARE(m_messages->count(), 0);
+        // Drawing the text anew is no edit: nothing to store, nothing to undo.
+        QVERIFY(!d->Command1->isEnabled());
+        QVERIFY(!box->document()->isUndoAvailable());
     }
 
     void skipClearsTheWordWithoutSaving()
@@ -260,6 +266,7 @@ private slots:
         QCOMPARE(underlined(box), QStringList{});
         QCOMPARE(underlined(d->Text1(1)), QStringList{});
         QVERIFY(!QFileInfo::exists(dictionaryFile()));
+        QVERIFY(!d->Command1->isEnabled());
     }
 
     void failedAddIsReportedAndWordStaysUnderlined()
