@@ -139,20 +139,22 @@ int main(int argc, char** argv)
             best.allMs = std::min(best.allMs, ours.allMs);
             best.findings = ours.findings;
             best.distinct = ours.distinct;
-            listMs = std::min(listMs, hunspellMs(hunspell, {u"-d"_s, u"ru_RU"_s, u"-i"_s,
-                                                            u"UTF-8"_s, u"-l"_s},
-                                                 plain, &listed));
-            suggestMs = std::min(suggestMs, hunspellMs(hunspell, {u"-d"_s, u"ru_RU"_s, u"-i"_s,
-                                                                  u"UTF-8"_s, u"-a"_s},
-                                                       piped, &answered));
+            listMs = std::min(
+                listMs, hunspellMs(hunspell, {u"-d"_s, u"ru_RU"_s, u"-i"_s, u"UTF-8"_s, u"-l"_s},
+                                   plain, &listed));
+            suggestMs = std::min(
+                suggestMs, hunspellMs(hunspell, {u"-d"_s, u"ru_RU"_s, u"-i"_s, u"UTF-8"_s, u"-a"_s},
+                                      piped, &answered));
         }
-        std::printf("%s: %lld unknown words in questions (%lld distinct); hunspell -l listed %lld\n",
-                    typos ? "with a typo in every 40th question" : "sample base as it is",
-                    (long long)best.findings, (long long)best.distinct, (long long)listed);
+        std::printf(
+            "%s: %lld unknown words in questions (%lld distinct); hunspell -l listed %lld\n",
+            typos ? "with a typo in every 40th question" : "sample base as it is",
+            (long long)best.findings, (long long)best.distinct, (long long)listed);
         std::printf("  unknown words:     ours %8.1f ms   hunspell -l %8.1f ms   x%.3f (goal 1)\n",
                     best.findMs, listMs, best.findMs / listMs);
-        std::printf("  with suggestions:  ours %8.1f ms   hunspell -a %8.1f ms   x%.3f (goal 0.5)\n",
-                    best.allMs, suggestMs, best.allMs / suggestMs);
+        std::printf(
+            "  with suggestions:  ours %8.1f ms   hunspell -a %8.1f ms   x%.3f (goal 0.5)\n",
+            best.allMs, suggestMs, best.allMs / suggestMs);
     }
     std::printf("peak memory %.0f MB\n", double(bench::procStatus("VmHWM")) / 1e6);
     return 0;

@@ -98,7 +98,8 @@ int main(int argc, char** argv)
     for (QSyntaxHighlighter* h : without.findChildren<QSyntaxHighlighter*>())
         h->setDocument(nullptr);
     if (with.findChildren<QSyntaxHighlighter*>().isEmpty())
-        bench::fail(u"no highlighter in the dialog: are hunspell-ru and hunspell-en-us installed?"_s);
+        bench::fail(
+            u"no highlighter in the dialog: are hunspell-ru and hunspell-en-us installed?"_s);
     for (ui::Form3* d : {&with, &without}) {
         d->show();
         d->Text1(0)->setFocus();

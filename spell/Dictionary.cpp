@@ -37,8 +37,8 @@ bool startsWithCount(const QString& dicPath)
     qsizetype digits = 0;
     while (digits < head.size() && head[digits] >= '0' && head[digits] <= '9')
         ++digits;
-    return digits > 0 && (digits == head.size() || head[digits] == '\n' ||
-                          head[digits] == '\r' || head[digits] == ' ' || head[digits] == '\t');
+    return digits > 0 && (digits == head.size() || head[digits] == '\n' || head[digits] == '\r' ||
+                          head[digits] == ' ' || head[digits] == '\t');
 }
 
 // Hunspell's names for its encodings, as the converter knows them.
@@ -130,7 +130,8 @@ QString Dictionary::decode(const std::string& bytes) const
 {
     if (m_encoding.isEmpty())
         return QString::fromStdString(bytes);
-    return QStringDecoder(m_encoding.constData()).decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return QStringDecoder(m_encoding.constData())
+        .decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool Dictionary::spell(const QString& word) const

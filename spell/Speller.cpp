@@ -20,7 +20,12 @@ namespace {
 // A word list is a few megabytes at most; anything larger is not one.
 constexpr qint64 MaxUserDictionary = 16LL * 1024 * 1024;
 
-enum class Script { Cyrillic, Latin, Mixed };
+enum class Script
+{
+    Cyrillic,
+    Latin,
+    Mixed
+};
 
 Script scriptOf(const QString& word)
 {
@@ -41,11 +46,11 @@ Script scriptOf(const QString& word)
 
 // Letters that look the same in both scripts; a word typed with a wrong
 // keyboard layout for one of them is unknown to both dictionaries.
-constexpr char16_t LookAlikes[][2] = {
-    {u'A', u'А'}, {u'B', u'В'}, {u'E', u'Е'}, {u'K', u'К'}, {u'M', u'М'}, {u'H', u'Н'},
-    {u'O', u'О'}, {u'P', u'Р'}, {u'C', u'С'}, {u'T', u'Т'}, {u'X', u'Х'}, {u'Y', u'У'},
-    {u'a', u'а'}, {u'e', u'е'}, {u'o', u'о'}, {u'p', u'р'}, {u'c', u'с'}, {u'x', u'х'},
-    {u'y', u'у'}};
+constexpr char16_t LookAlikes[][2] = {{u'A', u'А'}, {u'B', u'В'}, {u'E', u'Е'}, {u'K', u'К'},
+                                      {u'M', u'М'}, {u'H', u'Н'}, {u'O', u'О'}, {u'P', u'Р'},
+                                      {u'C', u'С'}, {u'T', u'Т'}, {u'X', u'Х'}, {u'Y', u'У'},
+                                      {u'a', u'а'}, {u'e', u'е'}, {u'o', u'о'}, {u'p', u'р'},
+                                      {u'c', u'с'}, {u'x', u'х'}, {u'y', u'у'}};
 
 QString inScript(QString word, bool toCyrillic)
 {
@@ -94,7 +99,8 @@ std::optional<Failure> readWordList(const QString& path, QStringList& words)
 
 QString userDictionaryFile(const QString& settingsFolder)
 {
-    return QDir::toNativeSeparators(QDir(settingsFolder).filePath(QStringLiteral("dictionary.txt")));
+    return QDir::toNativeSeparators(
+        QDir(settingsFolder).filePath(QStringLiteral("dictionary.txt")));
 }
 
 Speller::Speller(const QStringList& folders)

@@ -83,10 +83,17 @@ bool isRomanNumeral(QStringView word)
     QString latin = word.toString();
     for (QChar& c : latin) {
         switch (c.unicode()) {
-        case u'Х': c = u'X'; break;
-        case u'С': c = u'C'; break;
-        case u'М': c = u'M'; break;
-        default: break;
+        case u'Х':
+            c = u'X';
+            break;
+        case u'С':
+            c = u'C';
+            break;
+        case u'М':
+            c = u'M';
+            break;
+        default:
+            break;
         }
     }
     return numeral.match(latin).hasMatch();

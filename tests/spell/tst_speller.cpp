@@ -111,7 +111,8 @@ void TestSpeller::splitWords_data()
     QTest::newRow("roman numerals") << u"XIV век, глава xiv"_s << QStringList{u"век"_s, u"глава"_s};
     QTest::newRow("stress mark and soft hyphen")
         << u"за\u0301мок пере\u00ADход"_s << QStringList{u"замок"_s, u"переход"_s};
-    QTest::newRow("typographic apostrophe") << u"don’t stop"_s << QStringList{u"don't"_s, u"stop"_s};
+    QTest::newRow("typographic apostrophe")
+        << u"don’t stop"_s << QStringList{u"don't"_s, u"stop"_s};
     QTest::newRow("dangling and double hyphens")
         << u"слово- -дело как--то"_s << QStringList{u"слово"_s, u"дело"_s, u"как"_s, u"то"_s};
     QTest::newRow("dash between words")
@@ -219,7 +220,7 @@ void TestSpeller::suggestions()
 
 void TestSpeller::suggestAllMatchesOneByOne()
 {
-    const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"helo"_s, u"wrold"_s,
+    const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"helo"_s,  u"wrold"_s,
                             u"малако"_s, u"пpивет"_s, u"стално"_s, u"карова"_s};
     qb::spell::Speller parallel;
     QVERIFY(!parallel.cachedSuggestions(u"карова"_s));
@@ -235,8 +236,8 @@ void TestSpeller::cancelledSuggestAllKeepsNothingHalfDone()
 {
     qb::spell::Speller speller;
     const std::atomic<bool> cancel{true};
-    const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"малако"_s, u"стално"_s,
-                            u"helo"_s, u"wrold"_s, u"пpивет"_s, u"каралева"_s, u"дамой"_s};
+    const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"малако"_s,   u"стално"_s,
+                            u"helo"_s,   u"wrold"_s,  u"пpивет"_s, u"каралева"_s, u"дамой"_s};
     speller.suggestAll(words, 4, &cancel);
     for (const QString& word : words)
         QVERIFY2(!speller.cachedSuggestions(word), qPrintable(word));
@@ -247,7 +248,8 @@ void TestSpeller::cancelledSuggestAllKeepsNothingHalfDone()
 void TestSpeller::userDictionary()
 {
     const QString path = m_dir.filePath(u"user1.txt"_s);
-    writeFile(path, "\xEF\xBB\xBF\xD0\xBA\xD0\xB2\xD0\xB8\xD0\xB7\r\n  Тривикон  \n\n\xFF\xFE\n"_ba);
+    writeFile(path,
+              "\xEF\xBB\xBF\xD0\xBA\xD0\xB2\xD0\xB8\xD0\xB7\r\n  Тривикон  \n\n\xFF\xFE\n"_ba);
     qb::spell::Speller speller;
     QVERIFY(!speller.isKnown(u"квиз"_s));
     QCOMPARE(speller.loadUserDictionary(path), std::nullopt);
@@ -342,7 +344,8 @@ void TestSpeller::wholeBasePass()
         store.QuestVersions[n] = answers;
         store.QuestReady[n] = 1;
     };
-    put(1, u"Какая карова даёт малако?"_s, {u"Бурёнка"_s, u"Зорька"_s, u"карова"_s, u"Пеструшка"_s});
+    put(1, u"Какая карова даёт малако?"_s,
+        {u"Бурёнка"_s, u"Зорька"_s, u"карова"_s, u"Пеструшка"_s});
     put(2, u"Столица Франции?"_s, {u"Париж"_s, u"Лондон"_s, u"Берлин"_s, u"Рим"_s});
     put(7, u"Who wrote Hamlet?"_s, {u"Shakespeer"_s, u"Dickens"_s, u"Tolstoy"_s, u"Twain"_s});
     store.QuestText[5] = u"Свободный номер с ашибкой"_s; // not held: not checked

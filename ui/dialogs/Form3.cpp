@@ -158,6 +158,9 @@ Form3::Form3(DialogHost& host)
     if (QWidget* owner = host.ownerWindow())
         setWindowIcon(owner->windowIcon());
     createControls();
+    auto* spelling = new SpellChecking(dialogSpeller(host.settings().folder(appTitle())), this);
+    for (QPlainTextEdit* box : m_text)
+        spelling->attach(box);
 
     // Load: the texts of the number, empty for a free one.
     const QuestionStore& store = host.store();
@@ -279,11 +282,6 @@ void Form3::createControls()
     setTabOrder(m_text[4], m_option[1]);
     setTabOrder(m_option[1], Command1);
     setTabOrder(Command1, Command2);
-
-    auto* spelling =
-        new SpellChecking(dialogSpeller(m_host.settings().folder(appTitle())), this);
-    for (QPlainTextEdit* box : m_text)
-        spelling->attach(box);
 }
 
 QString Form3::boxText(int index) const

@@ -119,8 +119,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("two typos") << u"Какая карова даёт малако?"_s
-                                   << QStringList{u"карова"_s, u"малако"_s};
+        QTest::newRow("two typos")
+            << u"Какая карова даёт малако?"_s << QStringList{u"карова"_s, u"малако"_s};
         QTest::newRow("capital at the start, ё, hyphen")
             << u"Почему ёлка кто-то поставил в 1999-м?"_s << QStringList{};
         QTest::newRow("English name and typo")
@@ -178,14 +178,15 @@ private slots:
         const std::unique_ptr<QMenu> standard(box->createStandardContextMenu());
         const std::unique_ptr<QMenu> menu(
             spelling(*d)->createContextMenu(box, pointAt(box, int(text.indexOf(u"карова"_s)) + 2)));
-        const QStringList expected = suggestions + QStringList{u"Добавить в словарь"_s,
-                                                               u"Пропустить"_s, u"---"_s} +
-                                     actionTexts(*standard);
+        const QStringList expected =
+            suggestions + QStringList{u"Добавить в словарь"_s, u"Пропустить"_s, u"---"_s} +
+            actionTexts(*standard);
         QCOMPARE(actionTexts(*menu), expected);
 
         // On a known word and on a space: the box's own menu only.
         for (int at : {int(text.indexOf(u"даёт"_s)) + 1, 0}) {
-            const std::unique_ptr<QMenu> plain(spelling(*d)->createContextMenu(box, pointAt(box, at)));
+            const std::unique_ptr<QMenu> plain(
+                spelling(*d)->createContextMenu(box, pointAt(box, at)));
             QCOMPARE(actionTexts(*plain), actionTexts(*standard));
         }
     }
