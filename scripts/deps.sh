@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
           nlohmann-json3-dev libcsv-dev fonts-dejavu-core fonts-liberation
           desktop-file-utils libxml2-utils shared-mime-info
-          dpkg-dev file gzip lintian appstream man-db)
+          dpkg-dev file gzip lintian appstream man-db
+          libhunspell-dev hunspell hunspell-ru hunspell-en-us)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -60,6 +61,11 @@ void SettingsStore::SaveSetting(const QString& appName, const QString& section, 
     const auto settings = openStore(m_iniFile, appName);
     settings->setValue(storeKey(section, key), value);
     settings->sync();
+}
+
+QString SettingsStore::folder(const QString& appName) const
+{
+    return QFileInfo(openStore(m_iniFile, appName)->fileName()).absolutePath();
 }
 
 } // namespace qb

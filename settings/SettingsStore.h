@@ -26,6 +26,8 @@ public:
     // Creates or replaces the value and writes it through to the store.
     void SaveSetting(const QString& appName, const QString& section, const QString& key,
                      const QString& value);
+    // The folder the store's file is in (it may not exist before the first save).
+    QString folder(const QString& appName) const;
 
 private:
     QString m_iniFile; // empty: the native store

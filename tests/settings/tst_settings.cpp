@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -343,6 +344,9 @@ void TestSettings::nativeStoreUsesAppNameAsOrganisationAndApplication()
     const QString app = qb::appTitle();
     QSettings raw(m_dir->filePath(app + u'/' + app + u".conf"_s), QSettings::IniFormat);
     QCOMPARE(raw.value(u"Options/Position/X"_s).toString(), u"33"_s);
+    // Files kept beside the settings (the user's dictionary) go to the same folder.
+    QCOMPARE(qb::SettingsStore().folder(app), QFileInfo(raw.fileName()).absolutePath());
+    QCOMPARE(qb::SettingsStore(m_file).folder(app), m_dir->path());
 #else
     QSKIP("the native store is not a file here; tests never touch the user's store");
 #endif

@@ -3,6 +3,10 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SpellChecking.h"
+
+#include "base/AppInfo.h"
+#include "settings/SettingsStore.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -154,6 +158,9 @@ Form3::Form3(DialogHost& host)
     if (QWidget* owner = host.ownerWindow())
         setWindowIcon(owner->windowIcon());
     createControls();
+    auto* spelling = new SpellChecking(dialogSpeller(host.settings().folder(appTitle())), this);
+    for (QPlainTextEdit* box : m_text)
+        spelling->attach(box);
 
     // Load: the texts of the number, empty for a free one.
     const QuestionStore& store = host.store();

@@ -1,0 +1,310 @@
+// Spelling in the question dialog: the wavy underline as the user types, the
+// context menu of a misspelt word and what its entries do.
+
+#include "UiTestSupport.h"
+
+#include "base/AppInfo.h"
+#include "settings/SettingsStore.h"
+#include "spell/Speller.h"
+#include "ui/dialogs/Form3.h"
+#include "ui/dialogs/SpellChecking.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::ui;
+using namespace qb::test;
+
+namespace {
+
+// The words drawn with the spelling underline, in order.
+QStringList underlined(const QPlainTextEdit* box)
+{
+    QStringList words;
+    const QTextBlock block = box->document()->firstBlock();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            words.append(block.text().mid(range.start, range.length));
+    }
+    return words;
+}
+
+// A point inside the character at `position`, in the box's viewport.
+QPoint pointAt(QPlainTextEdit* box, int position)
+{
+    QTextCursor cursor(box->document());
+    cursor.setPosition(position);
+    const QRect before = box->cursorRect(cursor);
+    cursor.setPosition(position + 1);
+    const QRect after = box->cursorRect(cursor);
+    return QPoint((before.left() + after.left()) / 2, before.center().y());
+}
+
+QStringList actionTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts.append(action->isSeparator() ? u"---"_s : action->text());
+    return texts;
+}
+
+QAction* menuEntry(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestSpellChecking : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<MessageRecorder> m_messages;
+
+    std::unique_ptr<Form3> open(const QString& question, const std::array<QString, 4>& answers)
+    {
+        int n = 3;
+        m_host->store().QuestText[n] = question;
+        m_host->store().QuestVersions[n] = answers;
+        m_host->store().QuestReady[n] = 1;
+        m_host->store().setCount(1);
+        m_host->NumSelQuest = qint16(n);
+        m_host->TitleText = u"Изменение вопроса"_s;
+        return std::make_unique<Form3>(*m_host);
+    }
+
+    static SpellChecking* spelling(Form3& d) { return d.findChild<SpellChecking*>(); }
+
+    QString dictionaryFile() const
+    {
+        return spell::userDictionaryFile(m_host->settings().folder(appTitle()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!dialogSpeller(QDir::tempPath()).isActive())
+            QFAIL("the tests need the hunspell-ru and hunspell-en-us packages (scripts/deps.sh)");
+    }
+    void init()
+    {
+        m_host = std::make_unique<FakeHost>();
+        m_messages = std::make_unique<MessageRecorder>();
+    }
+    void cleanup()
+    {
+        m_messages.reset();
+        m_host.reset();
+    }
+
+    void misspeltWordsAreUnderlined_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("two typos")
+            << u"Какая карова даёт малако?"_s << QStringList{u"карова"_s, u"малако"_s};
+        QTest::newRow("capital at the start, ё, hyphen")
+            << u"Почему ёлка кто-то поставил в 1999-м?"_s << QStringList{};
+        QTest::newRow("English name and typo")
+            << u"Кто написал Hamlet, Shakespeer?"_s << QStringList{u"Shakespeer"_s};
+        QTest::newRow("stress mark kept in the underline")
+            << u"Где за\u0301мок каралевы?"_s << QStringList{u"каралевы"_s};
+        QTest::newRow("wrong layout letter") << u"Скажи пpивет"_s << QStringList{u"пpивет"_s};
+    }
+    void misspeltWordsAreUnderlined()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        const auto d = open(text, {text, u"Москва"_s, u"сабака"_s, u"Рига"_s});
+        d->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!d->Command1->isEnabled()); // underlining is no edit
+        for (int i : {0, 1})
+            QCOMPARE(underlined(d->Text1(i)), words);
+        QCOMPARE(underlined(d->Text1(2)), QStringList{});
+        QCOMPARE(underlined(d->Text1(3)), QStringList{u"сабака"_s});
+    }
+
+    void underlineFollowsTyping()
+    {
+        const auto d = open(QString(), {u"а"_s, u"б"_s, u"в"_s, u"г"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        d->show();
+        box->setFocus();
+        box->clear();
+        typeText(box, u"Где живёт сабак"_s);
+        QCOMPARE(underlined(box), QStringList{u"сабак"_s});
+        typeText(box, u"а"_s);
+        QCOMPARE(underlined(box), QStringList{u"сабака"_s});
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        typeText(box, u"ака?"_s);
+        QCOMPARE(box->toPlainText(), u"Где живёт сабака?"_s);
+        QCOMPARE(underlined(box), QStringList{u"сабака"_s});
+        box->selectAll();
+        typeText(box, u"Где живёт собака?"_s);
+        QCOMPARE(underlined(box), QStringList{});
+    }
+
+    void menuOfMisspeltWord()
+    {
+        const QString text = u"Какая карова даёт молоко?"_s;
+        const auto d = open(text, {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        const QStringList suggestions = dialogSpeller(QDir::tempPath()).suggestions(u"карова"_s);
+        QVERIFY(!suggestions.isEmpty());
+        QVERIFY(suggestions.size() <= 5);
+        QVERIFY(suggestions.contains(u"корова"_s));
+
+        const std::unique_ptr<QMenu> standard(box->createStandardContextMenu());
+        const std::unique_ptr<QMenu> menu(
+            spelling(*d)->createContextMenu(box, pointAt(box, int(text.indexOf(u"карова"_s)) + 2)));
+        const QStringList expected =
+            suggestions + QStringList{u"Добавить в словарь"_s, u"Пропустить"_s, u"---"_s} +
+            actionTexts(*standard);
+        QCOMPARE(actionTexts(*menu), expected);
+
+        // On a known word and on a space: the box's own menu only.
+        for (int at : {int(text.indexOf(u"даёт"_s)) + 1, 0}) {
+            const std::unique_ptr<QMenu> plain(
+                spelling(*d)->createContextMenu(box, pointAt(box, at)));
+            QCOMPARE(actionTexts(*plain), actionTexts(*standard));
+        }
+    }
+
+    void suggestionReplacesWordInOneUndoStep()
+    {
+        const QString text = u"Какая карова даёт молоко?"_s;
+        const auto d = open(text, {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        QVERIFY(!d->Command1->isEnabled());
+        const std::unique_ptr<QMenu> menu(
+            spelling(*d)->createContextMenu(box, pointAt(box, int(text.indexOf(u"карова"_s)))));
+        QAction* fix = menuEntry(*menu, u"корова"_s);
+        QVERIFY(fix);
+        fix->trigger();
+        QCOMPARE(box->toPlainText(), u"Какая корова даёт молоко?"_s);
+        QCOMPARE(underlined(box), QStringList{});
+        QVERIFY(d->Command1->isEnabled());
+        box->undo();
+        QCOMPARE(box->toPlainText(), text);
+        box->redo();
+        QCOMPARE(box->toPlainText(), u"Какая корова даёт молоко?"_s);
+    }
+
+    void rightClickOpensTheMenuAndAChoiceApplies()
+    {
+        const QString text = u"Превет всем"_s;
+        const auto d = open(text, {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QStringList seen;
+        QTimer::singleShot(0, d.get(), [&seen] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen = actionTexts(*menu);
+            if (QAction* fix = menuEntry(*menu, u"Привет"_s))
+                fix->trigger();
+            menu->close();
+        });
+        const QPoint at = pointAt(box, 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(box->viewport(), &event);
+        QVERIFY2(seen.contains(u"Привет"_s), qPrintable(seen.join(u" | "_s)));
+        QCOMPARE(box->toPlainText(), u"Привет всем"_s);
+    }
+
+    void addToDictionaryClearsEveryBoxAndSaves()
+    {
+        const auto d = open(u"Что такое флюггегехаймен?"_s,
+                            {u"флюггегехаймен"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QCOMPARE(underlined(d->Text1(1)), QStringList{u"флюггегехаймен"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        const std::unique_ptr<QMenu> menu(spelling(*d)->createContextMenu(box, pointAt(box, 12)));
+        QAction* add = menuEntry(*menu, u"Добавить в словарь"_s);
+        QVERIFY(add);
+        add->trigger();
+        QCOMPARE(underlined(box), QStringList{});
+        QCOMPARE(underlined(d->Text1(1)), QStringList{});
+        QCOMPARE(readFileBytes(dictionaryFile()), u"флюггегехаймен\n"_s.toUtf8());
+        QCOMPARE(box->toPlainText(), u"Что такое флюггегехаймен?"_s);
+        QCOMPARE(m_messages->count(), 0);
+        // Drawing the text anew is no edit: nothing to store, nothing to undo.
+        QVERIFY(!d->Command1->isEnabled());
+        QVERIFY(!box->document()->isUndoAvailable());
+    }
+
+    void skipClearsTheWordWithoutSaving()
+    {
+        const auto d = open(u"Что такое кракозябра?"_s,
+                            {u"кракозябра"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        const std::unique_ptr<QMenu> menu(spelling(*d)->createContextMenu(box, pointAt(box, 12)));
+        QAction* skip = menuEntry(*menu, u"Пропустить"_s);
+        QVERIFY(skip);
+        skip->trigger();
+        QCOMPARE(underlined(box), QStringList{});
+        QCOMPARE(underlined(d->Text1(1)), QStringList{});
+        QVERIFY(!QFileInfo::exists(dictionaryFile()));
+        QVERIFY(!d->Command1->isEnabled());
+    }
+
+    void failedAddIsReportedAndWordStaysUnderlined()
+    {
+        const auto d = open(u"Что такое бубубурбуль?"_s,
+                            {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QVERIFY(QDir().mkpath(dictionaryFile())); // a folder where the file would go
+        QPlainTextEdit* box = d->Text1(0);
+        const std::unique_ptr<QMenu> menu(spelling(*d)->createContextMenu(box, pointAt(box, 12)));
+        QAction* add = menuEntry(*menu, u"Добавить в словарь"_s);
+        QVERIFY(add);
+        add->trigger();
+        QCOMPARE(m_messages->count(), 1);
+        QVERIFY(m_messages->texts().value(0).contains(u"№"_s));
+        QCOMPARE(underlined(box), QStringList{u"бубубурбуль"_s});
+    }
+
+    void withoutDictionariesTheMenuSaysWhatToInstall()
+    {
+        QTemporaryDir empty;
+        spell::Speller speller(QStringList{empty.path()});
+        QWidget window;
+        QPlainTextEdit box(&window);
+        SpellChecking checking(speller, &window);
+        checking.attach(&box);
+        box.setPlainText(u"Какая карова даёт малако?"_s);
+        QCOMPARE(underlined(&box), QStringList{});
+
+        const std::unique_ptr<QMenu> standard(box.createStandardContextMenu());
+        const std::unique_ptr<QMenu> menu(checking.createContextMenu(&box, pointAt(&box, 8)));
+        const QStringList expected = QStringList{speller.note(), u"---"_s} + actionTexts(*standard);
+        QCOMPARE(actionTexts(*menu), expected);
+        QVERIFY(!menu->actions().first()->isEnabled());
+        QVERIFY(speller.note().contains(u"hunspell-ru"_s));
+        QCOMPARE(box.toPlainText(), u"Какая карова даёт малако?"_s);
+    }
+};
+
+QBE_UI_TEST_MAIN(TestSpellChecking)
+#include "tst_spellchecking.moc"
