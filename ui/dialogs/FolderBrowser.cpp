@@ -126,15 +126,6 @@ void setDriveSource(DriveSource source)
     driveSource() = std::move(source);
 }
 
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
-
 QString joinPath(const QString& folder, const QString& name)
 {
     if (folder.endsWith(QDir::separator()))
@@ -461,15 +452,16 @@ QString FolderBrowser::selectedFile() const
 void FolderBrowser::RestoreFolder(SettingsStore& settings, bool writePath)
 {
     m_pathSettings = writePath ? &settings : nullptr;
-    bool isNumber = false;
-    const double savePath =
-        QLocale::c().toDouble(keys::read(settings, keys::SavePath).trimmed(), &isNumber);
-    if (!isNumber) {
-        enterFolder(driveFolder(drive()));
-        return;
-    }
-    if (savePath == 1)
+    switch (keys::startFolder(settings)) {
+    case keys::StartFolder::Remembered:
         enterFolder(keys::read(settings, keys::Path));
+        break;
+    case keys::StartFolder::DriveFolder:
+        enterFolder(driveFolder(drive()));
+        break;
+    case keys::StartFolder::Unchanged:
+        break;
+    }
 }
 
 } // namespace qb::ui

@@ -5,6 +5,7 @@
 #include "ui/dialogs/Placement.h"
 
 #include "settings/Conversions.h"
+#include "settings/RecentFiles.h"
 #include "settings/SettingsKeys.h"
 
 #include <QCheckBox>
@@ -237,7 +238,7 @@ void Form7::loadSettings()
 
     const SettingsStore& s = m_host.settings();
     auto load = [&s](QCheckBox* box, const keys::Key& key) {
-        box->setChecked(checkBoxState(keys::read(s, key)) == 1);
+        box->setChecked(keys::flag(s, key));
     };
     load(m_check1[0], keys::SavePosition);
     load(m_check1[1], keys::SavePath);
@@ -370,8 +371,7 @@ void Form7::Command2_Click()
     keys::write(s, keys::AlwaysSave, flagText(m_check4[0]));
     keys::write(s, keys::TimeSave, flagText(m_check4[1]));
     if (m_check3[1]->isChecked()) {
-        for (int i = 1; i <= keys::FileListSize; ++i)
-            keys::write(s, keys::fileListEntry(i), QString());
+        RecentFiles(s).clear();
         m_host.hideRecentFiles();
     }
     done(QDialog::Accepted);
