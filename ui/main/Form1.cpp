@@ -103,9 +103,8 @@ void Form1::placeOnScreen()
         if (centre)
             return QPoint(desk.x() + (desk.width() - frame.width()) / 2,
                           desk.y() + (desk.height() - frame.height()) / 2);
-        // No lower bound: a negative stored edge is used as stored.
-        return QPoint(std::min(storedX, desk.x() + desk.width() - frame.width()),
-                      std::min(storedY, desk.y() + desk.height() - frame.height()));
+        // The whole title bar on a screen, whatever was stored.
+        return keepOnScreen(QPoint(storedX, storedY), frame, screenAreas());
     });
 }
 

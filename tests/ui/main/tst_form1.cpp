@@ -297,8 +297,13 @@ void TestForm1::startUpPosition_data()
     QTest::newRow("restored") << u"1"_s << u"0"_s << u"37"_s << u"21"_s << u"37"_s << u"21"_s;
     QTest::newRow("beyond the screen: flush")
         << u"1"_s << u"0"_s << u"99999"_s << u"88888"_s << u"r"_s << u"b"_s;
-    QTest::newRow("negative kept")
-        << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"-50"_s << u"-20"_s;
+    // Never a title bar off the screen, however far off the stored edge is.
+    QTest::newRow("negative: brought on screen")
+        << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"0"_s << u"0"_s;
+    QTest::newRow("far off: brought on screen")
+        << u"1"_s << u"0"_s << u"-99999999"_s << u"-99999999"_s << u"0"_s << u"0"_s;
+    QTest::newRow("left far off, top on screen")
+        << u"1"_s << u"0"_s << u"-99999999"_s << u"40"_s << u"0"_s << u"40"_s;
     QTest::newRow("fraction") << u"1"_s << u"0"_s << u"12.6"_s << u"3.2"_s << u"13"_s << u"3"_s;
     QTest::newRow("not a number: 0") << u"1"_s << u"0"_s << u"abc"_s << u""_s << u"0"_s << u"0"_s;
     QTest::newRow("centred wins") << u"1"_s << u"1"_s << u"37"_s << u"21"_s << u"c"_s << u"c"_s;
