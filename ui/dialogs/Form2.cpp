@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +50,18 @@ bool isPlainFileName(const QString& name)
             return false;
     }
     return true;
+}
+
+// File systems take names of at most 255 units: bytes of the name as it is
+// stored here, UTF-16 units on Windows.
+bool fitsFileSystem(const QString& name)
+{
+    constexpr qsizetype MaxName = 255;
+#ifdef Q_OS_WIN
+    return name.size() <= MaxName;
+#else
+    return QFile::encodeName(name).size() <= MaxName;
+#endif
 }
 
 } // namespace
@@ -345,12 +358,17 @@ void Form2::acceptOpen()
     const QString name = m_lists->selectedFile();
     if (name.isEmpty())
         return;
-    // A file its preview could not read to the end is not opened: under its name
-    // the next save would write the unread part away. The loader has said why.
-    if (m_host.loadFailed())
-        return;
     m_host.BaseName = joinPath(m_lists->folder(), name);
     m_host.BaseNF = name;
+    // A file its preview could not read to the end is not opened: under its name
+    // the next save would write the unread part away. Read once more, the loader
+    // says again why (or the file has been mended since and opens).
+    if (m_host.loadFailed()) {
+        const BusyWindow busy(this);
+        m_host.LoadBase();
+        if (m_host.loadFailed())
+            return;
+    }
     m_host.BaseInfo();
     m_host.SaveBase = true;
     m_host.ReloadCombo();
@@ -365,7 +383,7 @@ void Form2::acceptSave()
         return;
     const QString name = typed + u".qb"_s + QString::number(Combo1->currentIndex());
     const QString path = joinPath(m_lists->folder(), name);
-    if (!isPlainFileName(typed)) {
+    if (!isPlainFileName(typed) || !fitsFileSystem(name)) {
         // It would name a file in another folder, or none: nothing is written.
         m_host.report(Failure::fromNumber(FailNo::BadFileName));
         return;

@@ -268,7 +268,12 @@ void Form6::ShowValue()
     value->setText(SizeText);
 
     const int top = (m_sizeRow->height() - Combo1->height()) / 2;
-    value->setFixedSize(value->sizeHint().width(), m_sizeRow->height());
+    // The width of this text, not sizeHint(): that never drops below the last
+    // fixed width, so the row would stay as wide as its widest value.
+    const QMargins margins = value->contentsMargins();
+    const int width = value->fontMetrics().horizontalAdvance(SizeText) + 2 * value->margin() +
+                      margins.left() + margins.right();
+    value->setFixedSize(width, m_sizeRow->height());
     value->move(0, 0);
     Combo1->move(value->geometry().right() + 1 + twips(45), top);
     const bool decimals = unit != Byte && unit != Bit;

@@ -331,13 +331,12 @@ void Form7::Text1_Change()
 {
     EnableSave();
     const double n = lenientNumber(Text1->text());
-    // Each correction changes the text, which runs this rule again for it.
-    if (n < IntervalMin) {
-        Text1->setText(QString::number(IntervalMin));
-        return;
-    }
-    if (n > IntervalMax) {
-        Text1->setText(QString::number(IntervalMax));
+    // Each correction changes the text, which runs this rule again for it. The
+    // corrected text is selected: the next digit typed replaces it instead of
+    // joining it ("1" and a typed 7 would read 17).
+    if (n < IntervalMin || n > IntervalMax) {
+        Text1->setText(QString::number(n < IntervalMin ? IntervalMin : IntervalMax));
+        Text1->selectAll();
         return;
     }
     const QString tip = intervalTip(n);

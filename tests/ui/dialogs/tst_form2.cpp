@@ -439,12 +439,24 @@ private slots:
         d->activateWindow();
         const int row = d->lists()->fileNames().indexOf(u"broken.qb1"_s);
         QVERIFY(row >= 0);
+        const QString overflow = u"Переполнение (№6)."_s;
+        // The preview says why; so does every try to open it.
         doubleClickRow(d->File1, d->File1->model()->index(row, 0));
-        QCOMPARE(host().failures, QStringList{u"Переполнение (№6)."_s});
+        QCOMPARE(host().failures, (QStringList{overflow, overflow}));
         pressKey(d->File1, Qt::Key_Return);
+        QCOMPARE(host().failures, (QStringList{overflow, overflow, overflow}));
         QVERIFY(d->isVisible());
         QVERIFY(!calls().contains(u"AddFile "_s + path(u"broken.qb1"_s)));
         QVERIFY(!calls().contains(u"ReloadCombo"_s));
+
+        // Mended since its preview, it opens.
+        writeSampleBase(path(u"broken.qb1"_s), 2);
+        pressKey(d->File1, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(host().failures.size(), 3);
+        QCOMPARE(host().BaseName, path(u"broken.qb1"_s));
+        QCOMPARE(store().count(), 2);
+        d->show();
 
         // A good file is opened as ever.
         QVERIFY(select(*d, u"beta.qb2"_s));
@@ -565,17 +577,47 @@ private slots:
         QCOMPARE(host().BaseName, QDir::toNativeSeparators(QDir::rootPath()) + u"корень.qb0"_s);
     }
 
+    void refusesANameTheFileSystemRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a folder in it") << u"a/b"_s;
+        // 255 bytes at the most, with ".qb0": 251 ASCII letters, or 125 Cyrillic ones.
+        QTest::newRow("256 bytes") << QString(252, u'x');
+        QTest::newRow("Cyrillic, 256 bytes") << QString(126, u'ж');
+        QTest::newRow("far too long") << QString(4000, u'y');
+    }
     void refusesANameTheFileSystemRefuses()
     {
+        QFETCH(QString, typed);
         host().BaseName = u"New"_s;
         QVERIFY(QDir(folder()).mkpath(u"a"_s));
         auto d = open(SaveTitle);
-        d->Text1->setText(u"a/b"_s);
+        d->Text1->setText(typed);
         d->Command1->click();
         QCOMPARE(host().failures, QStringList{Failure::fromNumber(FailNo::BadFileName).text()});
         QVERIFY(d->isVisible());
         QCOMPARE(host().BaseName, u"New"_s);
         QVERIFY(!host().SaveBase);
+    }
+
+    // The longest name the file system takes is saved under.
+    void takesTheLongestName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("255 bytes") << QString(251, u'x');
+        QTest::newRow("Cyrillic, 254 bytes") << QString(125, u'ж');
+    }
+    void takesTheLongestName()
+    {
+        QFETCH(QString, typed);
+        auto d = open(SaveTitle);
+        d->Text1->setText(typed);
+        d->Command1->click();
+        QVERIFY(host().failures.isEmpty());
+        QVERIFY(!d->isVisible());
+        QCOMPARE(host().BaseNF, typed + u".qb0"_s);
+        // The name the dialog gives can be created.
+        QVERIFY(writeRawFile(host().BaseName, "x"));
     }
 
     void exitPutsTheEditedBaseBack_data()

@@ -455,6 +455,12 @@ private slots:
         QCOMPARE(d->Label2(0)->text(), Form6::sizeValue(big.size(), Form6::KiloByte, 0));
         d->Combo2->setCurrentIndex(2);
         QCOMPARE(d->Label2(0)->text(), Form6::sizeValue(big.size(), Form6::KiloByte, 2));
+
+        // A short value after a wide one: the row closes up again.
+        d->Combo2->setCurrentIndex(1);
+        d->Combo1->setCurrentIndex(Form6::MegaByte);
+        checkPlaces("MB again");
+        QCOMPARE(geometry(d->Combo1).left(), shortUnitsAt);
     }
 
     // A unit chosen by hand holds until the next count or folder change while

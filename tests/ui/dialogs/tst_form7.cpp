@@ -523,6 +523,35 @@ private slots:
 
     // From the menu, over the real main window: clearing hides the recent
     // entries at once.
+    // A text the rule corrects is selected, so the digits typed next replace it.
+    void typingAfterACorrection_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<" is a Backspace
+        QTest::addColumn<QString>("interval");
+        QTest::newRow("emptied, then 25") << u"<25"_s << u"25"_s;
+        QTest::newRow("emptied, then 7") << u"<7"_s << u"7"_s;
+        QTest::newRow("emptied twice, then 45") << u"<<45"_s << u"45"_s;
+        QTest::newRow("0, then 3") << u"03"_s << u"3"_s;
+        QTest::newRow("75 gives 60, then 5") << u"755"_s << u"5"_s;
+        QTest::newRow("emptied, then 75") << u"<75"_s << u"60"_s;
+    }
+    void typingAfterACorrection()
+    {
+        QFETCH(QString, typed);
+        settings().set(keys::TimeSave, u"1"_s);
+        const auto d = open();
+        QVERIFY(d->Text1->isEnabled());
+        d->Text1->setFocus();
+        d->Text1->selectAll();
+        for (const QChar c : typed) {
+            if (c == u'<')
+                QTest::keyClick(d->Text1, Qt::Key_Backspace);
+            else
+                typeText(d->Text1, QString(c));
+        }
+        QTEST(d->Text1->text(), "interval");
+    }
+
     void clearFromTheMainWindow()
     {
         WindowEnv env;
