@@ -149,15 +149,23 @@ QString saveStartCaption();
 // Number of saves that ran inside `action`, told by the caption each one starts with.
 int countSaves(QWidget& window, const std::function<void()>& action);
 
-// A table of controls: columns "name" (object name), "caption" and "tip", one
-// row per control, named by the control.
+// A table of controls: columns "name" (object name), "caption", "tip" and
+// "spoken" (spokenName()), one row per control, named by the control.
 void addControlColumns();
-void controlRow(const QString& name, const QString& caption, const QString& tip);
+void controlRow(const QString& name, const QString& caption, const QString& tip,
+                const QString& spoken);
 // What a control shows as its caption: a frame's title, a button's or a
 // label's text, a text box's text; empty for other controls.
 QString shownCaption(const QWidget* w);
 // The tooltip the user sees over a control (a marquee's is its text's).
 QString shownTip(const QWidget* w);
+// The name a screen reader speaks for a widget: its accessible name, or what Qt
+// makes of its caption or its label.
+QString spokenName(QWidget* w);
+// Every control of `window` (buttons, boxes, lists, text and display boxes)
+// whose spoken name is missing, has no letter to speak, or is also another
+// control's; "objectName: why" each. Empty when all is right.
+QStringList unnamedControls(QWidget* window);
 
 // One key event per character: text typed as the user would. QTest::keyClicks
 // cannot send Cyrillic.

@@ -198,6 +198,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QObject(parent)
     Drive1 = new QComboBox(parent);
     Drive1->setObjectName(u"Drive1"_s);
     Drive1->setToolTip(u"Текущий диск"_s);
+    Drive1->setAccessibleName(u"Текущий диск"_s);
 
     auto* dirs = new FolderTree(parent);
     Dir1 = dirs;

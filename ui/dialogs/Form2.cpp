@@ -229,6 +229,7 @@ void Form2::createControls()
     Combo2 = new QComboBox(Frame1);
     Combo2->setObjectName(u"Combo2"_s);
     Combo2->setToolTip(u"Список секций"_s);
+    Combo2->setAccessibleName(u"Секция информации"_s);
     Command2 = new QPushButton(u"Выход"_s, Frame1);
     Command2->setObjectName(u"Command2"_s);
     Command2->setToolTip(u"Выйти"_s);

@@ -137,12 +137,15 @@ void Form6::createControls()
     Combo1 = new QComboBox(m_sizeRow);
     Combo1->setObjectName(u"Combo1"_s);
     Combo1->setToolTip(u"Единицы измерения для отображения размера"_s);
+    Combo1->setAccessibleName(u"Единицы измерения"_s);
     Combo1->setFont(boldFont(Combo1));
     Combo2 = new QComboBox(m_sizeRow);
     Combo2->setObjectName(u"Combo2"_s);
     Combo2->setToolTip(u"Количество знаков после целого"_s);
+    Combo2->setAccessibleName(u"Точность"_s);
     Combo2->setFont(boldFont(Combo2));
     Combo2->addItems({u"0"_s, u"1"_s, u"2"_s});
+    m_label1[3]->setBuddy(Combo2);
 
     Check1 = new QCheckBox(u"Авто размер"_s, Frame1);
     Check1->setObjectName(u"Check1"_s);

@@ -163,10 +163,13 @@ void Form7::createControls()
         box(u"Всегда"_s, u"Check4"_s, 0, u"Сохранять файл после каждого изменения"_s, m_frame[3]);
     auto* timed = new IntervalCheckBox(u"Каждые ХХХ минут"_s, m_frame[3]);
     m_check4[1] = makeBox(timed, u"Check4"_s, 1, QString(), m_frame[3]);
+    // Its caption holds a placeholder under the interval box; read aloud it says nothing.
+    m_check4[1]->setAccessibleName(u"Сохранять через заданное число минут"_s);
 
     Text1 = new QLineEdit(u"Text"_s, timed);
     Text1->setObjectName(u"Text1"_s);
     Text1->setToolTip(u"Интервал в минутах"_s);
+    Text1->setAccessibleName(u"Интервал автосохранения в минутах"_s);
     Text1->setEnabled(false);
     Text1->setValidator(new TypingLimit(Text1));
     Text1->setAlignment(Qt::AlignCenter);
@@ -237,9 +240,7 @@ void Form7::loadSettings()
         setWindowIcon(owner->windowIcon());
 
     const SettingsStore& s = m_host.settings();
-    auto load = [&s](QCheckBox* box, const keys::Key& key) {
-        box->setChecked(keys::flag(s, key));
-    };
+    auto load = [&s](QCheckBox* box, const keys::Key& key) { box->setChecked(keys::flag(s, key)); };
     load(m_check1[0], keys::SavePosition);
     load(m_check1[1], keys::SavePath);
     load(m_check2[0], keys::Centered);

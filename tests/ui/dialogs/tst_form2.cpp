@@ -178,26 +178,38 @@ private slots:
 
     // Captions and tooltips as the user reads them; "фала" is the program's own
     // spelling and stays.
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        auto d = open(SaveTitle);
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void controls_data()
     {
         addControlColumns();
-        controlRow(u"Drive1"_s, QString(), u"Текущий диск"_s);
-        controlRow(u"Dir1"_s, QString(), u"Текущая папка"_s);
-        controlRow(u"File1"_s, QString(), u"Список файлов в папке"_s);
-        controlRow(u"Text1"_s, u"UnNamed"_s, u"Имя сохраняемого файла"_s);
-        controlRow(u"Command1"_s, u"<"_s, u"Сохранить"_s);
-        controlRow(u"Label1"_s, u"Базы вопросов"_s, QString());
-        controlRow(u"Combo1"_s, QString(), u"Тип базы вопросов"_s);
-        controlRow(u"Frame1"_s, u"Информация"_s, QString());
-        controlRow(u"Label2_0"_s, u"Имя файла:"_s, QString());
-        controlRow(u"Label2_1"_s, u"Размер:"_s, QString());
-        controlRow(u"Label2_2"_s, u"Количество вопросов:"_s, QString());
-        controlRow(u"Marquee1"_s, QString(), u"Имя выбранного файла"_s);
-        controlRow(u"Marquee2"_s, QString(), u"Размер выбранного фала"_s);
-        controlRow(u"Marquee3"_s, QString(), u"Количество вопросов в выбранном файле"_s);
-        controlRow(u"Combo2"_s, QString(), u"Список секций"_s);
-        controlRow(u"Marquee4"_s, QString(), u"Значение текущей секции"_s);
-        controlRow(u"Command2"_s, u"Выход"_s, u"Выйти"_s);
+        controlRow(u"Drive1"_s, QString(), u"Текущий диск"_s, u"Текущий диск"_s);
+        controlRow(u"Dir1"_s, QString(), u"Текущая папка"_s, u"Текущая папка"_s);
+        controlRow(u"File1"_s, QString(), u"Список файлов в папке"_s, u"Список файлов в папке"_s);
+        controlRow(u"Text1"_s, u"UnNamed"_s, u"Имя сохраняемого файла"_s,
+                   u"Имя сохраняемого файла"_s);
+        controlRow(u"Command1"_s, u"<"_s, u"Сохранить"_s, u"Сохранить"_s);
+        controlRow(u"Label1"_s, u"Базы вопросов"_s, QString(), u"Базы вопросов"_s);
+        controlRow(u"Combo1"_s, QString(), u"Тип базы вопросов"_s, u"Базы вопросов"_s);
+        controlRow(u"Frame1"_s, u"Информация"_s, QString(), u"Информация"_s);
+        controlRow(u"Label2_0"_s, u"Имя файла:"_s, QString(), u"Имя файла:"_s);
+        controlRow(u"Label2_1"_s, u"Размер:"_s, QString(), u"Размер:"_s);
+        controlRow(u"Label2_2"_s, u"Количество вопросов:"_s, QString(), u"Количество вопросов:"_s);
+        controlRow(u"Marquee1"_s, QString(), u"Имя выбранного файла"_s, u"Имя выбранного файла"_s);
+        controlRow(u"Marquee2"_s, QString(), u"Размер выбранного фала"_s,
+                   u"Размер выбранного фала"_s);
+        controlRow(u"Marquee3"_s, QString(), u"Количество вопросов в выбранном файле"_s,
+                   u"Количество вопросов в выбранном файле"_s);
+        controlRow(u"Combo2"_s, QString(), u"Список секций"_s, u"Секция информации"_s);
+        controlRow(u"Marquee4"_s, QString(), u"Значение текущей секции"_s,
+                   u"Значение текущей секции"_s);
+        controlRow(u"Command2"_s, u"Выход"_s, u"Выйти"_s, u"Выход"_s);
     }
     void controls()
     {
@@ -209,6 +221,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(shownCaption(w), caption);
         QCOMPARE(shownTip(w), tip);
+        QTEST(spokenName(w), "spoken");
         if (auto* marquee = qobject_cast<Marquee*>(w)) {
             // The three values bold without a border; the section larger, plain, framed.
             const bool section = marquee == d->Marquee4;

@@ -169,6 +169,14 @@ private slots:
         QDir::setCurrent(m_startFolder);
     }
 
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        const auto d = open();
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void window()
     {
         QVERIFY(showOwner(host(), Qt::red));
@@ -199,24 +207,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<bool>("bold");
-        auto row = [](const char* name, const QString& text, const QString& tip, bool bold) {
-            QTest::newRow(name) << QString::fromLatin1(name) << text << tip << bold;
+        QTest::addColumn<QString>("spoken");
+        auto row = [](const char* name, const QString& text, const QString& tip, bool bold,
+                      const QString& spoken) {
+            QTest::newRow(name) << QString::fromLatin1(name) << text << tip << bold << spoken;
         };
-        row("Drive1", QString(), u"Текущий диск"_s, false);
-        row("Dir1", QString(), u"Текущая папка"_s, false);
-        row("File1", QString(), u"Список файлов в папке"_s, false);
-        row("Frame1", u"Информация"_s, QString(), false);
-        row("Label1_0", u"Размер файла:"_s, QString(), false);
-        row("Label2_0", u"0"_s, u"Размер файла"_s, true);
-        row("Combo1", u"Байт"_s, u"Единицы измерения для отображения размера"_s, true);
-        row("Label1_3", u"Точность:"_s, QString(), false);
-        row("Combo2", u"1"_s, u"Количество знаков после целого"_s, true);
-        row("Check1", u"Авто размер"_s, u"Автоматический выбор единиц измерения"_s, false);
-        row("Label1_1", u"Количество вопросов:"_s, QString(), false);
-        row("Label2_1", u"0"_s, u"Количество вопросов в выделенных файлах"_s, true);
-        row("Label1_2", u"Выделено фалов:"_s, QString(), false);
+        row("Drive1", QString(), u"Текущий диск"_s, false, u"Текущий диск"_s);
+        row("Dir1", QString(), u"Текущая папка"_s, false, u"Текущая папка"_s);
+        row("File1", QString(), u"Список файлов в папке"_s, false, u"Список файлов в папке"_s);
+        row("Frame1", u"Информация"_s, QString(), false, u"Информация"_s);
+        row("Label1_0", u"Размер файла:"_s, QString(), false, u"Размер файла:"_s);
+        row("Label2_0", u"0"_s, u"Размер файла"_s, true, u"0"_s);
+        row("Combo1", u"Байт"_s, u"Единицы измерения для отображения размера"_s, true,
+            u"Единицы измерения"_s);
+        row("Label1_3", u"Точность:"_s, QString(), false, u"Точность:"_s);
+        row("Combo2", u"1"_s, u"Количество знаков после целого"_s, true, u"Точность"_s);
+        row("Check1", u"Авто размер"_s, u"Автоматический выбор единиц измерения"_s, false,
+            u"Авто размер"_s);
+        row("Label1_1", u"Количество вопросов:"_s, QString(), false, u"Количество вопросов:"_s);
+        row("Label2_1", u"0"_s, u"Количество вопросов в выделенных файлах"_s, true, u"0"_s);
+        row("Label1_2", u"Выделено фалов:"_s, QString(), false, u"Выделено фалов:"_s);
         // The count of listed files shows from the start.
-        row("Label2_2", u"0 из 4"_s, u"Количество выделеных файлов"_s, true);
+        row("Label2_2", u"0 из 4"_s, u"Количество выделеных файлов"_s, true, u"0 из 4"_s);
     }
     void controls()
     {
@@ -227,6 +239,7 @@ private slots:
         const auto d = open();
         QWidget* w = d->findChild<QWidget*>(name);
         QVERIFY(w);
+        QTEST(spokenName(w), "spoken");
         QString shown;
         if (auto* label = qobject_cast<QLabel*>(w))
             shown = label->text();

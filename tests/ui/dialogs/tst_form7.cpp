@@ -129,6 +129,14 @@ private slots:
     void init() { m_host = std::make_unique<FakeHost>(); }
     void cleanup() { m_host.reset(); }
 
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        const auto d = open();
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void window()
     {
         QVERIFY(showOwner(host(), Qt::green));
@@ -152,26 +160,32 @@ private slots:
     void controls_data()
     {
         addControlColumns();
-        controlRow(u"Frame1_0"_s, u"При запуске"_s, QString());
-        controlRow(u"Frame1_1"_s, u"При выходе"_s, QString());
-        controlRow(u"Frame1_2"_s, u"Список фалов"_s, QString());
-        controlRow(u"Frame1_3"_s, u"Автосохранение"_s, QString());
+        controlRow(u"Frame1_0"_s, u"При запуске"_s, QString(), u"При запуске"_s);
+        controlRow(u"Frame1_1"_s, u"При выходе"_s, QString(), u"При выходе"_s);
+        controlRow(u"Frame1_2"_s, u"Список фалов"_s, QString(), u"Список фалов"_s);
+        controlRow(u"Frame1_3"_s, u"Автосохранение"_s, QString(), u"Автосохранение"_s);
         controlRow(u"Check2_0"_s, u"Расположить по центру"_s,
-                   u"При запуске распологать по центру экрана"_s);
+                   u"При запуске распологать по центру экрана"_s, u"Расположить по центру"_s);
         controlRow(u"Check2_1"_s, u"Загрузить последний файл"_s,
-                   u"При запуске загрузить последний просмотренный файл"_s);
+                   u"При запуске загрузить последний просмотренный файл"_s,
+                   u"Загрузить последний файл"_s);
         controlRow(u"Check1_0"_s, u"Запомнить позицию"_s,
-                   u"При выходе запоминать позицию на экране"_s);
-        controlRow(u"Check1_1"_s, u"Запомнить папку"_s, u"Запоминать текущую папку при выходе"_s);
+                   u"При выходе запоминать позицию на экране"_s, u"Запомнить позицию"_s);
+        controlRow(u"Check1_1"_s, u"Запомнить папку"_s, u"Запоминать текущую папку при выходе"_s,
+                   u"Запомнить папку"_s);
         controlRow(u"Check3_1"_s, u"Очистить"_s,
-                   u"При нажатии кнопки сохранить очистить список просмотренных файлов"_s);
-        controlRow(u"Check4_0"_s, u"Всегда"_s, u"Сохранять файл после каждого изменения"_s);
-        controlRow(u"Check4_1"_s, u"Каждые ХХХ минут"_s, tip10);
-        controlRow(u"Text1"_s, u"10"_s, u"Интервал в минутах"_s);
-        controlRow(u"Command2"_s, u"Сохранить"_s, u"Сохранить настройки"_s);
+                   u"При нажатии кнопки сохранить очистить список просмотренных файлов"_s,
+                   u"Очистить"_s);
+        controlRow(u"Check4_0"_s, u"Всегда"_s, u"Сохранять файл после каждого изменения"_s,
+                   u"Всегда"_s);
+        controlRow(u"Check4_1"_s, u"Каждые ХХХ минут"_s, tip10,
+                   u"Сохранять через заданное число минут"_s);
+        controlRow(u"Text1"_s, u"10"_s, u"Интервал в минутах"_s,
+                   u"Интервал автосохранения в минутах"_s);
+        controlRow(u"Command2"_s, u"Сохранить"_s, u"Сохранить настройки"_s, u"Сохранить"_s);
         controlRow(u"Command1"_s, u"Настройки по умолчанию"_s,
-                   u"Сбросить все настройки по умолчанию"_s);
-        controlRow(u"Command3"_s, u"Отмена"_s, u"Выход без сохранения"_s);
+                   u"Сбросить все настройки по умолчанию"_s, u"Настройки по умолчанию"_s);
+        controlRow(u"Command3"_s, u"Отмена"_s, u"Выход без сохранения"_s, u"Отмена"_s);
     }
     void controls()
     {
@@ -183,6 +197,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(shownCaption(w), caption);
         QCOMPARE(w->toolTip(), tip);
+        QTEST(spokenName(w), "spoken");
     }
 
     // The interval box covers the placeholder and only it, so the row reads
