@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::test {
@@ -190,6 +192,49 @@ QByteArray secondQuestionUndecodable()
                       "    \x01\x02\x03\x04\x05\r\n"
                       "    \x01\xFF\xFF\x02\x03\x04\x05\r\n"
                       "End Section\r\n");
+}
+
+QByteArray emptyRecords(int n)
+{
+    QByteArray bytes("Section Questions\r\n");
+    bytes.reserve(bytes.size() + qsizetype(n) * 11 + 16);
+    for (int i = 0; i < n; ++i)
+        bytes += "    \x01\x02\x03\x04\x05\r\n";
+    bytes += "End Section\r\n";
+    return bytes;
+}
+
+void addBrokenFileRows(std::initializer_list<BrokenFile> kinds)
+{
+    static const char* const names[] = {"empty",      "not a base",      "garbage",     "fifo",
+                                        "unreadable", "30001 questions", "undecodable", "vanished"};
+    QTest::addColumn<BrokenFile>("broken");
+    for (const BrokenFile kind : kinds)
+        QTest::newRow(names[int(kind)]) << kind;
+}
+
+bool writeBrokenFile(const QString& path, BrokenFile kind)
+{
+    switch (kind) {
+    case BrokenFile::Empty:
+        return writeRawFile(path, QByteArray());
+    case BrokenFile::NotABase:
+        return writeRawFile(path, "Это не база вопросов\r\n=\x01\x02\r\n");
+    case BrokenFile::Garbage:
+        return writeRawFile(path, QByteArray(70000, '\x07'));
+    case BrokenFile::Fifo:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case BrokenFile::Unreadable:
+        return writeRawFile(path, "Section Questions") &&
+               QFile::setPermissions(path, QFileDevice::WriteOwner);
+    case BrokenFile::TooMany:
+        return writeRawFile(path, emptyRecords(MaxQuest + 1));
+    case BrokenFile::Undecodable:
+        return writeRawFile(path, secondQuestionUndecodable());
+    case BrokenFile::Vanished:
+        return writeRawFile(path, "Section Questions");
+    }
+    return false;
 }
 
 bool writeRawFile(const QString& path, const QByteArray& bytes)

@@ -30,6 +30,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,26 @@ private:
 QByteArray secondQuestionUndecodable();
 // Writes bytes as they are (corrupt or hand-made files).
 bool writeRawFile(const QString& path, const QByteArray& bytes);
+// A questions section of `n` records whose fields are all empty: the cheapest
+// file of n questions.
+QByteArray emptyRecords(int n);
+
+// Files the loader cannot read whole, one vocabulary for every window's tests.
+enum class BrokenFile
+{
+    Empty,       // zero bytes
+    NotABase,    // text lines that are no section
+    Garbage,     // 70000 control bytes: one line longer than any record
+    Fifo,        // a named pipe: opening it to read would block
+    Unreadable,  // no read permission (which root ignores)
+    TooMany,     // 30001 questions
+    Undecodable, // the second question's text cannot be decoded
+    Vanished,    // a small file the test removes after it is listed
+};
+// Column "broken" and one row per kind, tagged by its name.
+void addBrokenFileRows(std::initializer_list<BrokenFile> kinds);
+// Makes `path` a file of that kind; false when it could not.
+bool writeBrokenFile(const QString& path, BrokenFile kind);
 QByteArray readFileBytes(const QString& path);
 
 // The caption every save starts with: "Выполнено: 0.0%" in the current locale.
@@ -342,6 +363,8 @@ private:
 };
 
 } // namespace qb::test
+
+Q_DECLARE_METATYPE(qb::test::BrokenFile)
 
 // A main() for QtTest objects that drive windows headless.
 #define QBE_UI_TEST_MAIN(TestClass)                                                                \

@@ -1,5 +1,6 @@
 #include "ui/dialogs/Form2.h"
 
+#include "ui/dialogs/BrowseLayout.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FolderBrowser.h"
@@ -252,14 +253,6 @@ void Form2::createControls()
     right->addWidget(File1);
     right->addLayout(name);
     right->addLayout(type);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(6);
-    left->addWidget(Drive1);
-    left->addWidget(Dir1, 1);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->addLayout(left);
-    top->addLayout(right);
 
     auto* preview = new QGridLayout(Frame1);
     preview->setHorizontalSpacing(6);
@@ -272,13 +265,7 @@ void Form2::createControls()
     preview->addWidget(Marquee4, 3, 1);
     preview->addWidget(Command2, 3, 2, Qt::AlignRight | Qt::AlignVCenter);
     preview->setColumnStretch(1, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addLayout(top);
-    layout->addWidget(Frame1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutBrowseWindow(this, *m_lists, right, 10, Frame1);
 
     connect(Combo1, &QComboBox::currentIndexChanged, this, &Form2::Combo1_Click);
     connect(Combo2, &QComboBox::currentIndexChanged, this, &Form2::Combo2_Click);

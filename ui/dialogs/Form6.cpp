@@ -1,5 +1,6 @@
 #include "ui/dialogs/Form6.h"
 
+#include "ui/dialogs/BrowseLayout.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FixedDialog.h"
@@ -186,21 +187,9 @@ void Form6::createControls()
     info->addWidget(m_label2[2], 2, 1);
     info->setColumnStretch(1, 1);
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(6);
-    left->addWidget(m_lists->Drive1);
-    left->addWidget(m_lists->Dir1);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addLayout(left);
-    top->addWidget(m_lists->File1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addLayout(top);
-    layout->addWidget(Frame1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_lists->File1);
+    layOutBrowseWindow(this, *m_lists, right, 8, Frame1);
 
     connect(m_lists, &FolderBrowser::folderChanging, this, &Form6::Dir1_Change);
     connect(m_lists, &FolderBrowser::folderChanged, this, &Form6::File1_PathChange);

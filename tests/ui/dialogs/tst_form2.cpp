@@ -44,16 +44,6 @@ void pressKey(QWidget* w, int key)
     QTest::keyClick(w, Qt::Key(key));
 }
 
-// A questions section of `records` records whose fields are all empty.
-QByteArray emptyRecords(int records)
-{
-    QByteArray out("Section Questions\r\n");
-    for (int i = 0; i < records; ++i)
-        out += "    \x01\x02\x03\x04\x05\r\n";
-    out += "End Section\r\n";
-    return out;
-}
-
 } // namespace
 
 class TestForm2 : public QObject
@@ -353,50 +343,35 @@ private slots:
 
     void badFilesGiveTheLoadersMessages_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("vanished") << u"vanished"_s;
-        QTest::newRow("zero bytes") << u"empty"_s;
-        QTest::newRow("not a base") << u"garbage"_s;
-        QTest::newRow("undecodable") << u"broken"_s;
-        QTest::newRow("fifo") << u"fifo"_s;
-        QTest::newRow("30001 questions") << u"toomany"_s;
+        addBrokenFileRows({BrokenFile::Vanished, BrokenFile::Empty, BrokenFile::Garbage,
+                           BrokenFile::Undecodable, BrokenFile::Fifo, BrokenFile::TooMany});
     }
     void badFilesGiveTheLoadersMessages()
     {
-        QFETCH(QString, kind);
+        QFETCH(BrokenFile, broken);
         const QString name = u"bad.qb1"_s;
         const QString file = path(name);
-        if (kind == u"empty"_s)
-            QVERIFY(writeRawFile(file, QByteArray()));
-        else if (kind == u"garbage"_s)
-            QVERIFY(writeRawFile(file, QByteArray(70000, '\x07')));
-        else if (kind == u"broken"_s)
-            QVERIFY(writeRawFile(file, secondQuestionUndecodable()));
-        else if (kind == u"fifo"_s)
-            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-        else if (kind == u"toomany"_s)
-            QVERIFY(writeRawFile(file, emptyRecords(MaxQuest + 1)));
-        else
-            QVERIFY(writeRawFile(file, "x"));
+        QVERIFY(writeBrokenFile(file, broken));
+        const bool vanished = broken == BrokenFile::Vanished;
 
         // What the loader says of the file on its own.
         FakeHost reference;
-        reference.BaseName = kind == u"vanished"_s ? path(u"never.qb1"_s) : file;
+        reference.BaseName = vanished ? path(u"never.qb1"_s) : file;
         reference.LoadBase();
 
         auto d = open(OpenTitle);
         d->Combo1->setCurrentIndex(2);
-        if (kind == u"vanished"_s)
+        if (vanished)
             QVERIFY(QFile::remove(file));
         QVERIFY(select(*d, name));
         QCOMPARE(host().failures, reference.failures);
-        if (kind != u"empty"_s && kind != u"garbage"_s)
+        if (broken != BrokenFile::Empty && broken != BrokenFile::Garbage)
             QVERIFY(!host().failures.isEmpty());
         QCOMPARE(d->Marquee1->Caption(), u" bad.qb1 "_s);
         QCOMPARE(d->Marquee3->Caption(), u' ' + reference.store().QuestText[0] + u' ');
-        if (kind == u"vanished"_s)
+        if (vanished)
             QCOMPARE(d->Marquee2->Caption(), u" неизвестен "_s);
-        if (kind == u"empty"_s) {
+        if (broken == BrokenFile::Empty) {
             QCOMPARE(d->Marquee2->Caption(), u" 0 Байт "_s);
             QCOMPARE(d->Marquee3->Caption(), u" 0 "_s);
         }

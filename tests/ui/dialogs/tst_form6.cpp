@@ -32,17 +32,6 @@ using namespace qb::test;
 
 namespace {
 
-// A questions section of `n` empty records: the cheapest file of n questions.
-QByteArray emptyRecords(int n)
-{
-    QByteArray bytes("Section Questions\r\n");
-    bytes.reserve(bytes.size() + qsizetype(n) * 11 + 16);
-    for (int i = 0; i < n; ++i)
-        bytes += "    \x01\x02\x03\x04\x05\r\n";
-    bytes += "End Section\r\n";
-    return bytes;
-}
-
 qint64 fileSize(const QString& path)
 {
     return QFileInfo(path).size();
@@ -566,33 +555,18 @@ private slots:
     // counts, its question count is what the store holds, and the pass goes on.
     void badFiles_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("empty") << u"empty"_s;
-        QTest::newRow("not a base") << u"text"_s;
-        QTest::newRow("FIFO") << u"fifo"_s;
-        QTest::newRow("unreadable") << u"unreadable"_s;
-        QTest::newRow("30001 questions") << u"toomany"_s;
-        QTest::newRow("undecodable") << u"undecodable"_s;
-        QTest::newRow("removed after listing") << u"removed"_s;
+        addBrokenFileRows({BrokenFile::Empty, BrokenFile::NotABase, BrokenFile::Fifo,
+                           BrokenFile::Unreadable, BrokenFile::TooMany, BrokenFile::Undecodable,
+                           BrokenFile::Vanished});
     }
     void badFiles()
     {
-        QFETCH(QString, kind);
-        if (kind == u"unreadable"_s && geteuid() == 0)
+        QFETCH(BrokenFile, broken);
+        if (broken == BrokenFile::Unreadable && geteuid() == 0)
             QSKIP("permissions do not hold for root");
         const QString bad = inBases(u"bad.qb2"_s);
-        if (kind == u"fifo"_s)
-            QCOMPARE(mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
-        else if (kind == u"text"_s)
-            QVERIFY(writeRawFile(bad, "Это не база вопросов\r\n=\x01\x02\r\n"));
-        else if (kind == u"toomany"_s)
-            QVERIFY(writeRawFile(bad, emptyRecords(MaxQuest + 1)));
-        else if (kind == u"undecodable"_s)
-            QVERIFY(writeRawFile(bad, secondQuestionUndecodable()));
-        else
-            QVERIFY(writeRawFile(bad, kind == u"empty"_s ? QByteArray() : "Section Questions"));
-        if (kind == u"unreadable"_s)
-            QVERIFY(QFile::setPermissions(bad, QFileDevice::WriteOwner));
+        QVERIFY(writeBrokenFile(bad, broken));
+        const bool vanished = broken == BrokenFile::Vanished;
 
         // The base being edited, with an unsaved change.
         host().BaseName = sampleBase(u"edited.qb0"_s, 4);
@@ -605,11 +579,11 @@ private slots:
         host().calls.clear();
 
         const auto d = open();
-        const qint64 length = kind == u"removed"_s ? 0 : fileSize(bad);
+        const qint64 length = vanished ? 0 : fileSize(bad);
         const qint64 others = fileSize(inBases(u"a.qb0"_s)) + fileSize(inBases(u"c.qb6"_s));
         click(*d, u"a.qb0"_s);
         click(*d, u"bad.qb2"_s, Qt::ControlModifier);
-        if (kind == u"removed"_s)
+        if (vanished)
             QVERIFY(QFile::remove(bad));
         // What the loader alone says and counts for the file.
         FakeHost probe;
@@ -617,7 +591,7 @@ private slots:
         probe.LoadBase();
         const QStringList expected = probe.failures;
         const int badCount = probe.store().count();
-        if (kind != u"empty"_s && kind != u"text"_s)
+        if (broken != BrokenFile::Empty && broken != BrokenFile::NotABase)
             QVERIFY(!expected.isEmpty());
         host().failures.clear();
         click(*d, u"c.qb6"_s, Qt::ControlModifier);
