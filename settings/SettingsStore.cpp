@@ -46,6 +46,10 @@ QString nativeFolder(QSettings::Scope scope)
     return name.left(name.size() - tail.size());
 }
 
+// The program's own keys fill a few kilobytes; QSettings would read a larger
+// file whole into memory.
+constexpr qint64 MaxStoreFile = 1 << 20;
+
 QString keptKey(const QString& appName, const QString& path)
 {
     return appName + QChar(0) + path;
@@ -85,7 +89,7 @@ QString SettingsStore::unusableFile(const QString& appName) const
 {
     for (const QString& file : filesOf(appName)) {
         const QFileInfo info(file);
-        if (info.exists() && !info.isFile())
+        if (info.exists() && (!info.isFile() || info.size() > MaxStoreFile))
             return file;
     }
     return QString();
@@ -114,9 +118,9 @@ QString SettingsStore::GetSetting(const QString& appName, const QString& section
         return *kept;
     const QString unusable = unusableFile(appName);
     if (!unusable.isEmpty()) {
-        fail(u"Файл настроек «%1» не является обычным файлом, настройки из него не прочитаны. "
-             u"До выхода из программы действуют настройки по умолчанию и сделанные сейчас "
-             u"изменения."_s.arg(shown(unusable)));
+        fail(u"Файл настроек «%1» не является обычным файлом или слишком велик, настройки из "
+             u"него не прочитаны. До выхода из программы действуют настройки по умолчанию и "
+             u"сделанные сейчас изменения."_s.arg(shown(unusable)));
         return def;
     }
     const auto settings = openStore(m_iniFile, appName);

@@ -13,8 +13,9 @@ namespace qb {
 // inside "Options"). Nothing is cached: every read goes to the store, every write
 // is flushed at once, so several instances on the same store always agree.
 //
-// A store file that is not a regular file (a FIFO, a device, a folder) is never
-// opened: reading one could block for ever. A value the file does not take (that
+// A store file that is not a regular file (a FIFO, a device, a folder), or one
+// over a megabyte, is never opened: reading one could block for ever or fill
+// the memory. A value the file does not take (that
 // file, a read-only or full one) is kept in memory and read back from there until
 // the program ends; the first such failure of a store is told to its handler.
 class SettingsStore

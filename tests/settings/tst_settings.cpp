@@ -37,8 +37,14 @@ bool makeSpecial(const QString& kind, const QString& path)
         return QDir().mkpath(path);
     if (kind == u"link to a device")
         return QFile::link(u"/dev/null"_s, path);
+    if (kind == u"huge") {
+        // Sparse: no disk is used.
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.resize(qint64(40) << 30);
+    }
     if (kind == u"link to a fifo")
-        return makeSpecial(u"fifo"_s, path + u".target"_s) && QFile::link(path + u".target"_s, path);
+        return makeSpecial(u"fifo"_s, path + u".target"_s) &&
+               QFile::link(path + u".target"_s, path);
     return false;
 }
 
@@ -378,8 +384,8 @@ void TestSettings::typedReaders()
     QFETCH(qb::keys::StartFolder, start);
 
     qb::SettingsStore store(m_file);
-    for (const qb::keys::Key& key : {qb::keys::SavePosition, qb::keys::Interval,
-                                     qb::keys::PositionX, qb::keys::SavePath})
+    for (const qb::keys::Key& key :
+         {qb::keys::SavePosition, qb::keys::Interval, qb::keys::PositionX, qb::keys::SavePath})
         qb::keys::write(store, key, stored);
     QCOMPARE(qb::keys::flag(store, qb::keys::SavePosition), flag);
     QCOMPARE(qb::keys::number(store, qb::keys::Interval), number);
@@ -408,6 +414,7 @@ void TestSettings::unusableFileIsNeverOpened_data()
     QTest::newRow("link to a fifo") << u"link to a fifo"_s;
     QTest::newRow("folder") << u"folder"_s;
     QTest::newRow("link to a device") << u"link to a device"_s;
+    QTest::newRow("40 GB") << u"huge"_s;
 }
 
 void TestSettings::unusableFileIsNeverOpened()
@@ -421,7 +428,8 @@ void TestSettings::unusableFileIsNeverOpened()
     FailureLog log(store);
     QCOMPARE(qb::keys::read(store, qb::keys::Interval), u"10"_s);
     QCOMPARE(log.messages.size(), 1);
-    QVERIFY2(log.messages[0].contains(QDir::toNativeSeparators(m_file)), qPrintable(log.messages[0]));
+    QVERIFY2(log.messages[0].contains(QDir::toNativeSeparators(m_file)),
+             qPrintable(log.messages[0]));
     QVERIFY(store.failed());
 
     // Changes live on in memory for the rest of the run, told no more.
@@ -434,9 +442,10 @@ void TestSettings::unusableFileIsNeverOpened()
 
     // The file stays what it was: nothing replaced it.
     const QFileInfo after(m_file);
-    QCOMPARE(after.isFile(), false);
+    QCOMPARE(after.isFile(), before.isFile());
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
 }
 
 void TestSettings::unusableNativeFile_data()
@@ -453,8 +462,8 @@ void TestSettings::unusableNativeFile()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
     const QString app = qb::appTitle();
     QVERIFY(QDir(m_dir->path()).mkpath(app));
-    const QString fifo =
-        m_dir->filePath(organisationFile ? QString(app + u".conf"_s) : QString(app + u'/' + app + u".conf"_s));
+    const QString fifo = m_dir->filePath(organisationFile ? QString(app + u".conf"_s)
+                                                          : QString(app + u'/' + app + u".conf"_s));
     QVERIFY(makeSpecial(u"fifo"_s, fifo));
 
     qb::SettingsStore store;
