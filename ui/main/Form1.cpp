@@ -30,6 +30,22 @@ using namespace Qt::StringLiterals;
 
 namespace qb::ui {
 
+namespace {
+
+// A box of its own for `message`, over whatever window is modal, once no other
+// box is waiting for an answer: it must not stand over a question.
+void tellWhenFree(QWidget* window, const QString& message)
+{
+    if (messageOpen()) {
+        QTimer::singleShot(50, window, [window, message] { tellWhenFree(window, message); });
+        return;
+    }
+    QWidget* over = QApplication::activeModalWidget();
+    showMessage(over ? over : window, message, Buttons::Ok, Icon::Critical);
+}
+
+} // namespace
+
 Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock), m_codec(*this),
       m_file(store, *this, m_codec, *this, this)
@@ -56,10 +72,7 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
     Timer1->start();
 
     // The store tells its first failure once; the values live on in memory.
-    m_settings.setFailureHandler([this](const QString& message) {
-        QWidget* over = QApplication::activeModalWidget();
-        showMessage(over ? over : this, message, Buttons::Ok, Icon::Critical);
-    });
+    m_settings.setFailureHandler([this](const QString& message) { tellWhenFree(this, message); });
 }
 
 Form1::~Form1()
@@ -196,8 +209,8 @@ void Form1::Timer1_Timer()
     // No automatic save behind an open message box: it would answer a question
     // ("Сохранить изменения ?") before the user does, or put its own failure
     // over it.
-    if (keys::flag(m_settings, keys::TimeSave) && EditBase && !m_autosaveHeld &&
-        !m_autosaveWaits && !messageOpen()) {
+    if (keys::flag(m_settings, keys::TimeSave) && EditBase && !m_autosaveHeld && !m_autosaveWaits &&
+        !messageOpen()) {
         const double interval = keys::number(m_settings, keys::Interval);
         if (!(float(interval * 60) > elapsedSince())) {
             mnuDataBaseSave_Click();

@@ -60,6 +60,7 @@ private slots:
     void openDecodeFailureKeepsEarlierQuestions();
 
     void unstorableListIsToldOnceAndKept();
+    void storeFailureWaitsForAnOpenBox();
 };
 
 // ---------------------------------------------------------------------------
@@ -358,6 +359,32 @@ void TestRecent::unstorableListIsToldOnceAndKept()
     f.close();
     QCOMPARE(env.messages.count(), 1);
     QVERIFY(!QFileInfo(env.settings.iniPath()).isFile());
+}
+
+void TestRecent::storeFailureWaitsForAnOpenBox()
+{
+    WindowEnv env;
+    ui::Form1& f = env.start();
+    QCOMPARE(env.messages.count(), 0);
+    // The store's file turns into a FIFO while the program runs.
+    QFile::remove(env.settings.iniPath());
+    QVERIFY(::mkfifo(QFile::encodeName(env.settings.iniPath()).constData(), 0600) == 0);
+
+    // The store fails while the loader's box waits for the user: its own box
+    // comes only once that one is answered.
+    bool failedUnderTheBox = false;
+    env.messages.onMessage = [&](const ui::MessageRequest&) {
+        if (env.messages.count() > 1)
+            return;
+        env.settings.set(keys::Interval, u"5"_s);
+        failedUnderTheBox = env.settings.store().failed() && env.messages.count() == 1;
+    };
+    f.openFile(path(u"missing.qb0"_s));
+    QVERIFY(failedUnderTheBox);
+    QCOMPARE(env.messages.count(), 1);
+    QTRY_COMPARE(env.messages.count(), 2);
+    QVERIFY(env.messages.texts()[1].contains(env.settings.iniPath()));
+    QCOMPARE(env.settings.get(keys::Interval), u"5"_s);
 }
 
 QBE_UI_TEST_MAIN(TestRecent)
