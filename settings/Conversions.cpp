@@ -6,11 +6,18 @@
 
 namespace qb {
 
-bool flagTest(const QString& text)
+std::optional<double> strictNumber(const QString& text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok && value == 1.0;
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool flagTest(const QString& text)
+{
+    return strictNumber(text) == 1.0;
 }
 
 int checkBoxState(const QString& text)

@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <optional>
+
 // The four ways readers turn a stored text into the value they need. None of
 // them fails: text that cannot be converted gives the "off" / zero value.
 namespace qb {
+
+// The text as a number (C locale, surrounding spaces allowed); nothing when it
+// is not one. The flag test and the three-way reading of "SavePath" use it.
+std::optional<double> strictNumber(const QString& text);
 
 // Flag test: the text as a number (C locale, surrounding spaces allowed) is on only
 // when it equals 1 exactly ("1", "1.0", " 1"). Every other number ("0", "-1", "2")

@@ -1,11 +1,16 @@
 #include "settings/SettingsKeys.h"
 
+#include "settings/Conversions.h"
+
 #include "base/AppInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qb::keys {
 
@@ -50,6 +55,32 @@ QString read(const SettingsStore& s, const Key& k)
 void write(SettingsStore& s, const Key& k, const QString& value)
 {
     s.SaveSetting(qb::appTitle(), QString::fromUtf16(k.section), QString::fromUtf16(k.name), value);
+}
+
+bool flag(const SettingsStore& s, const Key& k)
+{
+    return flagTest(read(s, k));
+}
+
+double number(const SettingsStore& s, const Key& k)
+{
+    return lenientNumber(read(s, k));
+}
+
+int windowEdge(const SettingsStore& s, const Key& k)
+{
+    // Stored values are written by people or by an earlier close; anything far
+    // off the desktop is cut short before it becomes a pixel position.
+    const double limit = 1.0e6;
+    return int(std::lround(std::clamp(double(floatSetting(read(s, k))), -limit, limit)));
+}
+
+StartFolder startFolder(const SettingsStore& s)
+{
+    const std::optional<double> savePath = strictNumber(read(s, SavePath));
+    if (!savePath)
+        return StartFolder::DriveFolder;
+    return *savePath == 1.0 ? StartFolder::Remembered : StartFolder::Unchanged;
 }
 
 } // namespace qb::keys

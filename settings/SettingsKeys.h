@@ -36,6 +36,27 @@ inline constexpr Key PositionY{u"Options\\Position", u"Y", u"0"};
 inline constexpr int FileListSize = 5;
 Key fileListEntry(int i); // i in 1..FileListSize
 
+// Typed readers: each turns the stored text (or the key's default) into the
+// value its users need, by the one rule for that kind of key.
+
+// Flag test of a flag key (on only for a number equal to 1); it is also the
+// state a check box of the settings dialog shows.
+bool flag(const SettingsStore& s, const Key& k);
+// Lenient number ("Interval": the leading number, 0 when there is none).
+double number(const SettingsStore& s, const Key& k);
+// A window edge ("X", "Y"): a 32-bit float (0 when it is not one) in whole
+// pixels, cut to a range the window system accepts.
+int windowEdge(const SettingsStore& s, const Key& k);
+
+// Where the file browser and the count tool start, by "SavePath".
+enum class StartFolder
+{
+    Remembered,  // 1: the folder stored under "Path"
+    DriveFolder, // not a number: the current folder of the drive shown
+    Unchanged,   // any other number: where the lists already are
+};
+StartFolder startFolder(const SettingsStore& s);
+
 // The key's default as text; for Path the documents or home folder in native form.
 QString defaultOf(const Key& k);
 // GetSetting(qb::appTitle(), section, name, default).

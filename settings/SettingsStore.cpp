@@ -1,10 +1,13 @@
 #include "settings/SettingsStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStringList>
 
 #include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace qb {
 
@@ -30,17 +33,98 @@ std::unique_ptr<QSettings> openStore(const QString& iniFile, const QString& appN
     return std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
 }
 
+// The folder the native store keeps `scope`'s files in, as QSettings names them
+// (it honours QSettings::setPath); empty where the store is no file. A QSettings
+// of a name nobody uses tells it without opening any file of ours.
+QString nativeFolder(QSettings::Scope scope)
+{
+    static const QString org = u"qbedit-settings-probe"_s;
+    static const QString tail = org + u"/probe.conf"_s;
+    const QString name = QSettings(QSettings::NativeFormat, scope, org, u"probe"_s).fileName();
+    if (!name.endsWith(tail))
+        return QString();
+    return name.left(name.size() - tail.size());
+}
+
+// The program's own keys fill a few kilobytes; QSettings would read a larger
+// file whole into memory.
+constexpr qint64 MaxStoreFile = 1 << 20;
+
+QString keptKey(const QString& appName, const QString& path)
+{
+    return appName + QChar(0) + path;
+}
+
+QString shown(const QString& file)
+{
+    return QDir::toNativeSeparators(file);
+}
+
 } // namespace
 
-SettingsStore::SettingsStore() = default;
+SettingsStore::SettingsStore()
+{
+    for (const auto scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        const QString folder = nativeFolder(scope);
+        if (!folder.isEmpty())
+            m_nativeFolders << folder;
+    }
+}
 
 SettingsStore::SettingsStore(const QString& iniFile) : m_iniFile(iniFile) {}
+
+QStringList SettingsStore::filesOf(const QString& appName) const
+{
+    if (!m_iniFile.isEmpty())
+        return {m_iniFile};
+    // Besides the application's file QSettings reads the organisation's, in the
+    // user's folder and in the system's.
+    QStringList files;
+    for (const QString& folder : m_nativeFolders)
+        files << folder + appName + u'/' + appName + u".conf"_s << folder + appName + u".conf"_s;
+    return files;
+}
+
+QString SettingsStore::unusableFile(const QString& appName) const
+{
+    for (const QString& file : filesOf(appName)) {
+        const QFileInfo info(file);
+        if (info.exists() && (!info.isFile() || info.size() > MaxStoreFile))
+            return file;
+    }
+    return QString();
+}
+
+void SettingsStore::setFailureHandler(FailureHandler handler)
+{
+    m_onFailure = std::move(handler);
+}
+
+void SettingsStore::fail(const QString& message) const
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    if (m_onFailure)
+        m_onFailure(message);
+}
 
 QString SettingsStore::GetSetting(const QString& appName, const QString& section,
                                   const QString& key, const QString& def) const
 {
+    const QString path = storeKey(section, key);
+    const auto kept = m_kept.constFind(keptKey(appName, path));
+    if (kept != m_kept.cend())
+        return *kept;
+    const QString unusable = unusableFile(appName);
+    if (!unusable.isEmpty()) {
+        fail(u"Файл настроек «%1» не является обычным файлом или слишком велик, настройки из "
+             u"него не прочитаны. До выхода из программы действуют настройки по умолчанию и "
+             u"сделанные сейчас изменения."_s.arg(shown(unusable)));
+        return def;
+    }
     const auto settings = openStore(m_iniFile, appName);
-    const QVariant value = settings->value(storeKey(section, key));
+    const QVariant value = settings->value(path);
     if (!value.isValid())
         return def;
     // A hand-edited INI value with bare commas comes back as a list; keep its text.
@@ -58,9 +142,23 @@ QString SettingsStore::GetSetting(const QString& appName, const QString& section
 void SettingsStore::SaveSetting(const QString& appName, const QString& section, const QString& key,
                                 const QString& value)
 {
-    const auto settings = openStore(m_iniFile, appName);
-    settings->setValue(storeKey(section, key), value);
-    settings->sync();
+    const QString path = storeKey(section, key);
+    QString file = unusableFile(appName);
+    if (file.isEmpty()) {
+        const auto settings = openStore(m_iniFile, appName);
+        settings->setValue(path, value);
+        settings->sync();
+        // AccessError: the file could not be opened or written; FormatError
+        // only says that the old text had lines QSettings could not parse.
+        if (settings->status() != QSettings::AccessError) {
+            m_kept.remove(keptKey(appName, path));
+            return;
+        }
+        file = settings->fileName();
+    }
+    m_kept.insert(keptKey(appName, path), value);
+    fail(u"Настройки не сохранены в файл «%1». До выхода из программы действуют сделанные "
+         u"сейчас изменения, при следующем запуске их не будет."_s.arg(shown(file)));
 }
 
 QString SettingsStore::folder(const QString& appName) const

@@ -13,7 +13,11 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(qb::keys::Key)
+Q_DECLARE_METATYPE(qb::keys::StartFolder)
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +57,37 @@ private:
     bool m_hadConfig;
 };
 
+// Makes `path` a file of the kind named; false when this system cannot.
+bool makeSpecial(const QString& kind, const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"fifo")
+        return ::mkfifo(native.constData(), 0600) == 0;
+    if (kind == u"folder")
+        return QDir().mkpath(path);
+    if (kind == u"link to a device")
+        return QFile::link(u"/dev/null"_s, path);
+    if (kind == u"huge") {
+        // Sparse: no disk is used.
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.resize(qint64(40) << 30);
+    }
+    if (kind == u"link to a fifo")
+        return makeSpecial(u"fifo"_s, path + u".target"_s) &&
+               QFile::link(path + u".target"_s, path);
+    return false;
+}
+
+// Every failure the store told, in order.
+struct FailureLog
+{
+    explicit FailureLog(qb::SettingsStore& store)
+    {
+        store.setFailureHandler([this](const QString& message) { messages << message; });
+    }
+    QStringList messages;
+};
+
 } // namespace
 
 class TestSettings : public QObject
@@ -79,6 +114,17 @@ private slots:
 
     void conversions_data();
     void conversions();
+    void typedReaders_data();
+    void typedReaders();
+    void typedReadersOfAnEmptyStore();
+
+    void unusableFileIsNeverOpened_data();
+    void unusableFileIsNeverOpened();
+    void unusableNativeFile_data();
+    void unusableNativeFile();
+    void failedWriteIsKeptAndToldOnce();
+    void writableFilesTellNothing_data();
+    void writableFilesTellNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -405,6 +451,193 @@ void TestSettings::conversions()
     QCOMPARE(qb::checkBoxState(text), checkBox);
     QCOMPARE(qb::lenientNumber(text), lenient);
     QCOMPARE(qb::floatSetting(text), floatValue);
+}
+
+void TestSettings::typedReaders_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<qb::keys::StartFolder>("start");
+
+    using SF = qb::keys::StartFolder;
+    // clang-format off
+    QTest::newRow("one")          << u"1"_s       << true  << 1.0    << 1         << SF::Remembered;
+    QTest::newRow("spaced one")   << u" 1.0 "_s   << true  << 1.0    << 1         << SF::Remembered;
+    QTest::newRow("zero")         << u"0"_s       << false << 0.0    << 0         << SF::Unchanged;
+    QTest::newRow("two")          << u"2"_s       << false << 2.0    << 2         << SF::Unchanged;
+    QTest::newRow("minus one")    << u"-1"_s      << false << -1.0   << -1        << SF::Unchanged;
+    QTest::newRow("fraction")     << u"120.6"_s   << false << 120.6  << 121       << SF::Unchanged;
+    QTest::newRow("word")         << u"abc"_s     << false << 0.0    << 0         << SF::DriveFolder;
+    QTest::newRow("empty")        << QString()    << false << 0.0    << 0         << SF::DriveFolder;
+    QTest::newRow("number word")  << u"1x"_s      << false << 1.0    << 0         << SF::DriveFolder;
+    QTest::newRow("group comma")  << u"1,000"_s   << false << 1.0    << 0         << SF::DriveFolder;
+    QTest::newRow("far left")     << u"-99999999"_s << false << -99999999.0 << -1000000 << SF::Unchanged;
+    QTest::newRow("far right")    << u"3e30"_s    << false << 3.0    << 1000000   << SF::Unchanged;
+    // clang-format on
+}
+
+void TestSettings::typedReaders()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, flag);
+    QFETCH(double, number);
+    QFETCH(int, edge);
+    QFETCH(qb::keys::StartFolder, start);
+
+    qb::SettingsStore store(m_file);
+    for (const qb::keys::Key& key :
+         {qb::keys::SavePosition, qb::keys::Interval, qb::keys::PositionX, qb::keys::SavePath})
+        qb::keys::write(store, key, stored);
+    QCOMPARE(qb::keys::flag(store, qb::keys::SavePosition), flag);
+    QCOMPARE(qb::keys::number(store, qb::keys::Interval), number);
+    QCOMPARE(qb::keys::windowEdge(store, qb::keys::PositionX), edge);
+    QCOMPARE(qb::keys::startFolder(store), start);
+}
+
+void TestSettings::typedReadersOfAnEmptyStore()
+{
+    // Each reader applies its key's own default.
+    const qb::SettingsStore store(m_file);
+    QVERIFY(!qb::keys::flag(store, qb::keys::SavePosition));
+    QVERIFY(qb::keys::flag(store, qb::keys::Centered));
+    QVERIFY(qb::keys::flag(store, qb::keys::FileList));
+    QVERIFY(qb::keys::flag(store, qb::keys::TimeSave));
+    QVERIFY(!qb::keys::flag(store, qb::keys::AlwaysSave));
+    QCOMPARE(qb::keys::number(store, qb::keys::Interval), 10.0);
+    QCOMPARE(qb::keys::windowEdge(store, qb::keys::PositionY), 0);
+    QCOMPARE(qb::keys::startFolder(store), qb::keys::StartFolder::Remembered);
+}
+
+void TestSettings::unusableFileIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << u"fifo"_s;
+    QTest::newRow("link to a fifo") << u"link to a fifo"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("link to a device") << u"link to a device"_s;
+    QTest::newRow("40 GB") << u"huge"_s;
+}
+
+void TestSettings::unusableFileIsNeverOpened()
+{
+    QFETCH(QString, kind);
+    QVERIFY(makeSpecial(kind, m_file));
+    const QFileInfo before(m_file);
+
+    // A read of a FIFO would block here for ever.
+    qb::SettingsStore store(m_file);
+    FailureLog log(store);
+    QCOMPARE(qb::keys::read(store, qb::keys::Interval), u"10"_s);
+    QCOMPARE(log.messages.size(), 1);
+    QVERIFY2(log.messages[0].contains(QDir::toNativeSeparators(m_file)),
+             qPrintable(log.messages[0]));
+    QVERIFY(store.failed());
+
+    // Changes live on in memory for the rest of the run, told no more.
+    qb::keys::write(store, qb::keys::Interval, u"25"_s);
+    qb::keys::write(store, qb::keys::fileListEntry(1), u"/b/a.qb0"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::Interval), u"25"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::fileListEntry(1)), u"/b/a.qb0"_s);
+    QCOMPARE(qb::keys::read(store, qb::keys::SavePath), u"1"_s);
+    QCOMPARE(log.messages.size(), 1);
+
+    // The file stays what it was: nothing replaced it.
+    const QFileInfo after(m_file);
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+}
+
+void TestSettings::unusableNativeFile_data()
+{
+    QTest::addColumn<bool>("organisationFile");
+    QTest::newRow("the application's file") << false;
+    QTest::newRow("the organisation's file") << true;
+}
+
+void TestSettings::unusableNativeFile()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    QFETCH(bool, organisationFile);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+    const QString app = qb::appTitle();
+    QVERIFY(QDir(m_dir->path()).mkpath(app));
+    const QString fifo = m_dir->filePath(organisationFile ? QString(app + u".conf"_s)
+                                                          : QString(app + u'/' + app + u".conf"_s));
+    QVERIFY(makeSpecial(u"fifo"_s, fifo));
+
+    qb::SettingsStore store;
+    FailureLog log(store);
+    QVERIFY(!qb::keys::flag(store, qb::keys::LoadLastFile));
+    qb::keys::write(store, qb::keys::LoadLastFile, u"1"_s);
+    QVERIFY(qb::keys::flag(store, qb::keys::LoadLastFile));
+    QCOMPARE(log.messages.size(), 1);
+    QVERIFY(log.messages[0].contains(QDir::toNativeSeparators(fifo)));
+#else
+    QSKIP("the native store is not a file here; tests never touch the user's store");
+#endif
+}
+
+void TestSettings::failedWriteIsKeptAndToldOnce()
+{
+    // A file where a folder should be: the store file can be neither created nor
+    // written, even by root.
+    const QString blocker = m_dir->filePath(u"plain"_s);
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString file = blocker + u"/settings.ini"_s;
+    {
+        qb::SettingsStore store(file);
+        FailureLog log(store);
+        QCOMPARE(qb::keys::read(store, qb::keys::TimeSave), u"1"_s); // reading is no failure
+        QCOMPARE(log.messages.size(), 0);
+        QVERIFY(!store.failed());
+
+        qb::keys::write(store, qb::keys::TimeSave, u"0"_s);
+        QCOMPARE(log.messages.size(), 1);
+        QVERIFY2(log.messages[0].contains(QDir::toNativeSeparators(file)),
+                 qPrintable(log.messages[0]));
+        qb::keys::write(store, qb::keys::Interval, u"5"_s);
+        qb::keys::write(store, qb::keys::TimeSave, u"1"_s);
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(qb::keys::read(store, qb::keys::TimeSave), u"1"_s);
+        QCOMPARE(qb::keys::read(store, qb::keys::Interval), u"5"_s);
+    }
+    // What was only in memory is gone with the run.
+    const qb::SettingsStore next(file);
+    QCOMPARE(qb::keys::read(next, qb::keys::Interval), u"10"_s);
+}
+
+void TestSettings::writableFilesTellNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("lines QSettings cannot parse") << QByteArray("[Options\njunk\n=\n[\n");
+}
+
+void TestSettings::writableFilesTellNothing()
+{
+    QFETCH(QByteArray, content);
+    if (!content.isNull()) {
+        QFile f(m_file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    {
+        qb::SettingsStore store(m_file);
+        FailureLog log(store);
+        qb::keys::write(store, qb::keys::Interval, u"7"_s);
+        QCOMPARE(qb::keys::read(store, qb::keys::Interval), u"7"_s);
+        QCOMPARE(log.messages, QStringList());
+        QVERIFY(!store.failed());
+    }
+    QCOMPARE(qb::keys::read(qb::SettingsStore(m_file), qb::keys::Interval), u"7"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -7,10 +7,14 @@
 #include "widgets/Marquee.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +26,8 @@
 #include <utility>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +194,49 @@ QByteArray secondQuestionUndecodable()
                       "End Section\r\n");
 }
 
+QByteArray emptyRecords(int n)
+{
+    QByteArray bytes("Section Questions\r\n");
+    bytes.reserve(bytes.size() + qsizetype(n) * 11 + 16);
+    for (int i = 0; i < n; ++i)
+        bytes += "    \x01\x02\x03\x04\x05\r\n";
+    bytes += "End Section\r\n";
+    return bytes;
+}
+
+void addBrokenFileRows(std::initializer_list<BrokenFile> kinds)
+{
+    static const char* const names[] = {"empty",      "not a base",      "garbage",     "fifo",
+                                        "unreadable", "30001 questions", "undecodable", "vanished"};
+    QTest::addColumn<BrokenFile>("broken");
+    for (const BrokenFile kind : kinds)
+        QTest::newRow(names[int(kind)]) << kind;
+}
+
+bool writeBrokenFile(const QString& path, BrokenFile kind)
+{
+    switch (kind) {
+    case BrokenFile::Empty:
+        return writeRawFile(path, QByteArray());
+    case BrokenFile::NotABase:
+        return writeRawFile(path, "Это не база вопросов\r\n=\x01\x02\r\n");
+    case BrokenFile::Garbage:
+        return writeRawFile(path, QByteArray(70000, '\x07'));
+    case BrokenFile::Fifo:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case BrokenFile::Unreadable:
+        return writeRawFile(path, "Section Questions") &&
+               QFile::setPermissions(path, QFileDevice::WriteOwner);
+    case BrokenFile::TooMany:
+        return writeRawFile(path, emptyRecords(MaxQuest + 1));
+    case BrokenFile::Undecodable:
+        return writeRawFile(path, secondQuestionUndecodable());
+    case BrokenFile::Vanished:
+        return writeRawFile(path, "Section Questions");
+    }
+    return false;
+}
+
 bool writeRawFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -351,11 +400,74 @@ void addControlColumns()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("spoken");
 }
 
-void controlRow(const QString& name, const QString& caption, const QString& tip)
+void controlRow(const QString& name, const QString& caption, const QString& tip,
+                const QString& spoken)
 {
-    QTest::newRow(qPrintable(name)) << name << caption << tip;
+    QTest::newRow(qPrintable(name)) << name << caption << tip << spoken;
+}
+
+QString spokenName(QWidget* w)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    if (!face)
+        return QString();
+    // Where Qt gives a combo box's current entry as its name (Linux), a reader
+    // says what the box is for by its accessible name or by its label.
+    if (qobject_cast<QComboBox*>(w)) {
+        if (!w->accessibleName().isEmpty())
+            return w->accessibleName();
+        const auto labels = face->relations(QAccessible::Label);
+        if (!labels.isEmpty())
+            return labels.first().first->text(QAccessible::Name);
+    }
+    return face->text(QAccessible::Name);
+}
+
+QStringList unnamedControls(QWidget* window)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        // The viewport and the scroll bars of a list belong to the list; the
+        // line edit inside a combo box to the box.
+        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) ||
+            qobject_cast<QComboBox*>(w->parentWidget()) || w->inherits("QScrollBar"))
+            continue;
+        // A combo box's drop-down list is a window of its own; Qt's own helpers
+        // (the menu bar's overflow button) are not ours to name.
+        if (w->window() != window || w->objectName().startsWith(u"qt_"))
+            continue;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<Marquee*>(w))
+            controls << w;
+    }
+    QStringList faults;
+    QHash<QString, QString> owner; // spoken name -> first control speaking it
+    for (QWidget* w : controls) {
+        const QString name = spokenName(w).trimmed();
+        const QString who = w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className())
+                                                      : w->objectName();
+        if (!std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); })) {
+            faults << who + u": nothing to speak (\"" + name + u"\")";
+            continue;
+        }
+        // With no name of its own a combo box speaks its current entry: a value,
+        // not what the box is for.
+        const auto* combo = qobject_cast<const QComboBox*>(w);
+        if (combo && name == combo->currentText()) {
+            faults << who + u": speaks its value \"" + name + u"\"";
+            continue;
+        }
+        const auto first = owner.constFind(name);
+        if (first != owner.cend())
+            faults << who + u": speaks \"" + name + u"\" as " + *first + u" does";
+        else
+            owner.insert(name, who);
+    }
+    return faults;
 }
 
 QString shownCaption(const QWidget* w)

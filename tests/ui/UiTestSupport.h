@@ -30,6 +30,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,26 @@ private:
 QByteArray secondQuestionUndecodable();
 // Writes bytes as they are (corrupt or hand-made files).
 bool writeRawFile(const QString& path, const QByteArray& bytes);
+// A questions section of `n` records whose fields are all empty: the cheapest
+// file of n questions.
+QByteArray emptyRecords(int n);
+
+// Files the loader cannot read whole, one vocabulary for every window's tests.
+enum class BrokenFile
+{
+    Empty,       // zero bytes
+    NotABase,    // text lines that are no section
+    Garbage,     // 70000 control bytes: one line longer than any record
+    Fifo,        // a named pipe: opening it to read would block
+    Unreadable,  // no read permission (which root ignores)
+    TooMany,     // 30001 questions
+    Undecodable, // the second question's text cannot be decoded
+    Vanished,    // a small file the test removes after it is listed
+};
+// Column "broken" and one row per kind, tagged by its name.
+void addBrokenFileRows(std::initializer_list<BrokenFile> kinds);
+// Makes `path` a file of that kind; false when it could not.
+bool writeBrokenFile(const QString& path, BrokenFile kind);
 QByteArray readFileBytes(const QString& path);
 
 // The caption every save starts with: "Выполнено: 0.0%" in the current locale.
@@ -149,15 +170,23 @@ QString saveStartCaption();
 // Number of saves that ran inside `action`, told by the caption each one starts with.
 int countSaves(QWidget& window, const std::function<void()>& action);
 
-// A table of controls: columns "name" (object name), "caption" and "tip", one
-// row per control, named by the control.
+// A table of controls: columns "name" (object name), "caption", "tip" and
+// "spoken" (spokenName()), one row per control, named by the control.
 void addControlColumns();
-void controlRow(const QString& name, const QString& caption, const QString& tip);
+void controlRow(const QString& name, const QString& caption, const QString& tip,
+                const QString& spoken);
 // What a control shows as its caption: a frame's title, a button's or a
 // label's text, a text box's text; empty for other controls.
 QString shownCaption(const QWidget* w);
 // The tooltip the user sees over a control (a marquee's is its text's).
 QString shownTip(const QWidget* w);
+// The name a screen reader speaks for a widget: its accessible name, or what Qt
+// makes of its caption or its label.
+QString spokenName(QWidget* w);
+// Every control of `window` (buttons, boxes, lists, text and display boxes)
+// whose spoken name is missing, has no letter to speak, or is also another
+// control's; "objectName: why" each. Empty when all is right.
+QStringList unnamedControls(QWidget* window);
 
 // One key event per character: text typed as the user would. QTest::keyClicks
 // cannot send Cyrillic.
@@ -334,6 +363,8 @@ private:
 };
 
 } // namespace qb::test
+
+Q_DECLARE_METATYPE(qb::test::BrokenFile)
 
 // A main() for QtTest objects that drive windows headless.
 #define QBE_UI_TEST_MAIN(TestClass)                                                                \

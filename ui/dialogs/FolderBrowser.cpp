@@ -126,15 +126,6 @@ void setDriveSource(DriveSource source)
     driveSource() = std::move(source);
 }
 
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
-
 QString joinPath(const QString& folder, const QString& name)
 {
     if (folder.endsWith(QDir::separator()))
@@ -207,6 +198,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QObject(parent)
     Drive1 = new QComboBox(parent);
     Drive1->setObjectName(u"Drive1"_s);
     Drive1->setToolTip(u"Текущий диск"_s);
+    Drive1->setAccessibleName(u"Текущий диск"_s);
 
     auto* dirs = new FolderTree(parent);
     Dir1 = dirs;
@@ -461,15 +453,16 @@ QString FolderBrowser::selectedFile() const
 void FolderBrowser::RestoreFolder(SettingsStore& settings, bool writePath)
 {
     m_pathSettings = writePath ? &settings : nullptr;
-    bool isNumber = false;
-    const double savePath =
-        QLocale::c().toDouble(keys::read(settings, keys::SavePath).trimmed(), &isNumber);
-    if (!isNumber) {
-        enterFolder(driveFolder(drive()));
-        return;
-    }
-    if (savePath == 1)
+    switch (keys::startFolder(settings)) {
+    case keys::StartFolder::Remembered:
         enterFolder(keys::read(settings, keys::Path));
+        break;
+    case keys::StartFolder::DriveFolder:
+        enterFolder(driveFolder(drive()));
+        break;
+    case keys::StartFolder::Unchanged:
+        break;
+    }
 }
 
 } // namespace qb::ui

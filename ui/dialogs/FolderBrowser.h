@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/RecentFiles.h" // samePath
+
 #include <QAbstractItemView>
 #include <QHash>
 #include <QList>
@@ -36,10 +38,6 @@ QList<DriveEntry> systemDrives();
 // Tests put drives of their own; an empty source restores systemDrives().
 using DriveSource = std::function<QList<DriveEntry>()>;
 void setDriveSource(DriveSource source);
-
-// Paths name the same file as the file system tells names apart (letter case
-// ignored on Windows only).
-bool samePath(const QString& a, const QString& b);
 
 // folder + name with one separator between them: none when the folder already
 // ends with one (a root such as "/" or "C:\").

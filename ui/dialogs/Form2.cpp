@@ -1,5 +1,6 @@
 #include "ui/dialogs/Form2.h"
 
+#include "ui/dialogs/BrowseLayout.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FolderBrowser.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +51,18 @@ bool isPlainFileName(const QString& name)
             return false;
     }
     return true;
+}
+
+// File systems take names of at most 255 units: bytes of the name as it is
+// stored here, UTF-16 units on Windows.
+bool fitsFileSystem(const QString& name)
+{
+    constexpr qsizetype MaxName = 255;
+#ifdef Q_OS_WIN
+    return name.size() <= MaxName;
+#else
+    return QFile::encodeName(name).size() <= MaxName;
+#endif
 }
 
 } // namespace
@@ -216,6 +230,7 @@ void Form2::createControls()
     Combo2 = new QComboBox(Frame1);
     Combo2->setObjectName(u"Combo2"_s);
     Combo2->setToolTip(u"Список секций"_s);
+    Combo2->setAccessibleName(u"Секция информации"_s);
     Command2 = new QPushButton(u"Выход"_s, Frame1);
     Command2->setObjectName(u"Command2"_s);
     Command2->setToolTip(u"Выйти"_s);
@@ -238,14 +253,6 @@ void Form2::createControls()
     right->addWidget(File1);
     right->addLayout(name);
     right->addLayout(type);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(6);
-    left->addWidget(Drive1);
-    left->addWidget(Dir1, 1);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->addLayout(left);
-    top->addLayout(right);
 
     auto* preview = new QGridLayout(Frame1);
     preview->setHorizontalSpacing(6);
@@ -258,13 +265,7 @@ void Form2::createControls()
     preview->addWidget(Marquee4, 3, 1);
     preview->addWidget(Command2, 3, 2, Qt::AlignRight | Qt::AlignVCenter);
     preview->setColumnStretch(1, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addLayout(top);
-    layout->addWidget(Frame1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutBrowseWindow(this, *m_lists, right, 10, Frame1);
 
     connect(Combo1, &QComboBox::currentIndexChanged, this, &Form2::Combo1_Click);
     connect(Combo2, &QComboBox::currentIndexChanged, this, &Form2::Combo2_Click);
@@ -345,12 +346,17 @@ void Form2::acceptOpen()
     const QString name = m_lists->selectedFile();
     if (name.isEmpty())
         return;
-    // A file its preview could not read to the end is not opened: under its name
-    // the next save would write the unread part away. The loader has said why.
-    if (m_host.loadFailed())
-        return;
     m_host.BaseName = joinPath(m_lists->folder(), name);
     m_host.BaseNF = name;
+    // A file its preview could not read to the end is not opened: under its name
+    // the next save would write the unread part away. Read once more, the loader
+    // says again why (or the file has been mended since and opens).
+    if (m_host.loadFailed()) {
+        const BusyWindow busy(this);
+        m_host.LoadBase();
+        if (m_host.loadFailed())
+            return;
+    }
     m_host.BaseInfo();
     m_host.SaveBase = true;
     m_host.ReloadCombo();
@@ -365,7 +371,7 @@ void Form2::acceptSave()
         return;
     const QString name = typed + u".qb"_s + QString::number(Combo1->currentIndex());
     const QString path = joinPath(m_lists->folder(), name);
-    if (!isPlainFileName(typed)) {
+    if (!isPlainFileName(typed) || !fitsFileSystem(name)) {
         // It would name a file in another folder, or none: nothing is written.
         m_host.report(Failure::fromNumber(FailNo::BadFileName));
         return;

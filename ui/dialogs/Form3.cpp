@@ -42,6 +42,14 @@ const QString& variantTip()
     return tip;
 }
 
+// What a screen reader calls answer box `index` (1..4): the marked one is the
+// correct answer, the others go by their number, as their tooltips cannot
+// tell them apart.
+QString answerName(int index, bool correct)
+{
+    return correct ? correctTip() : u"Ответ "_s + QString::number(index);
+}
+
 // Every line break (CR LF counts as one) as a space.
 QString withoutLineBreaks(QString text)
 {
@@ -217,14 +225,19 @@ void Form3::createControls()
     };
 
     makeBox(0, u"Текст вопроса"_s)->setFixedSize(560, 96);
-    for (int i = 1; i <= 4; ++i)
+    m_text[0]->setAccessibleName(u"Вопрос"_s);
+    for (int i = 1; i <= 4; ++i) {
         makeBox(i, i == 1 ? correctTip() : variantTip())->setFixedSize(250, 72);
+        m_text[i]->setAccessibleName(answerName(i, i == 1));
+    }
     updateBold(1);
 
     auto* group = new QButtonGroup(this);
     for (int i = 1; i <= 4; ++i) {
         auto* option = new QRadioButton(this);
         option->setObjectName(u"Option1_"_s + QString::number(i));
+        // Checked, it marks answer i as the correct one.
+        option->setAccessibleName(u"Ответ "_s + QString::number(i) + u" правильный"_s);
         group->addButton(option, i);
         m_option[i] = option;
     }
@@ -313,9 +326,11 @@ void Form3::Option1_Click(int index)
     CorrectVersion = quint8(index);
     if (previous != index) {
         m_text[previous]->setToolTip(variantTip());
+        m_text[previous]->setAccessibleName(answerName(previous, false));
         updateBold(previous);
     }
     m_text[index]->setToolTip(correctTip());
+    m_text[index]->setAccessibleName(answerName(index, true));
     updateBold(index);
     Command1->setEnabled(true);
 }

@@ -1,5 +1,6 @@
 #include "ui/dialogs/Form6.h"
 
+#include "ui/dialogs/BrowseLayout.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FixedDialog.h"
@@ -137,12 +138,15 @@ void Form6::createControls()
     Combo1 = new QComboBox(m_sizeRow);
     Combo1->setObjectName(u"Combo1"_s);
     Combo1->setToolTip(u"Единицы измерения для отображения размера"_s);
+    Combo1->setAccessibleName(u"Единицы измерения"_s);
     Combo1->setFont(boldFont(Combo1));
     Combo2 = new QComboBox(m_sizeRow);
     Combo2->setObjectName(u"Combo2"_s);
     Combo2->setToolTip(u"Количество знаков после целого"_s);
+    Combo2->setAccessibleName(u"Точность"_s);
     Combo2->setFont(boldFont(Combo2));
     Combo2->addItems({u"0"_s, u"1"_s, u"2"_s});
+    m_label1[3]->setBuddy(Combo2);
 
     Check1 = new QCheckBox(u"Авто размер"_s, Frame1);
     Check1->setObjectName(u"Check1"_s);
@@ -183,21 +187,9 @@ void Form6::createControls()
     info->addWidget(m_label2[2], 2, 1);
     info->setColumnStretch(1, 1);
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(6);
-    left->addWidget(m_lists->Drive1);
-    left->addWidget(m_lists->Dir1);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addLayout(left);
-    top->addWidget(m_lists->File1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addLayout(top);
-    layout->addWidget(Frame1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_lists->File1);
+    layOutBrowseWindow(this, *m_lists, right, 8, Frame1);
 
     connect(m_lists, &FolderBrowser::folderChanging, this, &Form6::Dir1_Change);
     connect(m_lists, &FolderBrowser::folderChanged, this, &Form6::File1_PathChange);
@@ -268,7 +260,12 @@ void Form6::ShowValue()
     value->setText(SizeText);
 
     const int top = (m_sizeRow->height() - Combo1->height()) / 2;
-    value->setFixedSize(value->sizeHint().width(), m_sizeRow->height());
+    // The width of this text, not sizeHint(): that never drops below the last
+    // fixed width, so the row would stay as wide as its widest value.
+    const QMargins margins = value->contentsMargins();
+    const int width = value->fontMetrics().horizontalAdvance(SizeText) + 2 * value->margin() +
+                      margins.left() + margins.right();
+    value->setFixedSize(width, m_sizeRow->height());
     value->move(0, 0);
     Combo1->move(value->geometry().right() + 1 + twips(45), top);
     const bool decimals = unit != Byte && unit != Bit;

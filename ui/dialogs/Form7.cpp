@@ -5,6 +5,7 @@
 #include "ui/dialogs/Placement.h"
 
 #include "settings/Conversions.h"
+#include "settings/RecentFiles.h"
 #include "settings/SettingsKeys.h"
 
 #include <QCheckBox>
@@ -162,10 +163,13 @@ void Form7::createControls()
         box(u"Всегда"_s, u"Check4"_s, 0, u"Сохранять файл после каждого изменения"_s, m_frame[3]);
     auto* timed = new IntervalCheckBox(u"Каждые ХХХ минут"_s, m_frame[3]);
     m_check4[1] = makeBox(timed, u"Check4"_s, 1, QString(), m_frame[3]);
+    // Its caption holds a placeholder under the interval box; read aloud it says nothing.
+    m_check4[1]->setAccessibleName(u"Сохранять через заданное число минут"_s);
 
     Text1 = new QLineEdit(u"Text"_s, timed);
     Text1->setObjectName(u"Text1"_s);
     Text1->setToolTip(u"Интервал в минутах"_s);
+    Text1->setAccessibleName(u"Интервал автосохранения в минутах"_s);
     Text1->setEnabled(false);
     Text1->setValidator(new TypingLimit(Text1));
     Text1->setAlignment(Qt::AlignCenter);
@@ -236,9 +240,7 @@ void Form7::loadSettings()
         setWindowIcon(owner->windowIcon());
 
     const SettingsStore& s = m_host.settings();
-    auto load = [&s](QCheckBox* box, const keys::Key& key) {
-        box->setChecked(checkBoxState(keys::read(s, key)) == 1);
-    };
+    auto load = [&s](QCheckBox* box, const keys::Key& key) { box->setChecked(keys::flag(s, key)); };
     load(m_check1[0], keys::SavePosition);
     load(m_check1[1], keys::SavePath);
     load(m_check2[0], keys::Centered);
@@ -330,13 +332,12 @@ void Form7::Text1_Change()
 {
     EnableSave();
     const double n = lenientNumber(Text1->text());
-    // Each correction changes the text, which runs this rule again for it.
-    if (n < IntervalMin) {
-        Text1->setText(QString::number(IntervalMin));
-        return;
-    }
-    if (n > IntervalMax) {
-        Text1->setText(QString::number(IntervalMax));
+    // Each correction changes the text, which runs this rule again for it. The
+    // corrected text is selected: the next digit typed replaces it instead of
+    // joining it ("1" and a typed 7 would read 17).
+    if (n < IntervalMin || n > IntervalMax) {
+        Text1->setText(QString::number(n < IntervalMin ? IntervalMin : IntervalMax));
+        Text1->selectAll();
         return;
     }
     const QString tip = intervalTip(n);
@@ -370,8 +371,7 @@ void Form7::Command2_Click()
     keys::write(s, keys::AlwaysSave, flagText(m_check4[0]));
     keys::write(s, keys::TimeSave, flagText(m_check4[1]));
     if (m_check3[1]->isChecked()) {
-        for (int i = 1; i <= keys::FileListSize; ++i)
-            keys::write(s, keys::fileListEntry(i), QString());
+        RecentFiles(s).clear();
         m_host.hideRecentFiles();
     }
     done(QDialog::Accepted);

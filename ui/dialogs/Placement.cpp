@@ -95,6 +95,35 @@ private:
 
 } // namespace
 
+QPoint keepOnScreen(const QPoint& wanted, const QSize& frame, const QList<QRect>& screens)
+{
+    if (screens.isEmpty())
+        return wanted;
+    const QRect at(wanted, frame);
+    // Overlap first; with none anywhere, the least distance from the frame's
+    // centre (far off screen is where a stored position goes wrong).
+    const auto score = [&at](const QRect& screen) {
+        const QRect both = screen.intersected(at);
+        const qint64 overlap = both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+        const QPoint d = screen.center() - at.center();
+        const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        return std::pair(overlap, -distance);
+    };
+    const QRect area = *std::max_element(
+        screens.cbegin(), screens.cend(),
+        [&score](const QRect& a, const QRect& b) { return score(a) < score(b); });
+    return {std::max(std::min(wanted.x(), area.right() + 1 - frame.width()), area.left()),
+            std::max(std::min(wanted.y(), area.bottom() + 1 - frame.height()), area.top())};
+}
+
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->geometry();
+    return areas;
+}
+
 void placeFrame(QWidget* window, FramePlace place)
 {
     auto* placer = new FramePlacer(window, std::move(place));
@@ -110,14 +139,9 @@ void centreOverOwner(QWidget* dialog)
             screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
         const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
-        QPoint at(over.x() + (over.width() - frame.width()) / 2,
-                  over.y() + (over.height() - frame.height()) / 2);
-        if (area.isValid()) {
-            // The top left corner wins where the dialog is larger than the screen.
-            at.setX(std::max(std::min(at.x(), area.right() + 1 - frame.width()), area.left()));
-            at.setY(std::max(std::min(at.y(), area.bottom() + 1 - frame.height()), area.top()));
-        }
-        return at;
+        const QPoint at(over.x() + (over.width() - frame.width()) / 2,
+                        over.y() + (over.height() - frame.height()) / 2);
+        return area.isValid() ? keepOnScreen(at, frame, {area}) : at;
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -19,6 +21,14 @@ using FramePlace = std::function<QPoint(const QSize& frame)>;
 // window would sit low and to the right. Once the frame is known, the window
 // is left where the user puts it.
 void placeFrame(QWidget* window, FramePlace place);
+
+// Where a frame of size `frame` that should stand at `wanted` goes so that all of
+// it, and always its whole title bar, is on one of `screens`: the screen it
+// overlaps most, or else the nearest one. A frame larger than the screen keeps
+// its top left corner on it. With no screens, `wanted`.
+QPoint keepOnScreen(const QPoint& wanted, const QSize& frame, const QList<QRect>& screens);
+// The geometries of every screen of the desktop.
+QList<QRect> screenAreas();
 
 // Centres the frame of `dialog` over the frame of its owner window (over the
 // screen when it has none), kept within the owner's screen so that its buttons

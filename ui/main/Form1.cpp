@@ -7,11 +7,11 @@
 #include "ui/dialogs/Placement.h"
 
 #include "base/SizeText.h"
-#include "settings/Conversions.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "widgets/Marquee.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -33,13 +33,16 @@ namespace qb::ui {
 
 namespace {
 
-// A stored window edge as a pixel position. Stored values are floats written by
-// people or by an earlier close; anything far off the desktop is cut to a range
-// the window system accepts.
-int edgeFromSetting(float stored)
+// A box of its own for `message`, over whatever window is modal, once no other
+// box is waiting for an answer: it must not stand over a question.
+void tellWhenFree(QWidget* window, const QString& message)
 {
-    const double limit = 1.0e6;
-    return int(std::lround(std::clamp(double(stored), -limit, limit)));
+    if (messageOpen()) {
+        QTimer::singleShot(50, window, [window, message] { tellWhenFree(window, message); });
+        return;
+    }
+    QWidget* over = QApplication::activeModalWidget();
+    showMessage(over ? over : window, message, Buttons::Ok, Icon::Critical);
 }
 
 } // namespace
@@ -70,9 +73,15 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     Timer1->start();
+
+    // The store tells its first failure once; the values live on in memory.
+    m_settings.setFailureHandler([this](const QString& message) { tellWhenFree(this, message); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    m_settings.setFailureHandler({});
+}
 
 void Form1::startUp(const QString& file)
 {
@@ -81,7 +90,7 @@ void Form1::startUp(const QString& file)
 
     if (!file.isEmpty())
         openFile(file);
-    else if (flagTest(keys::read(m_settings, keys::LoadLastFile)) && mnuFileFile[1]->isVisible())
+    else if (keys::flag(m_settings, keys::LoadLastFile) && mnuFileFile[1]->isVisible())
         mnuFileFile_Click(1);
 
     m_LastSaveTime = float(m_clock.secondsSinceMidnight());
@@ -92,14 +101,12 @@ void Form1::startUp(const QString& file)
 
 void Form1::placeOnScreen()
 {
-    const bool restore = flagTest(keys::read(m_settings, keys::SavePosition));
-    const bool centre = flagTest(keys::read(m_settings, keys::Centered));
+    const bool restore = keys::flag(m_settings, keys::SavePosition);
+    const bool centre = keys::flag(m_settings, keys::Centered);
     if (!restore && !centre)
         return; // the place the window system gives
-    const int storedX =
-        restore ? edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionX))) : 0;
-    const int storedY =
-        restore ? edgeFromSetting(floatSetting(keys::read(m_settings, keys::PositionY))) : 0;
+    const int storedX = restore ? keys::windowEdge(m_settings, keys::PositionX) : 0;
+    const int storedY = restore ? keys::windowEdge(m_settings, keys::PositionY) : 0;
 
     // pos() and move() address the frame, and so does the close that stores the
     // position; the frame's size is only known once the window system has
@@ -112,9 +119,8 @@ void Form1::placeOnScreen()
         if (centre)
             return QPoint(desk.x() + (desk.width() - frame.width()) / 2,
                           desk.y() + (desk.height() - frame.height()) / 2);
-        // No lower bound: a negative stored edge is used as stored.
-        return QPoint(std::min(storedX, desk.x() + desk.width() - frame.width()),
-                      std::min(storedY, desk.y() + desk.height() - frame.height()));
+        // The whole title bar on a screen, whatever was stored.
+        return keepOnScreen(QPoint(storedX, storedY), frame, screenAreas());
     });
 }
 
@@ -168,7 +174,7 @@ void Form1::TestSave()
     // history before it is saved.
     m_history->recordExpected();
     m_autosaveWaits = false;
-    if (flagTest(keys::read(m_settings, keys::AlwaysSave)) && EditBase)
+    if (keys::flag(m_settings, keys::AlwaysSave) && EditBase)
         mnuDataBaseSave_Click();
 }
 
@@ -203,16 +209,16 @@ void Form1::Timer1_Timer()
     const auto elapsedSince = [&] { return float(double(now()) - double(m_LastSaveTime)); };
     if (!(elapsedSince() > 0)) {
         // Midnight passed (or the clock stood still): put the origin one interval back.
-        const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
+        const double interval = keys::number(m_settings, keys::Interval);
         m_LastSaveTime = float(double(now()) - interval * 60);
     }
 
     // No automatic save behind an open message box: it would answer a question
     // ("Сохранить изменения ?") before the user does, or put its own failure
     // over it.
-    if (flagTest(keys::read(m_settings, keys::TimeSave)) && EditBase && !m_autosaveHeld &&
-        !m_autosaveWaits && !messageOpen()) {
-        const double interval = lenientNumber(keys::read(m_settings, keys::Interval));
+    if (keys::flag(m_settings, keys::TimeSave) && EditBase && !m_autosaveHeld && !m_autosaveWaits &&
+        !messageOpen()) {
+        const double interval = keys::number(m_settings, keys::Interval);
         if (!(float(interval * 60) > elapsedSince())) {
             mnuDataBaseSave_Click();
             m_LastSaveTime = now();

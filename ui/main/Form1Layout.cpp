@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -41,6 +42,28 @@ void installFaceSubstitutes()
     Q_UNUSED(once);
 }
 
+// Ctrl+C is the count tool's shortcut, but a text box with a selection keeps
+// it for copying: the box takes the key before the menu's shortcut does.
+class CopyBeforeShortcut : public QObject
+{
+public:
+    explicit CopyBeforeShortcut(QTextEdit* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_box && e->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy) &&
+            m_box->textCursor().hasSelection())
+            e->accept();
+        return false;
+    }
+
+private:
+    QTextEdit* m_box;
+};
+
 // A read-only text box that reads like a label: no frame, button-face
 // background, centred text, always a vertical scroll bar.
 QTextEdit* displayBox(QWidget* parent, const QString& name, const QString& tip, bool bold)
@@ -51,6 +74,7 @@ QTextEdit* displayBox(QWidget* parent, const QString& name, const QString& tip, 
     t->setReadOnly(true);
     t->setAcceptRichText(false);
     t->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    new CopyBeforeShortcut(t);
     t->setFrameShape(QFrame::NoFrame);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -195,6 +219,7 @@ void Form1::buildControls()
     Combo1 = new QComboBox(central);
     Combo1->setObjectName(u"Combo1"_s);
     Combo1->setToolTip(u"Список всех вопросов"_s);
+    Combo1->setAccessibleName(u"Список всех вопросов"_s);
     Combo1->setEditable(false);
     Combo1->setEnabled(false);
     // Up to 30000 entries: never measure them, neither for the box nor the popup.
@@ -239,6 +264,7 @@ void Form1::buildControls()
         m->setBorderStyle(0);
         m->setTextFont(marqueeFont);
         m->setToolTipText(tips[i]);
+        m->setAccessibleName(tips[i]);
         m->setFixedHeight(rowHeight);
         m->setMinimumWidth(150);
         *marquees[i] = m;
@@ -256,6 +282,7 @@ void Form1::buildControls()
     display->setContentsMargins(6, 6, 6, 6);
     display->setSpacing(6);
     txtQuestion = displayBox(Frame4, u"txtQuestion"_s, u"Текст вопроса"_s, false);
+    txtQuestion->setAccessibleName(u"Текст вопроса"_s);
     txtQuestion->setFixedHeight(72);
     display->addWidget(txtQuestion, 0, 0, 1, 2);
     const QString answerTips[4] = {u"Правильный ответ"_s, u"Один из вариантов"_s,
@@ -265,6 +292,9 @@ void Form1::buildControls()
             displayBox(Frame4, u"txtVersion_"_s + QString::number(i), answerTips[i], i == 0);
         t->setFixedHeight(46);
         t->setMinimumWidth(250);
+        // The tooltips of the three wrong answers are alike; a screen reader
+        // tells the boxes apart by these.
+        t->setAccessibleName(i == 0 ? u"Правильный ответ"_s : u"Ответ "_s + QString::number(i + 1));
         txtVersion[std::size_t(i)] = t;
         display->addWidget(t, 1 + i / 2, i % 2);
     }

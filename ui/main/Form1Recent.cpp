@@ -6,9 +6,7 @@
 #include "ui/main/BaseHistory.h"
 #include "ui/main/SaveQuestion.h"
 
-#include "settings/Conversions.h"
-#include "settings/SettingsKeys.h"
-#include "settings/SettingsStore.h"
+#include "settings/RecentFiles.h"
 #include "widgets/Marquee.h"
 
 #include <QAction>
@@ -47,35 +45,18 @@ QString entryCaption(int i, const QString& path)
 
 void Form1::AddFile()
 {
-    if (!flagTest(keys::read(m_settings, keys::FileList))) {
+    // A file already heading the list leaves the menu as it is.
+    if (RecentFiles(m_settings).add(BaseName) != RecentFiles::Added::AlreadyFirst)
         ReloadFileMenu();
-        return;
-    }
-    if (samePath(keys::read(m_settings, keys::fileListEntry(1)), BaseName))
-        return;
-
-    // Entries above the first match move down one place; with no match in
-    // File2..File4 every entry does and File5 drops out.
-    int top = keys::FileListSize;
-    for (int i = 2; i < keys::FileListSize; ++i) {
-        if (samePath(keys::read(m_settings, keys::fileListEntry(i)), BaseName)) {
-            top = i;
-            break;
-        }
-    }
-    for (int i = top; i >= 2; --i)
-        keys::write(m_settings, keys::fileListEntry(i),
-                    keys::read(m_settings, keys::fileListEntry(i - 1)));
-    keys::write(m_settings, keys::fileListEntry(1), BaseName);
-    ReloadFileMenu();
 }
 
 void Form1::ReloadFileMenu()
 {
     Separator4->setVisible(false);
-    for (int i = 1; i <= keys::FileListSize; ++i) {
+    const RecentFiles recent(m_settings);
+    for (int i = 1; i <= RecentFiles::Size; ++i) {
         QAction* entry = mnuFileFile[std::size_t(i)];
-        const QString path = keys::read(m_settings, keys::fileListEntry(i));
+        const QString path = recent.entry(i);
         entry->setText(entryCaption(i, path));
         entry->setData(path);
         if (path.isEmpty()) {
@@ -90,14 +71,14 @@ void Form1::ReloadFileMenu()
 
 void Form1::hideRecentFiles()
 {
-    for (int i = 1; i <= keys::FileListSize; ++i)
+    for (int i = 1; i <= RecentFiles::Size; ++i)
         mnuFileFile[std::size_t(i)]->setVisible(false);
     Separator4->setVisible(false);
 }
 
 void Form1::mnuFileFile_Click(int i)
 {
-    if (i < 1 || i > keys::FileListSize)
+    if (i < 1 || i > RecentFiles::Size)
         return;
     // Unsaved changes are never dropped without a question.
     if (!askToSaveChanges(*this))

@@ -44,16 +44,6 @@ void pressKey(QWidget* w, int key)
     QTest::keyClick(w, Qt::Key(key));
 }
 
-// A questions section of `records` records whose fields are all empty.
-QByteArray emptyRecords(int records)
-{
-    QByteArray out("Section Questions\r\n");
-    for (int i = 0; i < records; ++i)
-        out += "    \x01\x02\x03\x04\x05\r\n";
-    out += "End Section\r\n";
-    return out;
-}
-
 } // namespace
 
 class TestForm2 : public QObject
@@ -178,26 +168,38 @@ private slots:
 
     // Captions and tooltips as the user reads them; "фала" is the program's own
     // spelling and stays.
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        auto d = open(SaveTitle);
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void controls_data()
     {
         addControlColumns();
-        controlRow(u"Drive1"_s, QString(), u"Текущий диск"_s);
-        controlRow(u"Dir1"_s, QString(), u"Текущая папка"_s);
-        controlRow(u"File1"_s, QString(), u"Список файлов в папке"_s);
-        controlRow(u"Text1"_s, u"UnNamed"_s, u"Имя сохраняемого файла"_s);
-        controlRow(u"Command1"_s, u"<"_s, u"Сохранить"_s);
-        controlRow(u"Label1"_s, u"Базы вопросов"_s, QString());
-        controlRow(u"Combo1"_s, QString(), u"Тип базы вопросов"_s);
-        controlRow(u"Frame1"_s, u"Информация"_s, QString());
-        controlRow(u"Label2_0"_s, u"Имя файла:"_s, QString());
-        controlRow(u"Label2_1"_s, u"Размер:"_s, QString());
-        controlRow(u"Label2_2"_s, u"Количество вопросов:"_s, QString());
-        controlRow(u"Marquee1"_s, QString(), u"Имя выбранного файла"_s);
-        controlRow(u"Marquee2"_s, QString(), u"Размер выбранного фала"_s);
-        controlRow(u"Marquee3"_s, QString(), u"Количество вопросов в выбранном файле"_s);
-        controlRow(u"Combo2"_s, QString(), u"Список секций"_s);
-        controlRow(u"Marquee4"_s, QString(), u"Значение текущей секции"_s);
-        controlRow(u"Command2"_s, u"Выход"_s, u"Выйти"_s);
+        controlRow(u"Drive1"_s, QString(), u"Текущий диск"_s, u"Текущий диск"_s);
+        controlRow(u"Dir1"_s, QString(), u"Текущая папка"_s, u"Текущая папка"_s);
+        controlRow(u"File1"_s, QString(), u"Список файлов в папке"_s, u"Список файлов в папке"_s);
+        controlRow(u"Text1"_s, u"UnNamed"_s, u"Имя сохраняемого файла"_s,
+                   u"Имя сохраняемого файла"_s);
+        controlRow(u"Command1"_s, u"<"_s, u"Сохранить"_s, u"Сохранить"_s);
+        controlRow(u"Label1"_s, u"Базы вопросов"_s, QString(), u"Базы вопросов"_s);
+        controlRow(u"Combo1"_s, QString(), u"Тип базы вопросов"_s, u"Базы вопросов"_s);
+        controlRow(u"Frame1"_s, u"Информация"_s, QString(), u"Информация"_s);
+        controlRow(u"Label2_0"_s, u"Имя файла:"_s, QString(), u"Имя файла:"_s);
+        controlRow(u"Label2_1"_s, u"Размер:"_s, QString(), u"Размер:"_s);
+        controlRow(u"Label2_2"_s, u"Количество вопросов:"_s, QString(), u"Количество вопросов:"_s);
+        controlRow(u"Marquee1"_s, QString(), u"Имя выбранного файла"_s, u"Имя выбранного файла"_s);
+        controlRow(u"Marquee2"_s, QString(), u"Размер выбранного фала"_s,
+                   u"Размер выбранного фала"_s);
+        controlRow(u"Marquee3"_s, QString(), u"Количество вопросов в выбранном файле"_s,
+                   u"Количество вопросов в выбранном файле"_s);
+        controlRow(u"Combo2"_s, QString(), u"Список секций"_s, u"Секция информации"_s);
+        controlRow(u"Marquee4"_s, QString(), u"Значение текущей секции"_s,
+                   u"Значение текущей секции"_s);
+        controlRow(u"Command2"_s, u"Выход"_s, u"Выйти"_s, u"Выход"_s);
     }
     void controls()
     {
@@ -209,6 +211,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(shownCaption(w), caption);
         QCOMPARE(shownTip(w), tip);
+        QTEST(spokenName(w), "spoken");
         if (auto* marquee = qobject_cast<Marquee*>(w)) {
             // The three values bold without a border; the section larger, plain, framed.
             const bool section = marquee == d->Marquee4;
@@ -340,50 +343,35 @@ private slots:
 
     void badFilesGiveTheLoadersMessages_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("vanished") << u"vanished"_s;
-        QTest::newRow("zero bytes") << u"empty"_s;
-        QTest::newRow("not a base") << u"garbage"_s;
-        QTest::newRow("undecodable") << u"broken"_s;
-        QTest::newRow("fifo") << u"fifo"_s;
-        QTest::newRow("30001 questions") << u"toomany"_s;
+        addBrokenFileRows({BrokenFile::Vanished, BrokenFile::Empty, BrokenFile::Garbage,
+                           BrokenFile::Undecodable, BrokenFile::Fifo, BrokenFile::TooMany});
     }
     void badFilesGiveTheLoadersMessages()
     {
-        QFETCH(QString, kind);
+        QFETCH(BrokenFile, broken);
         const QString name = u"bad.qb1"_s;
         const QString file = path(name);
-        if (kind == u"empty"_s)
-            QVERIFY(writeRawFile(file, QByteArray()));
-        else if (kind == u"garbage"_s)
-            QVERIFY(writeRawFile(file, QByteArray(70000, '\x07')));
-        else if (kind == u"broken"_s)
-            QVERIFY(writeRawFile(file, secondQuestionUndecodable()));
-        else if (kind == u"fifo"_s)
-            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-        else if (kind == u"toomany"_s)
-            QVERIFY(writeRawFile(file, emptyRecords(MaxQuest + 1)));
-        else
-            QVERIFY(writeRawFile(file, "x"));
+        QVERIFY(writeBrokenFile(file, broken));
+        const bool vanished = broken == BrokenFile::Vanished;
 
         // What the loader says of the file on its own.
         FakeHost reference;
-        reference.BaseName = kind == u"vanished"_s ? path(u"never.qb1"_s) : file;
+        reference.BaseName = vanished ? path(u"never.qb1"_s) : file;
         reference.LoadBase();
 
         auto d = open(OpenTitle);
         d->Combo1->setCurrentIndex(2);
-        if (kind == u"vanished"_s)
+        if (vanished)
             QVERIFY(QFile::remove(file));
         QVERIFY(select(*d, name));
         QCOMPARE(host().failures, reference.failures);
-        if (kind != u"empty"_s && kind != u"garbage"_s)
+        if (broken != BrokenFile::Empty && broken != BrokenFile::Garbage)
             QVERIFY(!host().failures.isEmpty());
         QCOMPARE(d->Marquee1->Caption(), u" bad.qb1 "_s);
         QCOMPARE(d->Marquee3->Caption(), u' ' + reference.store().QuestText[0] + u' ');
-        if (kind == u"vanished"_s)
+        if (vanished)
             QCOMPARE(d->Marquee2->Caption(), u" неизвестен "_s);
-        if (kind == u"empty"_s) {
+        if (broken == BrokenFile::Empty) {
             QCOMPARE(d->Marquee2->Caption(), u" 0 Байт "_s);
             QCOMPARE(d->Marquee3->Caption(), u" 0 "_s);
         }
@@ -439,12 +427,24 @@ private slots:
         d->activateWindow();
         const int row = d->lists()->fileNames().indexOf(u"broken.qb1"_s);
         QVERIFY(row >= 0);
+        const QString overflow = u"Переполнение (№6)."_s;
+        // The preview says why; so does every try to open it.
         doubleClickRow(d->File1, d->File1->model()->index(row, 0));
-        QCOMPARE(host().failures, QStringList{u"Переполнение (№6)."_s});
+        QCOMPARE(host().failures, (QStringList{overflow, overflow}));
         pressKey(d->File1, Qt::Key_Return);
+        QCOMPARE(host().failures, (QStringList{overflow, overflow, overflow}));
         QVERIFY(d->isVisible());
         QVERIFY(!calls().contains(u"AddFile "_s + path(u"broken.qb1"_s)));
         QVERIFY(!calls().contains(u"ReloadCombo"_s));
+
+        // Mended since its preview, it opens.
+        writeSampleBase(path(u"broken.qb1"_s), 2);
+        pressKey(d->File1, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(host().failures.size(), 3);
+        QCOMPARE(host().BaseName, path(u"broken.qb1"_s));
+        QCOMPARE(store().count(), 2);
+        d->show();
 
         // A good file is opened as ever.
         QVERIFY(select(*d, u"beta.qb2"_s));
@@ -565,17 +565,47 @@ private slots:
         QCOMPARE(host().BaseName, QDir::toNativeSeparators(QDir::rootPath()) + u"корень.qb0"_s);
     }
 
+    void refusesANameTheFileSystemRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a folder in it") << u"a/b"_s;
+        // 255 bytes at the most, with ".qb0": 251 ASCII letters, or 125 Cyrillic ones.
+        QTest::newRow("256 bytes") << QString(252, u'x');
+        QTest::newRow("Cyrillic, 256 bytes") << QString(126, u'ж');
+        QTest::newRow("far too long") << QString(4000, u'y');
+    }
     void refusesANameTheFileSystemRefuses()
     {
+        QFETCH(QString, typed);
         host().BaseName = u"New"_s;
         QVERIFY(QDir(folder()).mkpath(u"a"_s));
         auto d = open(SaveTitle);
-        d->Text1->setText(u"a/b"_s);
+        d->Text1->setText(typed);
         d->Command1->click();
         QCOMPARE(host().failures, QStringList{Failure::fromNumber(FailNo::BadFileName).text()});
         QVERIFY(d->isVisible());
         QCOMPARE(host().BaseName, u"New"_s);
         QVERIFY(!host().SaveBase);
+    }
+
+    // The longest name the file system takes is saved under.
+    void takesTheLongestName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("255 bytes") << QString(251, u'x');
+        QTest::newRow("Cyrillic, 254 bytes") << QString(125, u'ж');
+    }
+    void takesTheLongestName()
+    {
+        QFETCH(QString, typed);
+        auto d = open(SaveTitle);
+        d->Text1->setText(typed);
+        d->Command1->click();
+        QVERIFY(host().failures.isEmpty());
+        QVERIFY(!d->isVisible());
+        QCOMPARE(host().BaseNF, typed + u".qb0"_s);
+        // The name the dialog gives can be created.
+        QVERIFY(writeRawFile(host().BaseName, "x"));
     }
 
     void exitPutsTheEditedBaseBack_data()

@@ -155,6 +155,47 @@ private slots:
         QVERIFY(d->findChild<QPushButton*>(u"Command1"_s) == d->Command1);
     }
 
+    // A screen reader tells the question from the answers and hears which answer
+    // is marked correct; each answer button names the answer it marks.
+    void spokenNames_data()
+    {
+        QTest::addColumn<int>("marked"); // the answer whose button is clicked, 0 none
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("as opened") << 0
+                                   << QStringList{u"Вопрос"_s, u"Правильный ответ"_s, u"Ответ 2"_s,
+                                                  u"Ответ 3"_s, u"Ответ 4"_s};
+        QTest::newRow("answer 3 marked") << 3
+                                         << QStringList{u"Вопрос"_s, u"Ответ 1"_s, u"Ответ 2"_s,
+                                                        u"Правильный ответ"_s, u"Ответ 4"_s};
+        QTest::newRow("answer 4 marked") << 4
+                                         << QStringList{u"Вопрос"_s, u"Ответ 1"_s, u"Ответ 2"_s,
+                                                        u"Ответ 3"_s, u"Правильный ответ"_s};
+    }
+    void spokenNames()
+    {
+        QFETCH(int, marked);
+        QFETCH(QStringList, boxes);
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        if (marked > 0)
+            d->Option1(marked)->click();
+        QStringList spoken;
+        for (int i = 0; i <= 4; ++i)
+            spoken << spokenName(d->Text1(i));
+        QCOMPARE(spoken, boxes);
+        for (int i = 1; i <= 4; ++i)
+            QCOMPARE(spokenName(d->Option1(i)), u"Ответ %1 правильный"_s.arg(i));
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void window()
     {
         QPixmap pixmap(16, 16);

@@ -45,6 +45,14 @@ class TestForm4 : public QObject
     }
 
 private slots:
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        auto d = open();
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void init() { m_host = std::make_unique<FakeHost>(); }
     void cleanup() { m_host.reset(); }
 

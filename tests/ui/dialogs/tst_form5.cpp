@@ -117,6 +117,14 @@ private slots:
     void init() { m_host = std::make_unique<FakeHost>(); }
     void cleanup() { m_host.reset(); }
 
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        auto d = open();
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void window()
     {
         QVERIFY(showOwner(host(), Qt::yellow));

@@ -32,17 +32,6 @@ using namespace qb::test;
 
 namespace {
 
-// A questions section of `n` empty records: the cheapest file of n questions.
-QByteArray emptyRecords(int n)
-{
-    QByteArray bytes("Section Questions\r\n");
-    bytes.reserve(bytes.size() + qsizetype(n) * 11 + 16);
-    for (int i = 0; i < n; ++i)
-        bytes += "    \x01\x02\x03\x04\x05\r\n";
-    bytes += "End Section\r\n";
-    return bytes;
-}
-
 qint64 fileSize(const QString& path)
 {
     return QFileInfo(path).size();
@@ -169,6 +158,14 @@ private slots:
         QDir::setCurrent(m_startFolder);
     }
 
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        const auto d = open();
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void window()
     {
         QVERIFY(showOwner(host(), Qt::red));
@@ -199,24 +196,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<bool>("bold");
-        auto row = [](const char* name, const QString& text, const QString& tip, bool bold) {
-            QTest::newRow(name) << QString::fromLatin1(name) << text << tip << bold;
+        QTest::addColumn<QString>("spoken");
+        auto row = [](const char* name, const QString& text, const QString& tip, bool bold,
+                      const QString& spoken) {
+            QTest::newRow(name) << QString::fromLatin1(name) << text << tip << bold << spoken;
         };
-        row("Drive1", QString(), u"Текущий диск"_s, false);
-        row("Dir1", QString(), u"Текущая папка"_s, false);
-        row("File1", QString(), u"Список файлов в папке"_s, false);
-        row("Frame1", u"Информация"_s, QString(), false);
-        row("Label1_0", u"Размер файла:"_s, QString(), false);
-        row("Label2_0", u"0"_s, u"Размер файла"_s, true);
-        row("Combo1", u"Байт"_s, u"Единицы измерения для отображения размера"_s, true);
-        row("Label1_3", u"Точность:"_s, QString(), false);
-        row("Combo2", u"1"_s, u"Количество знаков после целого"_s, true);
-        row("Check1", u"Авто размер"_s, u"Автоматический выбор единиц измерения"_s, false);
-        row("Label1_1", u"Количество вопросов:"_s, QString(), false);
-        row("Label2_1", u"0"_s, u"Количество вопросов в выделенных файлах"_s, true);
-        row("Label1_2", u"Выделено фалов:"_s, QString(), false);
+        row("Drive1", QString(), u"Текущий диск"_s, false, u"Текущий диск"_s);
+        row("Dir1", QString(), u"Текущая папка"_s, false, u"Текущая папка"_s);
+        row("File1", QString(), u"Список файлов в папке"_s, false, u"Список файлов в папке"_s);
+        row("Frame1", u"Информация"_s, QString(), false, u"Информация"_s);
+        row("Label1_0", u"Размер файла:"_s, QString(), false, u"Размер файла:"_s);
+        row("Label2_0", u"0"_s, u"Размер файла"_s, true, u"0"_s);
+        row("Combo1", u"Байт"_s, u"Единицы измерения для отображения размера"_s, true,
+            u"Единицы измерения"_s);
+        row("Label1_3", u"Точность:"_s, QString(), false, u"Точность:"_s);
+        row("Combo2", u"1"_s, u"Количество знаков после целого"_s, true, u"Точность"_s);
+        row("Check1", u"Авто размер"_s, u"Автоматический выбор единиц измерения"_s, false,
+            u"Авто размер"_s);
+        row("Label1_1", u"Количество вопросов:"_s, QString(), false, u"Количество вопросов:"_s);
+        row("Label2_1", u"0"_s, u"Количество вопросов в выделенных файлах"_s, true, u"0"_s);
+        row("Label1_2", u"Выделено фалов:"_s, QString(), false, u"Выделено фалов:"_s);
         // The count of listed files shows from the start.
-        row("Label2_2", u"0 из 4"_s, u"Количество выделеных файлов"_s, true);
+        row("Label2_2", u"0 из 4"_s, u"Количество выделеных файлов"_s, true, u"0 из 4"_s);
     }
     void controls()
     {
@@ -227,6 +228,7 @@ private slots:
         const auto d = open();
         QWidget* w = d->findChild<QWidget*>(name);
         QVERIFY(w);
+        QTEST(spokenName(w), "spoken");
         QString shown;
         if (auto* label = qobject_cast<QLabel*>(w))
             shown = label->text();
@@ -455,6 +457,12 @@ private slots:
         QCOMPARE(d->Label2(0)->text(), Form6::sizeValue(big.size(), Form6::KiloByte, 0));
         d->Combo2->setCurrentIndex(2);
         QCOMPARE(d->Label2(0)->text(), Form6::sizeValue(big.size(), Form6::KiloByte, 2));
+
+        // A short value after a wide one: the row closes up again.
+        d->Combo2->setCurrentIndex(1);
+        d->Combo1->setCurrentIndex(Form6::MegaByte);
+        checkPlaces("MB again");
+        QCOMPARE(geometry(d->Combo1).left(), shortUnitsAt);
     }
 
     // A unit chosen by hand holds until the next count or folder change while
@@ -547,33 +555,18 @@ private slots:
     // counts, its question count is what the store holds, and the pass goes on.
     void badFiles_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("empty") << u"empty"_s;
-        QTest::newRow("not a base") << u"text"_s;
-        QTest::newRow("FIFO") << u"fifo"_s;
-        QTest::newRow("unreadable") << u"unreadable"_s;
-        QTest::newRow("30001 questions") << u"toomany"_s;
-        QTest::newRow("undecodable") << u"undecodable"_s;
-        QTest::newRow("removed after listing") << u"removed"_s;
+        addBrokenFileRows({BrokenFile::Empty, BrokenFile::NotABase, BrokenFile::Fifo,
+                           BrokenFile::Unreadable, BrokenFile::TooMany, BrokenFile::Undecodable,
+                           BrokenFile::Vanished});
     }
     void badFiles()
     {
-        QFETCH(QString, kind);
-        if (kind == u"unreadable"_s && geteuid() == 0)
+        QFETCH(BrokenFile, broken);
+        if (broken == BrokenFile::Unreadable && geteuid() == 0)
             QSKIP("permissions do not hold for root");
         const QString bad = inBases(u"bad.qb2"_s);
-        if (kind == u"fifo"_s)
-            QCOMPARE(mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
-        else if (kind == u"text"_s)
-            QVERIFY(writeRawFile(bad, "Это не база вопросов\r\n=\x01\x02\r\n"));
-        else if (kind == u"toomany"_s)
-            QVERIFY(writeRawFile(bad, emptyRecords(MaxQuest + 1)));
-        else if (kind == u"undecodable"_s)
-            QVERIFY(writeRawFile(bad, secondQuestionUndecodable()));
-        else
-            QVERIFY(writeRawFile(bad, kind == u"empty"_s ? QByteArray() : "Section Questions"));
-        if (kind == u"unreadable"_s)
-            QVERIFY(QFile::setPermissions(bad, QFileDevice::WriteOwner));
+        QVERIFY(writeBrokenFile(bad, broken));
+        const bool vanished = broken == BrokenFile::Vanished;
 
         // The base being edited, with an unsaved change.
         host().BaseName = sampleBase(u"edited.qb0"_s, 4);
@@ -586,11 +579,11 @@ private slots:
         host().calls.clear();
 
         const auto d = open();
-        const qint64 length = kind == u"removed"_s ? 0 : fileSize(bad);
+        const qint64 length = vanished ? 0 : fileSize(bad);
         const qint64 others = fileSize(inBases(u"a.qb0"_s)) + fileSize(inBases(u"c.qb6"_s));
         click(*d, u"a.qb0"_s);
         click(*d, u"bad.qb2"_s, Qt::ControlModifier);
-        if (kind == u"removed"_s)
+        if (vanished)
             QVERIFY(QFile::remove(bad));
         // What the loader alone says and counts for the file.
         FakeHost probe;
@@ -598,7 +591,7 @@ private slots:
         probe.LoadBase();
         const QStringList expected = probe.failures;
         const int badCount = probe.store().count();
-        if (kind != u"empty"_s && kind != u"text"_s)
+        if (broken != BrokenFile::Empty && broken != BrokenFile::NotABase)
             QVERIFY(!expected.isEmpty());
         host().failures.clear();
         click(*d, u"c.qb6"_s, Qt::ControlModifier);

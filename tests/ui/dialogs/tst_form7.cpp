@@ -129,6 +129,14 @@ private slots:
     void init() { m_host = std::make_unique<FakeHost>(); }
     void cleanup() { m_host.reset(); }
 
+    // Every control speaks a name of its own.
+    void everyControlIsNamed()
+    {
+        const auto d = open();
+        const QStringList faults = unnamedControls(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void window()
     {
         QVERIFY(showOwner(host(), Qt::green));
@@ -152,26 +160,32 @@ private slots:
     void controls_data()
     {
         addControlColumns();
-        controlRow(u"Frame1_0"_s, u"При запуске"_s, QString());
-        controlRow(u"Frame1_1"_s, u"При выходе"_s, QString());
-        controlRow(u"Frame1_2"_s, u"Список фалов"_s, QString());
-        controlRow(u"Frame1_3"_s, u"Автосохранение"_s, QString());
+        controlRow(u"Frame1_0"_s, u"При запуске"_s, QString(), u"При запуске"_s);
+        controlRow(u"Frame1_1"_s, u"При выходе"_s, QString(), u"При выходе"_s);
+        controlRow(u"Frame1_2"_s, u"Список фалов"_s, QString(), u"Список фалов"_s);
+        controlRow(u"Frame1_3"_s, u"Автосохранение"_s, QString(), u"Автосохранение"_s);
         controlRow(u"Check2_0"_s, u"Расположить по центру"_s,
-                   u"При запуске распологать по центру экрана"_s);
+                   u"При запуске распологать по центру экрана"_s, u"Расположить по центру"_s);
         controlRow(u"Check2_1"_s, u"Загрузить последний файл"_s,
-                   u"При запуске загрузить последний просмотренный файл"_s);
+                   u"При запуске загрузить последний просмотренный файл"_s,
+                   u"Загрузить последний файл"_s);
         controlRow(u"Check1_0"_s, u"Запомнить позицию"_s,
-                   u"При выходе запоминать позицию на экране"_s);
-        controlRow(u"Check1_1"_s, u"Запомнить папку"_s, u"Запоминать текущую папку при выходе"_s);
+                   u"При выходе запоминать позицию на экране"_s, u"Запомнить позицию"_s);
+        controlRow(u"Check1_1"_s, u"Запомнить папку"_s, u"Запоминать текущую папку при выходе"_s,
+                   u"Запомнить папку"_s);
         controlRow(u"Check3_1"_s, u"Очистить"_s,
-                   u"При нажатии кнопки сохранить очистить список просмотренных файлов"_s);
-        controlRow(u"Check4_0"_s, u"Всегда"_s, u"Сохранять файл после каждого изменения"_s);
-        controlRow(u"Check4_1"_s, u"Каждые ХХХ минут"_s, tip10);
-        controlRow(u"Text1"_s, u"10"_s, u"Интервал в минутах"_s);
-        controlRow(u"Command2"_s, u"Сохранить"_s, u"Сохранить настройки"_s);
+                   u"При нажатии кнопки сохранить очистить список просмотренных файлов"_s,
+                   u"Очистить"_s);
+        controlRow(u"Check4_0"_s, u"Всегда"_s, u"Сохранять файл после каждого изменения"_s,
+                   u"Всегда"_s);
+        controlRow(u"Check4_1"_s, u"Каждые ХХХ минут"_s, tip10,
+                   u"Сохранять через заданное число минут"_s);
+        controlRow(u"Text1"_s, u"10"_s, u"Интервал в минутах"_s,
+                   u"Интервал автосохранения в минутах"_s);
+        controlRow(u"Command2"_s, u"Сохранить"_s, u"Сохранить настройки"_s, u"Сохранить"_s);
         controlRow(u"Command1"_s, u"Настройки по умолчанию"_s,
-                   u"Сбросить все настройки по умолчанию"_s);
-        controlRow(u"Command3"_s, u"Отмена"_s, u"Выход без сохранения"_s);
+                   u"Сбросить все настройки по умолчанию"_s, u"Настройки по умолчанию"_s);
+        controlRow(u"Command3"_s, u"Отмена"_s, u"Выход без сохранения"_s, u"Отмена"_s);
     }
     void controls()
     {
@@ -183,6 +197,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(shownCaption(w), caption);
         QCOMPARE(w->toolTip(), tip);
+        QTEST(spokenName(w), "spoken");
     }
 
     // The interval box covers the placeholder and only it, so the row reads
@@ -523,6 +538,35 @@ private slots:
 
     // From the menu, over the real main window: clearing hides the recent
     // entries at once.
+    // A text the rule corrects is selected, so the digits typed next replace it.
+    void typingAfterACorrection_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<" is a Backspace
+        QTest::addColumn<QString>("interval");
+        QTest::newRow("emptied, then 25") << u"<25"_s << u"25"_s;
+        QTest::newRow("emptied, then 7") << u"<7"_s << u"7"_s;
+        QTest::newRow("emptied twice, then 45") << u"<<45"_s << u"45"_s;
+        QTest::newRow("0, then 3") << u"03"_s << u"3"_s;
+        QTest::newRow("75 gives 60, then 5") << u"755"_s << u"5"_s;
+        QTest::newRow("emptied, then 75") << u"<75"_s << u"60"_s;
+    }
+    void typingAfterACorrection()
+    {
+        QFETCH(QString, typed);
+        settings().set(keys::TimeSave, u"1"_s);
+        const auto d = open();
+        QVERIFY(d->Text1->isEnabled());
+        d->Text1->setFocus();
+        d->Text1->selectAll();
+        for (const QChar c : typed) {
+            if (c == u'<')
+                QTest::keyClick(d->Text1, Qt::Key_Backspace);
+            else
+                typeText(d->Text1, QString(c));
+        }
+        QTEST(d->Text1->text(), "interval");
+    }
+
     void clearFromTheMainWindow()
     {
         WindowEnv env;

@@ -17,6 +17,8 @@ class TestPlacement : public QObject
 private slots:
     void centreOverOwner_data();
     void centreOverOwner();
+    void keepOnScreen_data();
+    void keepOnScreen();
 };
 
 void TestPlacement::centreOverOwner_data()
@@ -71,6 +73,47 @@ void TestPlacement::centreOverOwner()
                           qBound(area.top(), centred.y(), area.bottom() + 1 - frame.height()));
     QTRY_COMPARE(dialog.frameGeometry().topLeft(), expected);
     QVERIFY(area.contains(frame));
+}
+
+void TestPlacement::keepOnScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("expected");
+    const QRect one(0, 0, 1024, 768);
+    const QRect left(-1280, 0, 1280, 1024); // a second screen left of the first
+    const QSize win(400, 300);
+    const int far = -99999999;
+    QTest::newRow("on screen: as wanted") << QList{one} << QPoint(37, 21) << win << QPoint(37, 21);
+    QTest::newRow("a corner exactly") << QList{one} << QPoint(624, 468) << win << QPoint(624, 468);
+    QTest::newRow("past the right and bottom")
+        << QList{one} << QPoint(99999, 88888) << win << QPoint(624, 468);
+    QTest::newRow("title bar above the top") << QList{one} << QPoint(10, -20) << win << QPoint(10, 0);
+    QTest::newRow("left edge off") << QList{one} << QPoint(-50, 30) << win << QPoint(0, 30);
+    QTest::newRow("far off up and left") << QList{one} << QPoint(far, far) << win << QPoint(0, 0);
+    QTest::newRow("frame wider and taller than the screen")
+        << QList{one} << QPoint(-30, -30) << QSize(1500, 900) << QPoint(0, 0);
+    QTest::newRow("on the left screen: as wanted")
+        << QList{one, left} << QPoint(-900, 100) << win << QPoint(-900, 100);
+    QTest::newRow("across two screens: the one it overlaps most")
+        << QList{one, left} << QPoint(-100, 100) << win << QPoint(0, 100);
+    QTest::newRow("mostly on the left screen")
+        << QList{one, left} << QPoint(-300, 100) << win << QPoint(-400, 100);
+    QTest::newRow("far left: the nearest screen")
+        << QList{one, left} << QPoint(far, 50) << win << QPoint(-1280, 50);
+    QTest::newRow("below the short screen: the nearest")
+        << QList{one, left} << QPoint(300, 5000) << win << QPoint(300, 468);
+    QTest::newRow("no screens") << QList<QRect>{} << QPoint(far, 7) << win << QPoint(far, 7);
+}
+
+void TestPlacement::keepOnScreen()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QPoint, wanted);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, expected);
+    QCOMPARE(ui::keepOnScreen(wanted, frame, screens), expected);
 }
 
 QBE_UI_TEST_MAIN(TestPlacement)

@@ -5,6 +5,7 @@
 #include "widgets/Marquee.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -80,8 +82,11 @@ private slots:
     void menus();
     void windowShape();
     void displayBoxes();
+    void everyControlIsNamed();
     void marquees();
     void enterPressesDefaultButton();
+    void ctrlCCopiesASelection_data();
+    void ctrlCCopiesASelection();
 
     void startUpPosition_data();
     void startUpPosition();
@@ -103,31 +108,50 @@ void TestForm1::controls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("add") << u"cmdNewQuest"_s << u"Добавить"_s << u"Добавить новый вопрос"_s;
-    QTest::newRow("edit") << u"cmdEditQuest"_s << u"Изменить"_s << u"Изменить текущий вопрос"_s;
-    QTest::newRow("del") << u"cmdDelQuest"_s << u"Удалить"_s << u"Удалить текущий вопрос"_s;
-    QTest::newRow("delall") << u"cmdDelAllQuest"_s << u"Удалить все"_s << u"Удалить все вопросы"_s;
-    QTest::newRow("info") << u"cmdInfo"_s << u"Информация"_s << u"Информация о базе вопросов"_s;
-    QTest::newRow("combo") << u"Combo1"_s << QString() << u"Список всех вопросов"_s;
-    QTest::newRow("frame2") << u"Frame2"_s << u"Вопрос"_s << QString();
-    QTest::newRow("frame3") << u"Frame3"_s << QString() << QString();
-    QTest::newRow("frame4") << u"Frame4"_s << u"Содержание вопроса"_s << QString();
-    QTest::newRow("question") << u"txtQuestion"_s << QString() << u"Текст вопроса"_s;
-    QTest::newRow("answer0") << u"txtVersion_0"_s << QString() << u"Правильный ответ"_s;
-    QTest::newRow("answer1") << u"txtVersion_1"_s << QString() << u"Один из вариантов"_s;
-    QTest::newRow("answer2") << u"txtVersion_2"_s << QString() << u"Один из вариантов"_s;
-    QTest::newRow("answer3") << u"txtVersion_3"_s << QString() << u"Один из вариантов"_s;
-    QTest::newRow("label0") << u"Label1_0"_s << u"Имя файла:"_s << QString();
-    QTest::newRow("label1") << u"Label1_1"_s << u"Размер:"_s << QString();
-    QTest::newRow("label2") << u"Label1_2"_s << u"Количество вопросов:"_s << QString();
-    QTest::newRow("label3") << u"Label1_3"_s << u"Автор:"_s << QString();
-    QTest::newRow("label4") << u"Label1_4"_s << u"Описание:"_s << QString();
-    QTest::newRow("marquee1") << u"Marquee1"_s << QString() << u"Имя редактируемого файла"_s;
-    QTest::newRow("marquee2") << u"Marquee2"_s << QString() << u"Размер сохраненного файла"_s;
+    QTest::addColumn<QString>("spoken"); // what a screen reader says
+    QTest::newRow("add") << u"cmdNewQuest"_s << u"Добавить"_s << u"Добавить новый вопрос"_s
+                         << u"Добавить"_s;
+    QTest::newRow("edit") << u"cmdEditQuest"_s << u"Изменить"_s << u"Изменить текущий вопрос"_s
+                          << u"Изменить"_s;
+    QTest::newRow("del") << u"cmdDelQuest"_s << u"Удалить"_s << u"Удалить текущий вопрос"_s
+                         << u"Удалить"_s;
+    QTest::newRow("delall") << u"cmdDelAllQuest"_s << u"Удалить все"_s << u"Удалить все вопросы"_s
+                            << u"Удалить все"_s;
+    QTest::newRow("info") << u"cmdInfo"_s << u"Информация"_s << u"Информация о базе вопросов"_s
+                          << u"Информация"_s;
+    QTest::newRow("combo") << u"Combo1"_s << QString() << u"Список всех вопросов"_s
+                           << u"Список всех вопросов"_s;
+    QTest::newRow("frame2") << u"Frame2"_s << u"Вопрос"_s << QString() << u"Вопрос"_s;
+    QTest::newRow("frame3") << u"Frame3"_s << QString() << QString() << QString();
+    QTest::newRow("frame4") << u"Frame4"_s << u"Содержание вопроса"_s << QString()
+                            << u"Содержание вопроса"_s;
+    QTest::newRow("question") << u"txtQuestion"_s << QString() << u"Текст вопроса"_s
+                              << u"Текст вопроса"_s;
+    QTest::newRow("answer0") << u"txtVersion_0"_s << QString() << u"Правильный ответ"_s
+                             << u"Правильный ответ"_s;
+    QTest::newRow("answer1") << u"txtVersion_1"_s << QString() << u"Один из вариантов"_s
+                             << u"Ответ 2"_s;
+    QTest::newRow("answer2") << u"txtVersion_2"_s << QString() << u"Один из вариантов"_s
+                             << u"Ответ 3"_s;
+    QTest::newRow("answer3") << u"txtVersion_3"_s << QString() << u"Один из вариантов"_s
+                             << u"Ответ 4"_s;
+    QTest::newRow("label0") << u"Label1_0"_s << u"Имя файла:"_s << QString() << u"Имя файла:"_s;
+    QTest::newRow("label1") << u"Label1_1"_s << u"Размер:"_s << QString() << u"Размер:"_s;
+    QTest::newRow("label2") << u"Label1_2"_s << u"Количество вопросов:"_s << QString()
+                            << u"Количество вопросов:"_s;
+    QTest::newRow("label3") << u"Label1_3"_s << u"Автор:"_s << QString() << u"Автор:"_s;
+    QTest::newRow("label4") << u"Label1_4"_s << u"Описание:"_s << QString() << u"Описание:"_s;
+    QTest::newRow("marquee1") << u"Marquee1"_s << QString() << u"Имя редактируемого файла"_s
+                              << u"Имя редактируемого файла"_s;
+    QTest::newRow("marquee2") << u"Marquee2"_s << QString() << u"Размер сохраненного файла"_s
+                              << u"Размер сохраненного файла"_s;
     QTest::newRow("marquee3") << u"Marquee3"_s << QString()
+                              << u"Количество вопросов в сохраненном файле"_s
                               << u"Количество вопросов в сохраненном файле"_s;
-    QTest::newRow("marquee4") << u"Marquee4"_s << QString() << u"Автор вопросов"_s;
-    QTest::newRow("marquee5") << u"Marquee5"_s << QString() << u"Описание базы вопросов"_s;
+    QTest::newRow("marquee4") << u"Marquee4"_s << QString() << u"Автор вопросов"_s
+                              << u"Автор вопросов"_s;
+    QTest::newRow("marquee5") << u"Marquee5"_s << QString() << u"Описание базы вопросов"_s
+                              << u"Описание базы вопросов"_s;
 }
 
 void TestForm1::controls()
@@ -151,6 +175,60 @@ void TestForm1::controls()
         QCOMPARE(m->toolTipText(), tip);
     else
         QCOMPARE(w->toolTip(), tip);
+    QTEST(spokenName(w), "spoken");
+}
+
+void TestForm1::everyControlIsNamed()
+{
+    WindowEnv env;
+    ui::Form1& f = env.make();
+    const QStringList faults = unnamedControls(&f);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+void TestForm1::ctrlCCopiesASelection_data()
+{
+    QTest::addColumn<QString>("box"); // object name of the focused box, or "" none
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("copies"); // else the count tool opens
+    QTest::newRow("no box focused") << QString() << false << false;
+    QTest::newRow("question, nothing selected") << u"txtQuestion"_s << false << false;
+    QTest::newRow("question, a word selected") << u"txtQuestion"_s << true << true;
+    QTest::newRow("correct answer selected") << u"txtVersion_0"_s << true << true;
+    QTest::newRow("last answer selected") << u"txtVersion_3"_s << true << true;
+}
+
+void TestForm1::ctrlCCopiesASelection()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, selected);
+    QFETCH(bool, copies);
+    WindowEnv env;
+    ui::Form1& f = env.start();
+    for (QTextEdit* t :
+         {f.txtQuestion, f.txtVersion[0], f.txtVersion[1], f.txtVersion[2], f.txtVersion[3]})
+        t->setPlainText(u"Столица Франции"_s);
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QWidget* target = &f;
+    if (!box.isEmpty()) {
+        auto* t = f.findChild<QTextEdit*>(box);
+        QVERIFY(t);
+        t->setFocus();
+        QTRY_VERIFY(t->hasFocus());
+        if (selected) {
+            QTextCursor c = t->textCursor();
+            c.setPosition(0);
+            c.setPosition(7, QTextCursor::KeepAnchor);
+            t->setTextCursor(c);
+        }
+        target = t;
+    }
+    QGuiApplication::clipboard()->setText(u"прежнее"_s);
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copies ? u"Столица"_s : u"прежнее"_s);
+    QCOMPARE(env.dialogs.count(ui::Dialog::Count), copies ? 0 : 1);
 }
 
 void TestForm1::menus_data()
@@ -298,8 +376,13 @@ void TestForm1::startUpPosition_data()
     QTest::newRow("restored") << u"1"_s << u"0"_s << u"37"_s << u"21"_s << u"37"_s << u"21"_s;
     QTest::newRow("beyond the screen: flush")
         << u"1"_s << u"0"_s << u"99999"_s << u"88888"_s << u"r"_s << u"b"_s;
-    QTest::newRow("negative kept")
-        << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"-50"_s << u"-20"_s;
+    // Never a title bar off the screen, however far off the stored edge is.
+    QTest::newRow("negative: brought on screen")
+        << u"1"_s << u"0"_s << u"-50"_s << u"-20"_s << u"0"_s << u"0"_s;
+    QTest::newRow("far off: brought on screen")
+        << u"1"_s << u"0"_s << u"-99999999"_s << u"-99999999"_s << u"0"_s << u"0"_s;
+    QTest::newRow("left far off, top on screen")
+        << u"1"_s << u"0"_s << u"-99999999"_s << u"40"_s << u"0"_s << u"40"_s;
     QTest::newRow("fraction") << u"1"_s << u"0"_s << u"12.6"_s << u"3.2"_s << u"13"_s << u"3"_s;
     QTest::newRow("not a number: 0") << u"1"_s << u"0"_s << u"abc"_s << u""_s << u"0"_s << u"0"_s;
     QTest::newRow("centred wins") << u"1"_s << u"1"_s << u"37"_s << u"21"_s << u"c"_s << u"c"_s;

@@ -8,7 +8,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextEdit>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -55,6 +58,9 @@ private slots:
     void openOutcomes_data();
     void openOutcomes();
     void openDecodeFailureKeepsEarlierQuestions();
+
+    void unstorableListIsToldOnceAndKept();
+    void storeFailureWaitsForAnOpenBox();
 };
 
 // ---------------------------------------------------------------------------
@@ -329,6 +335,56 @@ void TestRecent::openDecodeFailureKeepsEarlierQuestions()
     QVERIFY(f.Marquee1->Caption().isEmpty());
     QCOMPARE(f.Combo1->count(), 1); // the question read before the failure
     QCOMPARE(env.settings.fileList(), padded({broken}));
+}
+
+// ---------------------------------------------------------------------------
+// A store that cannot be read or written
+
+void TestRecent::unstorableListIsToldOnceAndKept()
+{
+    const QString first = bareBase(u"a.qb1"_s, 1);
+    const QString second = bareBase(u"b.qb1"_s, 1);
+    WindowEnv env;
+    // A FIFO as the store: a read would block the start for ever.
+    QVERIFY(::mkfifo(QFile::encodeName(env.settings.iniPath()).constData(), 0600) == 0);
+    ui::Form1& f = env.start();
+    QCOMPARE(env.messages.count(), 1);
+    QVERIFY(env.messages.texts()[0].contains(env.settings.iniPath()));
+    QVERIFY(shownEntries(f).isEmpty());
+
+    // The list goes on in memory; no second box for the same run.
+    f.openFile(first);
+    f.openFile(second);
+    QCOMPARE(shownEntries(f), (QStringList{u"&1 "_s + second, u"&2 "_s + first}));
+    f.close();
+    QCOMPARE(env.messages.count(), 1);
+    QVERIFY(!QFileInfo(env.settings.iniPath()).isFile());
+}
+
+void TestRecent::storeFailureWaitsForAnOpenBox()
+{
+    WindowEnv env;
+    ui::Form1& f = env.start();
+    QCOMPARE(env.messages.count(), 0);
+    // The store's file turns into a FIFO while the program runs.
+    QFile::remove(env.settings.iniPath());
+    QVERIFY(::mkfifo(QFile::encodeName(env.settings.iniPath()).constData(), 0600) == 0);
+
+    // The store fails while the loader's box waits for the user: its own box
+    // comes only once that one is answered.
+    bool failedUnderTheBox = false;
+    env.messages.onMessage = [&](const ui::MessageRequest&) {
+        if (env.messages.count() > 1)
+            return;
+        env.settings.set(keys::Interval, u"5"_s);
+        failedUnderTheBox = env.settings.store().failed() && env.messages.count() == 1;
+    };
+    f.openFile(path(u"missing.qb0"_s));
+    QVERIFY(failedUnderTheBox);
+    QCOMPARE(env.messages.count(), 1);
+    QTRY_COMPARE(env.messages.count(), 2);
+    QVERIFY(env.messages.texts()[1].contains(env.settings.iniPath()));
+    QCOMPARE(env.settings.get(keys::Interval), u"5"_s);
 }
 
 QBE_UI_TEST_MAIN(TestRecent)
