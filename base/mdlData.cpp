@@ -36,8 +36,20 @@ void QuestionStore::freeAll()
 
 void QuestionStore::freeAbove(int n)
 {
-    for (int m = MaxQuest; m > n; --m)
-        freeQuest(m);
+    // Most numbers of a store are free: those are looked at, not written.
+    auto isFree = [this](int m) {
+        if (QuestReady[m] || !QuestText[m].isNull())
+            return false;
+        for (const QString& answer : QuestVersions[m]) {
+            if (!answer.isNull())
+                return false;
+        }
+        return true;
+    };
+    for (int m = MaxQuest; m > n; --m) {
+        if (!isFree(m))
+            freeQuest(m);
+    }
 }
 
 void QuestionStore::clearInformation()
