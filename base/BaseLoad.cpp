@@ -162,7 +162,6 @@ QString& storeField(QuestionStore& store, int n, int field)
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
 }
 
-
 // The field as the decoder will fill it: a buffer of its exact length, taken
 // here in the thread that keeps the store (a held one is reused when it fits,
 // by the same rule the decoder applies), so the decoding threads only write.

@@ -78,7 +78,8 @@ QString shownName(const QString& path)
     QString shown = path;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown[i];
-        const bool paired = c.isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate();
+        const bool paired =
+            c.isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate();
         if (paired)
             ++i;
         else if (c.isSurrogate())
