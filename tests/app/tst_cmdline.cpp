@@ -1,5 +1,6 @@
 // The editor's command line: a FILE opened at start, --help, --version.
 
+#include "HostilePaths.h"
 #include "ui/UiTestSupport.h"
 
 #include "widgets/Marquee.h"
@@ -23,6 +24,8 @@ private slots:
     void fileOpensAtStart();
     void badFileLeavesNoBase_data();
     void badFileLeavesNoBase();
+    void hostileFileLeavesNoBase_data();
+    void hostileFileLeavesNoBase();
 
     void options_data();
     void options();
@@ -87,6 +90,36 @@ void TestCmdLine::badFileLeavesNoBase()
         QCOMPARE(env.messages.texts(), QStringList{message});
     QVERIFY(f.BaseName.isEmpty());
     QCOMPARE(f.Combo1->count(), listed);
+    QCOMPARE(env.settings.fileList().mid(0, 2), (QStringList{last, QString()}));
+}
+
+// A FILE that is no base is refused at once: no base, no other file opened in
+// its place (the last one is not reopened either), the recent list untouched.
+void TestCmdLine::hostileFileLeavesNoBase_data()
+{
+    addHostileRows();
+}
+
+void TestCmdLine::hostileFileLeavesNoBase()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, failure);
+    HostileFolder hostile;
+    QVERIFY(hostile.isValid());
+    const QString file = hostile.make(kind);
+    const QString last = sampleBase(u"прошлая.qb0"_s, 2);
+    WindowEnv env;
+    env.settings.set(keys::LoadLastFile, u"1"_s);
+    env.settings.setFileList({last});
+    ui::Form1& f = env.make();
+    f.startUp(file);
+
+    QCOMPARE(env.messages.count(), 1);
+    QVERIFY2(env.messages.texts().first().endsWith(u" (№%1)."_s.arg(failure)),
+             qPrintable(env.messages.texts().first()));
+    QVERIFY(f.BaseName.isEmpty());
+    QCOMPARE(f.Combo1->count(), 0);
+    QCOMPARE(f.store().count(), 0);
     QCOMPARE(env.settings.fileList().mid(0, 2), (QStringList{last, QString()}));
 }
 

@@ -2,6 +2,7 @@
 // pass over the selected files, the folder lists, bad files and the base
 // being edited put back when the tool closes.
 
+#include "HostilePaths.h"
 #include "UiTestSupport.h"
 
 #include "settings/SettingsKeys.h"
@@ -618,6 +619,38 @@ private slots:
         QCOMPARE(host().NumSelQuest, qint16(2));
         QCOMPARE(host().calls.mid(host().calls.size() - 2),
                  (QStringList{u"BaseInfo"_s, u"ReloadCombo"_s}));
+    }
+
+    // What is no base counts nothing and says why at once; closing puts the
+    // base being edited back, its unsaved change included.
+    void hostilePathsCountNothing_data() { addHostileRows(true); }
+    void hostilePathsCountNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, failure);
+        HostileFolder hostile;
+        QVERIFY(hostile.isValid());
+        const QString file = hostile.make(kind);
+        host().BaseName = sampleBase(u"edited.qb0"_s, 4);
+        host().BaseNF = u"edited.qb0"_s;
+        host().LoadBase();
+        host().store().QuestText[2] = u"Изменённый вопрос"_s;
+        host().EditBase = true;
+        const QStringList before = storeTexts(host().store());
+
+        const auto d = open(hostile.path());
+        click(*d, QFileInfo(file).fileName());
+        QCOMPARE(host().failures.size(), 1);
+        QVERIFY2(host().failures.first().endsWith(u" (№%1)."_s.arg(failure)),
+                 qPrintable(host().failures.first()));
+        QCOMPARE(d->Label2(1)->text(), u"0"_s);
+        QCOMPARE(d->Label2(2)->text().left(4), u"1 из"_s);
+
+        d->close();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(storeTexts(host().store()), before);
+        QCOMPARE(host().BaseName, path(u"edited.qb0"_s));
+        QVERIFY(host().EditBase);
     }
 
     // Closing puts back the store, its flags and the fields, whatever was
