@@ -18,6 +18,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace qb {
 
@@ -162,17 +166,19 @@ QString& storeField(QuestionStore& store, int n, int field)
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
 }
 
-// The field as the decoder will fill it: a buffer of its exact length, taken
-// here in the thread that keeps the store (a held one is reused when it fits,
-// by the same rule the decoder applies), so the decoding threads only write.
-void sizeField(QString& field, qsizetype length)
+// Maps every page of a fresh buffer in one call: a page fault per page costs
+// a fresh process more than reading the file into it.
+void prefault(QByteArray& buffer)
 {
-    if (field.isDetached() && field.capacity() >= length && field.capacity() <= 2 * length + 64) {
-        if (field.size() != length)
-            field.resize(length);
-    } else if (length > 0 || !field.isEmpty()) {
-        field = QString(length, Qt::Uninitialized);
-    }
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = (quintptr(buffer.data()) + page - 1) & ~(page - 1);
+    const auto end = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(buffer);
+#endif
 }
 
 enum class Section
@@ -263,9 +269,20 @@ std::optional<Failure> Load::read()
     // Read, never mapped: a map of a file that another program cuts short kills
     // the process at the first page past the new end. What was read counts,
     // not what the size said.
-    m_content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const qint64 expected = file.size();
+    m_content = QByteArray(expected, Qt::Uninitialized);
+    prefault(m_content);
+    const qint64 got = file.read(m_content.data(), expected);
+    if (got < 0 || file.error() != QFileDevice::NoError)
         return Failure::fromFile(file, path, false, errno);
+    m_content.truncate(got);
+    if (got == expected) {
+        // Grown since the open: the rest counts too.
+        const QByteArray rest = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Failure::fromFile(file, path, false, errno);
+        m_content += rest;
+    }
     // Grown past the bound since the open.
     if (m_content.size() > MaxBaseFileSize)
         return Failure::overflow();
@@ -418,10 +435,6 @@ LoadResult Load::decode()
         result.end = m_informationFailure ? LoadEnd::Partly : LoadEnd::Whole;
         return result;
     }
-    for (int n = 1; n <= records; ++n) {
-        for (int f = 0; f < FieldsPerQuest; ++f)
-            sizeField(storeField(m_store, n, f), m_quest.bytes(n, f).size() / partsOfField(f));
-    }
     // The questions are decoded in slices on a few threads. The first field that
     // fails in file order decides, as in a load that decodes one after another:
     // the questions before it are flagged, it keeps its partial decoding, and all
@@ -450,6 +463,10 @@ LoadResult Load::decode()
     const int slice = (records + threads - 1) / threads;
     std::vector<Stop> stops(static_cast<size_t>(threads));
     std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    // Each thread allocates the fields it decodes, each once and of its exact
+    // length (or reuses those the store holds): allocating all of them in this
+    // thread first saves a quarter of the processor time but makes the load
+    // wait for it.
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t) {
         workers.emplace_back([&, t] {

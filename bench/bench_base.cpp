@@ -34,7 +34,7 @@ namespace {
 constexpr int Questions = 30000;
 constexpr double LoadTarget = 5.0;
 constexpr double WriteTarget = 3.0;
-constexpr double MemoryTarget = 3.0;
+constexpr double MemoryTarget = 2.5;
 
 struct Base
 {
