@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,19 +116,56 @@ private:
     QTemporaryDir m_dir;
 };
 
+struct HostileKind
+{
+    const char* row;
+    QString kind;
+    int failure; // the number every way in refuses it with
+};
+
+// Every kind of path that names no base. `listed`: only what a file list shows
+// (no folder).
+inline QList<HostileKind> hostileKinds(bool listed = false)
+{
+    QList<HostileKind> kinds = {
+        {"FIFO", QStringLiteral("fifo"), FailNo::PathFileAccess},
+        {"link to a device", QStringLiteral("device"), FailNo::PathFileAccess},
+        {"folder", QStringLiteral("folder"), FailNo::PathFileAccess},
+        {"socket", QStringLiteral("socket"), FailNo::PathFileAccess},
+        {"40 GB sparse file", QStringLiteral("huge"), FailNo::Overflow},
+        {"name that is no UTF-8", QStringLiteral("badname"), FailNo::BadFileName}};
+    if (listed)
+        kinds.removeAt(2);
+    return kinds;
+}
+
 // The rows of a hostile-path table: kind and the failure number it gets.
-// `listed`: only what a file list shows (no folder).
 inline void addHostileRows(bool listed = false)
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("failure");
-    QTest::newRow("FIFO") << QStringLiteral("fifo") << FailNo::PathFileAccess;
-    QTest::newRow("link to a device") << QStringLiteral("device") << FailNo::PathFileAccess;
-    if (!listed)
-        QTest::newRow("folder") << QStringLiteral("folder") << FailNo::PathFileAccess;
-    QTest::newRow("socket") << QStringLiteral("socket") << FailNo::PathFileAccess;
-    QTest::newRow("40 GB sparse file") << QStringLiteral("huge") << FailNo::Overflow;
-    QTest::newRow("name that is no UTF-8") << QStringLiteral("badname") << FailNo::BadFileName;
+    for (const HostileKind& k : hostileKinds(listed))
+        QTest::newRow(k.row) << k.kind << k.failure;
+}
+
+// The path of the current row of a hostile-path table, made in `folder`, and
+// the failure number it must get.
+struct HostileCase
+{
+    QString path;
+    int failure = 0;
+};
+inline HostileCase fetchHostileCase(const HostileFolder& folder)
+{
+    QFETCH(QString, kind);
+    QFETCH(int, failure);
+    return {folder.make(kind), failure};
+}
+
+// `text` is the failure form of number `number`.
+inline bool isFailureText(const QString& text, int number)
+{
+    return text.endsWith(QStringLiteral(" (№%1).").arg(number));
 }
 
 } // namespace qb::test

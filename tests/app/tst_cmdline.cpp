@@ -15,6 +15,19 @@ using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::test;
 
+namespace {
+// The start-up with `file` given while `last` heads the recent list and the
+// last file is to be reopened.
+ui::Form1& startWithLastFile(WindowEnv& env, const QString& file, const QString& last)
+{
+    env.settings.set(keys::LoadLastFile, u"1"_s);
+    env.settings.setFileList({last});
+    ui::Form1& f = env.make();
+    f.startUp(file);
+    return f;
+}
+} // namespace
+
 class TestCmdLine : public QObject, FixtureFolder
 {
     Q_OBJECT
@@ -80,10 +93,7 @@ void TestCmdLine::badFileLeavesNoBase()
     if (kind == u"broken"_s)
         QVERIFY(writeRawFile(file, secondQuestionUndecodable()));
     WindowEnv env;
-    env.settings.set(keys::LoadLastFile, u"1"_s);
-    env.settings.setFileList({last});
-    ui::Form1& f = env.make();
-    f.startUp(file);
+    ui::Form1& f = startWithLastFile(env, file, last);
 
     QCOMPARE(env.messages.count(), 1);
     if (!message.isEmpty())
@@ -102,20 +112,15 @@ void TestCmdLine::hostileFileLeavesNoBase_data()
 
 void TestCmdLine::hostileFileLeavesNoBase()
 {
-    QFETCH(QString, kind);
-    QFETCH(int, failure);
     HostileFolder hostile;
     QVERIFY(hostile.isValid());
-    const QString file = hostile.make(kind);
+    const auto [file, failure] = fetchHostileCase(hostile);
     const QString last = sampleBase(u"прошлая.qb0"_s, 2);
     WindowEnv env;
-    env.settings.set(keys::LoadLastFile, u"1"_s);
-    env.settings.setFileList({last});
-    ui::Form1& f = env.make();
-    f.startUp(file);
+    ui::Form1& f = startWithLastFile(env, file, last);
 
     QCOMPARE(env.messages.count(), 1);
-    QVERIFY2(env.messages.texts().first().endsWith(u" (№%1)."_s.arg(failure)),
+    QVERIFY2(isFailureText(env.messages.texts().first(), failure),
              qPrintable(env.messages.texts().first()));
     QVERIFY(f.BaseName.isEmpty());
     QCOMPARE(f.Combo1->count(), 0);

@@ -1008,11 +1008,9 @@ private slots:
     }
     void hostilePathsAreRefused()
     {
-        QFETCH(QString, kind);
-        QFETCH(int, failure);
         HostileFolder dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.make(kind);
+        const auto [path, failure] = fetchHostileCase(dir);
         auto env = makeEnv();
         dirty(*env);
         env->fields.BaseName = path;
@@ -1020,7 +1018,7 @@ private slots:
         QCOMPARE(env->sink.numbers(), QList<int>{failure});
         QCOMPARE(result.end, qb::LoadEnd::Not);
         QCOMPARE(result.failure->number, failure);
-        QVERIFY(result.failure->text().endsWith(QStringLiteral(" (№%1).").arg(failure)));
+        QVERIFY(isFailureText(result.failure->text(), failure));
         QCOMPARE(env->store.QuestText[0], QStringLiteral("0"));
         QVERIFY(!env->store.isReady(1));
         QVERIFY(env->store.QuestText[1].isEmpty());

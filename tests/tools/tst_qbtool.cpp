@@ -518,16 +518,12 @@ void TestQbtool::hostilePathsAreRefused_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("failure");
-    const QList<std::pair<QString, int>> kinds = {
-        {u"fifo"_s, qb::FailNo::PathFileAccess},   {u"device"_s, qb::FailNo::PathFileAccess},
-        {u"folder"_s, qb::FailNo::PathFileAccess}, {u"socket"_s, qb::FailNo::PathFileAccess},
-        {u"huge"_s, qb::FailNo::Overflow},         {u"badname"_s, qb::FailNo::BadFileName}};
     // check: 2, a file that does not read; the others: 1, a base that does not read.
     for (const auto& [command, exitCode] : QList<std::pair<QString, int>>{
              {u"info"_s, 1}, {u"dump"_s, 1}, {u"check"_s, 2}, {u"export"_s, 1}}) {
-        for (const auto& [kind, failure] : kinds)
-            QTest::addRow("%s %s", qPrintable(command), qPrintable(kind))
-                << command << exitCode << kind << failure;
+        for (const qb::test::HostileKind& k : qb::test::hostileKinds())
+            QTest::addRow("%s, %s", qPrintable(command), k.row)
+                << command << exitCode << k.kind << k.failure;
     }
 }
 
@@ -535,11 +531,9 @@ void TestQbtool::hostilePathsAreRefused()
 {
     QFETCH(QString, command);
     QFETCH(int, exitCode);
-    QFETCH(QString, kind);
-    QFETCH(int, failure);
     qb::test::HostileFolder hostile;
     QVERIFY(hostile.isValid());
-    const QString file = hostile.make(kind);
+    const auto [file, failure] = qb::test::fetchHostileCase(hostile);
     const QString sheet = path(u"out.csv"_s);
     const Result r =
         runToolOn(command, file, command == u"export"_s ? QStringList{sheet} : QStringList());

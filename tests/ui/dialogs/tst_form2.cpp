@@ -402,11 +402,9 @@ private slots:
     void previewRefusesWhatIsNoBase_data() { addHostileRows(true); }
     void previewRefusesWhatIsNoBase()
     {
-        QFETCH(QString, kind);
-        QFETCH(int, failure);
         HostileFolder hostile;
         QVERIFY(hostile.isValid());
-        const QString file = hostile.make(kind);
+        const auto [file, failure] = fetchHostileCase(hostile);
         const QString name = QFileInfo(file).fileName();
         putEditedBase();
         const QuestionStore before = store();
@@ -419,7 +417,7 @@ private slots:
         d->File1->setCurrentRow(row);
 
         QCOMPARE(host().failures.size(), 1);
-        QVERIFY2(host().failures.first().endsWith(u" (№%1)."_s.arg(failure)),
+        QVERIFY2(isFailureText(host().failures.first(), failure),
                  qPrintable(host().failures.first()));
         QVERIFY(host().loadFailed());
         QCOMPARE(store().count(), 0);

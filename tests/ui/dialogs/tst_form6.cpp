@@ -626,11 +626,9 @@ private slots:
     void hostilePathsCountNothing_data() { addHostileRows(true); }
     void hostilePathsCountNothing()
     {
-        QFETCH(QString, kind);
-        QFETCH(int, failure);
         HostileFolder hostile;
         QVERIFY(hostile.isValid());
-        const QString file = hostile.make(kind);
+        const auto [file, failure] = fetchHostileCase(hostile);
         host().BaseName = sampleBase(u"edited.qb0"_s, 4);
         host().BaseNF = u"edited.qb0"_s;
         host().LoadBase();
@@ -641,7 +639,7 @@ private slots:
         const auto d = open(hostile.path());
         click(*d, QFileInfo(file).fileName());
         QCOMPARE(host().failures.size(), 1);
-        QVERIFY2(host().failures.first().endsWith(u" (№%1)."_s.arg(failure)),
+        QVERIFY2(isFailureText(host().failures.first(), failure),
                  qPrintable(host().failures.first()));
         QCOMPARE(d->Label2(1)->text(), u"0"_s);
         QCOMPARE(d->Label2(2)->text().left(4), u"1 из"_s);

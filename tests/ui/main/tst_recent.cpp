@@ -328,11 +328,9 @@ void TestRecent::hostileEntryKeepsTheBase_data()
 
 void TestRecent::hostileEntryKeepsTheBase()
 {
-    QFETCH(QString, kind);
-    QFETCH(int, failure);
     HostileFolder hostile;
     QVERIFY(hostile.isValid());
-    const QString entry = hostile.make(kind);
+    const auto [entry, failure] = fetchHostileCase(hostile);
     const QString edited = sampleBase(u"edited.qb1"_s, 3);
     WindowEnv env;
     env.settings.set(keys::LoadLastFile, u"0"_s);
@@ -348,7 +346,7 @@ void TestRecent::hostileEntryKeepsTheBase()
     f.mnuFileFile_Click(1);
     QCOMPARE(env.messages.count(), 2);
     QCOMPARE(env.messages.texts().first(), u"Сохранить изменения ?"_s);
-    QVERIFY2(env.messages.texts().last().endsWith(u" (№%1)."_s.arg(failure)),
+    QVERIFY2(isFailureText(env.messages.texts().last(), failure),
              qPrintable(env.messages.texts().last()));
     QCOMPARE(f.BaseName, edited);
     QCOMPARE(f.BaseNF, u"edited.qb1"_s);
