@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -181,6 +182,8 @@ void prefault(QByteArray& buffer)
 #endif
 }
 
+struct Stop;
+
 enum class Section
 {
     None,
@@ -205,7 +208,10 @@ private:
     std::optional<Failure> findLines();
     std::optional<Failure> questionsLine(const char* b, const char* e);
     void information(const char* b, const char* e);
+    Stop decodeSlice(int from, int to) const;
+    Stop decodeRecords(int records);
     LoadResult decode();
+    void decodeFailure(Stop stop, int records);
     LoadResult readFailure(const Failure& failure);
     LoadResult fail(const Failure& failure);
     void keepEncoded(int n, int fromField);
@@ -422,64 +428,63 @@ void Load::keepEncoded(int n, int fromField)
     }
 }
 
-LoadResult Load::decode()
+// Where decoding stopped: the first field that failed.
+struct Stop
 {
-    const int records = m_quest.questions();
-    m_store.freeAbove(records);
-    m_store.setCount(records);
-    LoadResult result;
-    result.failure = m_informationFailure;
-    if (records == 0) {
-        m_fields.NumSelQuest = 1;
-        result.recordsWhole = true;
-        result.end = m_informationFailure ? LoadEnd::Partly : LoadEnd::Whole;
-        return result;
-    }
-    // The questions are decoded in slices on a few threads. The first field that
-    // fails in file order decides, as in a load that decodes one after another:
-    // the questions before it are flagged, it keeps its partial decoding, and all
-    // after it (decoded by another thread or not) hold their bytes still encoded.
-    struct Stop
-    {
-        int n = 0; // 0: the slice decoded in full
-        int field = 0;
-    };
-    auto decodeSlice = [&](int from, int to) {
-        for (int n = from; n < to; ++n) {
-            for (int f = 0; f < FieldsPerQuest; ++f) {
-                const QByteArrayView bytes = m_quest.bytes(n, f);
-                if (!m_codec.decodeQuietly(storeField(m_store, n, f), bytes.data(), bytes.size(),
-                                           partsOfField(f)))
-                    return Stop{n, f};
-            }
+    int n = 0; // 0: decoded in full
+    int field = 0;
+};
+
+Stop Load::decodeSlice(int from, int to) const
+{
+    for (int n = from; n < to; ++n) {
+        for (int f = 0; f < FieldsPerQuest; ++f) {
+            const QByteArrayView bytes = m_quest.bytes(n, f);
+            if (!m_codec.decodeQuietly(storeField(m_store, n, f), bytes.data(), bytes.size(),
+                                       partsOfField(f)))
+                return Stop{n, f};
         }
-        return Stop{};
-    };
+    }
+    return Stop{};
+}
+
+// The questions are decoded in slices on a few threads. The first field that
+// fails in file order decides, as in a load that decodes one after another.
+// Each thread allocates the fields it decodes, each once and of its exact
+// length (or reuses those the store holds): allocating all of them in this
+// thread first saves a quarter of the processor time but makes the load wait.
+Stop Load::decodeRecords(int records)
+{
     // A thread pays off from a few thousand questions on.
     constexpr int QuestionsPerThread = 4000;
     const int threads =
         std::clamp(std::min(int(std::thread::hardware_concurrency()), records / QuestionsPerThread),
                    1, MaxLoadThreads);
     const int slice = (records + threads - 1) / threads;
+    auto from = [&](int t) { return 1 + t * slice; };
+    auto to = [&](int t) { return std::min(records, (t + 1) * slice) + 1; };
     std::vector<Stop> stops(static_cast<size_t>(threads));
     std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
-    // Each thread allocates the fields it decodes, each once and of its exact
-    // length (or reuses those the store holds): allocating all of them in this
-    // thread first saves a quarter of the processor time but makes the load
-    // wait for it.
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            try {
-                stops[size_t(t)] =
-                    decodeSlice(1 + t * slice, std::min(records, (t + 1) * slice) + 1);
-            } catch (...) {
-                errors[size_t(t)] = std::current_exception();
-            }
-        });
+    int started = 1;
+    try {
+        for (; started < threads; ++started) {
+            const int t = started;
+            workers.emplace_back([&, t] {
+                try {
+                    stops[size_t(t)] = decodeSlice(from(t), to(t));
+                } catch (...) {
+                    errors[size_t(t)] = std::current_exception();
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: this one decodes the rest itself.
     }
     try {
-        stops[0] = decodeSlice(1, std::min(records, slice) + 1);
+        stops[0] = decodeSlice(from(0), to(0));
+        for (int t = started; t < threads; ++t)
+            stops[size_t(t)] = decodeSlice(from(t), to(t));
     } catch (...) {
         errors[0] = std::current_exception();
     }
@@ -489,28 +494,46 @@ LoadResult Load::decode()
         if (error)
             std::rethrow_exception(error);
     }
-
     const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
-    const int decoded = failed == stops.end() ? records : failed->n - 1;
+    return failed == stops.end() ? Stop{} : *failed;
+}
+
+LoadResult Load::decode()
+{
+    const int records = m_quest.questions();
+    m_store.freeAbove(records);
+    m_store.setCount(records);
+    LoadResult result;
+    result.failure = m_informationFailure;
+    const Stop stop = records > 0 ? decodeRecords(records) : Stop{};
+    const int decoded = stop.n == 0 ? records : stop.n - 1;
     for (int n = 1; n <= decoded; ++n)
         m_store.QuestReady[n] = 1;
     result.flagged = decoded;
-    m_codec.DecodeOk = failed == stops.end();
-    if (m_codec.DecodeOk) {
+    if (records > 0)
+        m_codec.DecodeOk = stop.n == 0;
+    if (stop.n == 0) {
         m_fields.NumSelQuest = 1;
         result.recordsWhole = true;
         result.end = m_informationFailure ? LoadEnd::Partly : LoadEnd::Whole;
         return result;
     }
-    const Failure overflow = Failure::overflow();
-    m_sink.report(overflow);
-    result.failure = overflow;
+    decodeFailure(stop, records);
+    result.failure = Failure::overflow();
     result.end = decoded > 0 ? LoadEnd::Partly : LoadEnd::Not;
-    for (int m = failed->n; m <= records; ++m) {
-        m_store.QuestReady[m] = 0;
-        keepEncoded(m, m == failed->n ? failed->field + 1 : 0);
-    }
     return result;
+}
+
+// The questions before the failed field are flagged, it keeps its partial
+// decoding, and all after it (decoded by another thread or not) hold their
+// bytes still encoded.
+void Load::decodeFailure(Stop stop, int records)
+{
+    m_sink.report(Failure::overflow());
+    for (int m = stop.n; m <= records; ++m) {
+        m_store.QuestReady[m] = 0;
+        keepEncoded(m, m == stop.n ? stop.field + 1 : 0);
+    }
 }
 
 } // namespace
