@@ -182,7 +182,12 @@ void prefault(QByteArray& buffer)
 #endif
 }
 
-struct Stop;
+// Where decoding stopped: the first field that failed.
+struct Stop
+{
+    int n = 0; // 0: decoded in full
+    int field = 0;
+};
 
 enum class Section
 {
@@ -427,13 +432,6 @@ void Load::keepEncoded(int n, int fromField)
         storeField(m_store, n, f) = QString::fromLatin1(bytes.data(), bytes.size());
     }
 }
-
-// Where decoding stopped: the first field that failed.
-struct Stop
-{
-    int n = 0; // 0: decoded in full
-    int field = 0;
-};
 
 Stop Load::decodeSlice(int from, int to) const
 {
