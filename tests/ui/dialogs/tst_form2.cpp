@@ -421,6 +421,9 @@ private slots:
                  qPrintable(host().failures.first()));
         QVERIFY(host().loadFailed());
         QCOMPARE(store().count(), 0);
+        // Not the length of the file beside it.
+        if (failure == FailNo::BadFileName)
+            QCOMPARE(d->Marquee2->Caption(), u" неизвестен "_s);
         host().calls.clear();
         pressKey(d->File1, Qt::Key_Return);
         QVERIFY(d->isVisible());

@@ -643,6 +643,8 @@ private slots:
                  qPrintable(host().failures.first()));
         QCOMPARE(d->Label2(1)->text(), u"0"_s);
         QCOMPARE(d->Label2(2)->text().left(4), u"1 из"_s);
+        // Not the length of the file beside a name that is no UTF-8.
+        QCOMPARE(host().BaseSize, failure == FailNo::BadFileName ? 0 : QFileInfo(file).size());
 
         d->close();
         QVERIFY(!d->isVisible());
