@@ -3,6 +3,7 @@
 
 #include "BaseFile.h"
 
+#include "Memory.h"
 #include "SafeFile.h"
 
 #include <QFile>
@@ -18,10 +19,6 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace qb {
@@ -72,6 +69,7 @@ public:
     {
         m_file = file;
         m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 9 + 1)));
+        prefaultPages(m_fields.data(), m_fields.capacity() * sizeof(m_fields[0]));
     }
 
     void addQuestion() { m_fields.emplace_back(); }
@@ -165,21 +163,6 @@ int partsOfField(int field)
 QString& storeField(QuestionStore& store, int n, int field)
 {
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
-}
-
-// Maps every page of a fresh buffer in one call: a page fault per page costs
-// a fresh process more than reading the file into it.
-void prefault(QByteArray& buffer)
-{
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto begin = (quintptr(buffer.data()) + page - 1) & ~(page - 1);
-    const auto end = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(page - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    Q_UNUSED(buffer);
-#endif
 }
 
 // Where decoding stopped: the first field that failed.
@@ -282,7 +265,7 @@ std::optional<Failure> Load::read()
     // not what the size said.
     const qint64 expected = file.size();
     m_content = QByteArray(expected, Qt::Uninitialized);
-    prefault(m_content);
+    prefaultPages(m_content.data(), size_t(m_content.size()));
     const qint64 got = file.read(m_content.data(), expected);
     if (got < 0 || file.error() != QFileDevice::NoError)
         return Failure::fromFile(file, path, false, errno);

@@ -1,13 +1,22 @@
 #include "mdlData.h"
 
+#include "Memory.h"
+
 #include <cmath>
 #include <limits>
 
 namespace qb {
 
 QuestionStore::QuestionStore()
-    : QuestText(MaxQuest + 1), QuestVersions(MaxQuest + 1), QuestReady(MaxQuest + 1, 0)
 {
+    // A store is 3.6 MB of empty texts: its pages are mapped in one go.
+    QuestText.reserve(MaxQuest + 1);
+    prefaultPages(QuestText.data(), QuestText.capacity() * sizeof(QString));
+    QuestText.resize(MaxQuest + 1);
+    QuestVersions.reserve(MaxQuest + 1);
+    prefaultPages(QuestVersions.data(), QuestVersions.capacity() * sizeof(QuestVersions[0]));
+    QuestVersions.resize(MaxQuest + 1);
+    QuestReady.assign(MaxQuest + 1, 0);
 }
 
 int QuestionStore::count() const
