@@ -263,20 +263,11 @@ std::optional<Failure> Load::read()
     // Read, never mapped: a map of a file that another program cuts short kills
     // the process at the first page past the new end. What was read counts,
     // not what the size said.
-    const qint64 expected = file.size();
-    m_content = QByteArray(expected, Qt::Uninitialized);
-    prefaultPages(m_content.data(), size_t(m_content.size()));
-    const qint64 got = file.read(m_content.data(), expected);
-    if (got < 0 || file.error() != QFileDevice::NoError)
+    // (Mapping this buffer's pages in one call saves a fresh process a little
+    // and costs the dialogs that load one file after another more.)
+    m_content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
         return Failure::fromFile(file, path, false, errno);
-    m_content.truncate(got);
-    if (got == expected) {
-        // Grown since the open: the rest counts too.
-        const QByteArray rest = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return Failure::fromFile(file, path, false, errno);
-        m_content += rest;
-    }
     // Grown past the bound since the open.
     if (m_content.size() > MaxBaseFileSize)
         return Failure::overflow();
