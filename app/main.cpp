@@ -1,5 +1,6 @@
 #include "base/BaseFile.h"
 #include "base/Translation.h"
+#include "base/FileName.h"
 #include "base/mdlData.h"
 #include "settings/SettingsStore.h"
 #include "ui/main/Clock.h"
@@ -41,8 +42,10 @@ public:
 
 // The FILE of the command line as a full native path (the form the recent list
 // keeps), or an empty text when none was given. Ends the program on --help,
-// --version and a wrong call.
-QString fileArgument(const QCoreApplication& app)
+// --version and a wrong call. The arguments are read from the bytes the system
+// gave: a name that is no UTF-8 must reach the loader as such, to be refused,
+// and not as the name of another file.
+QString fileArgument(int argc, char** argv)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Редактор баз вопросов (.qb0 … .qb6)."_s);
@@ -50,7 +53,7 @@ QString fileArgument(const QCoreApplication& app)
     parser.addVersionOption();
     parser.addPositionalArgument(u"FILE"_s, u"База вопросов, которую открыть при запуске."_s,
                                  u"[FILE]"_s);
-    parser.process(app);
+    parser.process(qb::nativeArguments(argc, argv));
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         fputs(qPrintable(u"qbedit: можно открыть только один файл\n\n"_s + parser.helpText()),
@@ -90,7 +93,7 @@ int main(int argc, char** argv)
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
         prepare();
-        fileArgument(app); // prints and ends the program
+        fileArgument(argc, argv); // prints and ends the program
         return 0;
     }
 
@@ -99,7 +102,7 @@ int main(int argc, char** argv)
     // Wayland desktops match the window to its entry (qbedit.desktop) by this name.
     QGuiApplication::setDesktopFileName(u"qbedit"_s);
     QApplication::setWindowIcon(qb::appIcon());
-    const QString file = fileArgument(app);
+    const QString file = fileArgument(argc, argv);
 
     // One store for the whole run; it is large, so it lives on the heap.
     auto store = std::make_unique<qb::QuestionStore>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "LoadResult.h"
 #include "TextCodec.h"
 #include "mdlData.h"
 
@@ -38,6 +39,10 @@ public:
     virtual void BaseOpened() {}
 };
 
+// The largest file a base can be: 30000 records of the longest line, and the
+// information section's lines. Anything larger is refused before it is read.
+constexpr qint64 MaxBaseFileSize = qint64(MaxQuest + 16) * (MaxTextLength + 2);
+
 // The editor version text written into every saved base: "0.07.2".
 QString editorVersionText();
 // The closing line of every base file, as text.
@@ -50,8 +55,14 @@ public:
     BaseFile(QuestionStore& store, BaseFields& fields, TextCodec& codec, FailureSink& sink,
              BaseHooks* hooks = nullptr);
 
-    // Reads fields.BaseName into the store; reports its own failures.
-    void LoadBase();
+    // Reads fields.BaseName into the store; reports its own failures and tells
+    // how the load ended.
+    LoadResult LoadBase();
+    // The failure of a path LoadBase would refuse before reading a byte (no
+    // regular file, larger than any base, a name the system cannot be given),
+    // found without touching the store; a missing or unreadable file is the
+    // loader's to report.
+    static std::optional<Failure> refusedPath(const QString& path);
     // Writes the store to fields.BaseName atomically: on failure the old file is
     // untouched and the failure is returned (not reported).
     std::optional<Failure> WriteBase();

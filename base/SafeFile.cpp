@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "FileName.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -63,6 +65,9 @@ std::optional<Failure> openRegularFile(QFile& file, const QString& path, qint64 
     // A NUL would make the system open the name cut short there.
     if (path.isEmpty() || path.contains(QChar(0)))
         return Failure::fromNumber(FailNo::BadFileName);
+    // Its bytes would name another file.
+    if (!isFaithfulName(path))
+        return unfaithfulName();
 #ifdef Q_OS_UNIX
     // Opened without blocking and judged by the descriptor itself, so a name
     // swapped for a FIFO between a look and the open still cannot hang us.
@@ -102,6 +107,8 @@ std::optional<Failure> openRegularFile(QFile& file, const QString& path, qint64 
 
 std::optional<Failure> saveFileGuarded(const QString& path, QByteArrayView bytes)
 {
+    if (!path.isEmpty() && !isFaithfulName(path))
+        return unfaithfulName();
     QSaveFile file(path);
     // Unbuffered: a buffered write fails only in the final flush, and QSaveFile
     // renames the cut-off file into place all the same.

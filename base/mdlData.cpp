@@ -1,13 +1,22 @@
 #include "mdlData.h"
 
+#include "Memory.h"
+
 #include <cmath>
 #include <limits>
 
 namespace qb {
 
 QuestionStore::QuestionStore()
-    : QuestText(MaxQuest + 1), QuestVersions(MaxQuest + 1), QuestReady(MaxQuest + 1, 0)
 {
+    // A store is 3.6 MB of empty texts: its pages are mapped in one go.
+    QuestText.reserve(MaxQuest + 1);
+    prefaultPages(QuestText.data(), QuestText.capacity() * sizeof(QString));
+    QuestText.resize(MaxQuest + 1);
+    QuestVersions.reserve(MaxQuest + 1);
+    prefaultPages(QuestVersions.data(), QuestVersions.capacity() * sizeof(QuestVersions[0]));
+    QuestVersions.resize(MaxQuest + 1);
+    QuestReady.assign(MaxQuest + 1, 0);
 }
 
 QuestionRecords::QuestionRecords()
@@ -42,8 +51,20 @@ void QuestionStore::freeAll()
 
 void QuestionStore::freeAbove(int n)
 {
-    for (int m = MaxQuest; m > n; --m)
-        freeQuest(m);
+    // Most numbers of a store are free: those are looked at, not written.
+    auto isFree = [this](int m) {
+        if (QuestReady[m] || !QuestText[m].isNull())
+            return false;
+        for (const QString& answer : QuestVersions[m]) {
+            if (!answer.isNull())
+                return false;
+        }
+        return true;
+    };
+    for (int m = MaxQuest; m > n; --m) {
+        if (!isFree(m))
+            freeQuest(m);
+    }
 }
 
 void QuestionStore::clearInformation()

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the benchmarks share: a sink that keeps failures, a stop with a message,
+// What the benchmarks share: a stop with a message,
 // timing, the process's resident memory and writing sample bases.
 
 #include "base/BaseFile.h"
 #include "base/Random.h"
+#include "base/RecordingSink.h"
 #include "tools/SampleBase.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,6 @@
 
 namespace qb::bench {
 
-struct ListSink : FailureSink
-{
-    QStringList texts;
-    void report(const Failure& failure) override { texts += failure.text(); }
-};
 
 // Stops the benchmark, naming it and what went wrong.
 [[noreturn]] inline void fail(const QString& what)
@@ -89,7 +85,7 @@ inline void writeSample(const QString& path, int questions, quint32 seed)
     fillSampleBase(*store, questions, seed);
     BaseFields fields;
     fields.BaseName = path;
-    ListSink sink;
+    RecordingSink sink;
     Random random(seed);
     TextCodec codec(sink, random);
     BaseFile file(*store, fields, codec, sink);

@@ -34,13 +34,13 @@ namespace {
 constexpr int Questions = 30000;
 constexpr double LoadTarget = 5.0;
 constexpr double WriteTarget = 3.0;
-constexpr double MemoryTarget = 3.0;
+constexpr double MemoryTarget = 2.5;
 
 struct Base
 {
     QuestionStore store;
     BaseFields fields;
-    ListSink sink;
+    RecordingSink sink;
     TextCodec codec{sink};
     BaseFile file{store, fields, codec, sink};
 };
@@ -109,8 +109,8 @@ int memoryMode(const QString& path)
     base.file.LoadBase();
     const qint64 heapAfter = heapInUse();
     const qint64 peakAfter = procStatus("VmHWM");
-    if (base.store.count() != Questions || !base.sink.texts.isEmpty())
-        fail(u"load failed: "_s + base.sink.texts.join(u"; "_s));
+    if (base.store.count() != Questions || !base.sink.isEmpty())
+        fail(u"load failed: "_s + base.sink.texts().join(u"; "_s));
 
     if (heapBefore < 0)
         print(u"heap added by LoadBase:  n/a"_s);
@@ -160,8 +160,8 @@ int main(int argc, char* argv[])
     Base loaded;
     loaded.fields.BaseName = basePath;
     loaded.file.LoadBase();
-    if (!loaded.sink.texts.isEmpty() || loaded.store.count() != Questions)
-        fail(u"load failed: "_s + loaded.sink.texts.join(u"; "_s));
+    if (!loaded.sink.isEmpty() || loaded.store.count() != Questions)
+        fail(u"load failed: "_s + loaded.sink.texts().join(u"; "_s));
     for (int n = 1; n <= Questions; ++n) {
         if (loaded.store.QuestText[n] != sample.store.QuestText[n] ||
             loaded.store.QuestVersions[n] != sample.store.QuestVersions[n])

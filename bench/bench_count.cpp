@@ -48,7 +48,7 @@ QStringList writeBases(const QString& folder, int files, int questions)
 {
     QDir().mkpath(folder);
     auto store = std::make_unique<QuestionStore>();
-    ListSink sink;
+    RecordingSink sink;
     Random random(1);
     TextCodec codec(sink, random);
     QStringList paths;

@@ -34,6 +34,6 @@ info5=$(median_us "$qbtool" info "${five[@]}")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "base: $(stat -c %s "$base") bytes; medians of $runs runs (microseconds)"
 echo "cat 1: $cat1   cat 5: $cat5   qbtool info 1: $info1   qbtool info 5: $info5"
-echo "fresh qbtool info / cat:            $(ratio "$info1" "$cat1")×  (target ≤ 8×)"
+echo "fresh qbtool info / cat:            $(ratio "$info1" "$cat1")×  (target ≤ 8×, stretch 5×)"
 echo "one more load / one more cat:       $(ratio $((info5 - info1)) $((cat5 - cat1)))×  (target ≤ 12×)"
 echo "qbtool info of five / cat of five:  $(ratio "$info5" "$cat5")×"

@@ -1,9 +1,10 @@
 #pragma once
 
-// The test doubles every suite shares: a failure sink that records, and a
+// The test doubles every suite shares: the failure sink that records, and a
 // helper that puts a question into the store as the question dialog stores it.
 
 #include "base/Failure.h"
+#include "base/RecordingSink.h"
 #include "base/mdlData.h"
 
 #include <QList>
@@ -14,28 +15,7 @@
 
 namespace qb::test {
 
-class RecordingSink : public FailureSink
-{
-public:
-    QList<Failure> failures;
-    void report(const Failure& failure) override { failures.append(failure); }
-    QList<int> numbers() const
-    {
-        QList<int> n;
-        for (const Failure& f : failures)
-            n.append(f.number);
-        return n;
-    }
-    // The texts of the failure form, in the order reported.
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const Failure& f : failures)
-            t.append(f.text());
-        return t;
-    }
-    void clear() { failures.clear(); }
-};
+using qb::RecordingSink;
 
 // Stores the five texts at number n and flags it; the count grows when n was free.
 inline void putQuestion(QuestionStore& store, int n, const QString& text,

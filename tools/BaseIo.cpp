@@ -19,18 +19,8 @@ Loaded BaseOnDisk::load(const QString& path)
     m_sink.failures.clear();
     m_fields.BaseName = path;
     m_fields.BaseNF = QFileInfo(path).fileName();
-    m_fields.NumSelQuest = 0;
-    m_file.LoadBase();
-    m_held = 0;
-    for (int n = 1; n <= MaxQuest; ++n)
-        m_held += m_store.isReady(n) ? 1 : 0;
-    if (recordsWhole())
-        return m_sink.failures.isEmpty() ? Loaded::Whole : Loaded::Partly; // an information field
-    // A decoding failure keeps what came before it decoded and flagged; a
-    // failure while reading flags nothing.
-    const bool decoding =
-        !m_sink.failures.isEmpty() && m_sink.failures.constLast().number == FailNo::Overflow;
-    return decoding && m_held > 0 ? Loaded::Partly : Loaded::Not;
+    m_result = m_file.LoadBase();
+    return m_result.end;
 }
 
 std::optional<Failure> BaseOnDisk::write(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BaseFile.h"
+#include "base/RecordingSink.h"
 
 #include <QList>
 #include <QString>
@@ -10,14 +11,8 @@
 
 namespace qb::tool {
 
-// How far a load got.
-enum class Loaded
-{
-    Whole,  // every record decoded
-    Partly, // an information field, or the records from one on, could not be decoded;
-            // the records before are held and the count text keeps the file's
-    Not     // nothing usable: the file could not be opened or its lines read
-};
+// How far a load got (after a Partly load the count text keeps the file's).
+using Loaded = LoadEnd;
 
 // The store of a qbtool process. Never freed: at exit the system takes the
 // memory back at once, where freeing 150,000 texts one by one would cost a
@@ -34,9 +29,9 @@ public:
     explicit BaseOnDisk(QuestionStore& store);
 
     Loaded load(const QString& path);
-    // The last load decoded every record (the loader sets NumSelQuest only when
-    // it ran to its end); an information field may still have failed (Partly).
-    bool recordsWhole() const { return m_fields.NumSelQuest == 1; }
+    // The last load decoded every record; an information field may still have
+    // failed (Partly).
+    bool recordsWhole() const { return m_result.recordsWhole; }
     // Writes the store to `path` atomically, without an information section
     // when the record is empty.
     std::optional<Failure> write(const QString& path);
@@ -44,21 +39,15 @@ public:
     QuestionStore& store() { return m_store; }
     const QuestionStore& store() const { return m_store; }
     // Records the last load decoded and flagged.
-    int held() const { return m_held; }
+    int held() const { return m_result.flagged; }
     const QList<Failure>& failures() const { return m_sink.failures; }
 
 private:
-    struct Sink : FailureSink
-    {
-        void report(const Failure& failure) override { failures.append(failure); }
-        QList<Failure> failures;
-    };
-
     std::unique_ptr<QuestionStore> m_own;
     QuestionStore& m_store;
-    int m_held = 0;
+    LoadResult m_result;
     BaseFields m_fields;
-    Sink m_sink;
+    RecordingSink m_sink;
     TextCodec m_codec{m_sink};
     BaseFile m_file{m_store, m_fields, m_codec, m_sink};
 };

@@ -8,6 +8,7 @@
 #include "SampleBase.h"
 
 #include "base/BaseFile.h"
+#include "base/FileName.h"
 #include "base/SizeText.h"
 #include "base/Translation.h"
 
@@ -280,7 +281,9 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(u"args"_s, u"Файлы и числа команды."_s, u"[args…]"_s);
 
     Tool tool(parser, seed);
-    if (!parser.parse(QCoreApplication::arguments()))
+    // From the bytes the system gave: a name that is no UTF-8 is refused by the
+    // loader instead of standing for another file.
+    if (!parser.parse(nativeArguments(argc, argv)))
         return tool.usage(parser.errorText());
     if (parser.isSet(version))
         parser.showVersion();

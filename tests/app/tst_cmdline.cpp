@@ -1,5 +1,6 @@
 // The editor's command line: a FILE opened at start, --help, --version.
 
+#include "HostilePaths.h"
 #include "ui/UiTestSupport.h"
 
 #include "widgets/Marquee.h"
@@ -14,6 +15,19 @@ using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::test;
 
+namespace {
+// The start-up with `file` given while `last` heads the recent list and the
+// last file is to be reopened.
+ui::Form1& startWithLastFile(WindowEnv& env, const QString& file, const QString& last)
+{
+    env.settings.set(keys::LoadLastFile, u"1"_s);
+    env.settings.setFileList({last});
+    ui::Form1& f = env.make();
+    f.startUp(file);
+    return f;
+}
+} // namespace
+
 class TestCmdLine : public QObject, FixtureFolder
 {
     Q_OBJECT
@@ -23,6 +37,8 @@ private slots:
     void fileOpensAtStart();
     void badFileLeavesNoBase_data();
     void badFileLeavesNoBase();
+    void hostileFileLeavesNoBase_data();
+    void hostileFileLeavesNoBase();
 
     void options_data();
     void options();
@@ -77,16 +93,38 @@ void TestCmdLine::badFileLeavesNoBase()
     if (kind == u"broken"_s)
         QVERIFY(writeRawFile(file, secondQuestionUndecodable()));
     WindowEnv env;
-    env.settings.set(keys::LoadLastFile, u"1"_s);
-    env.settings.setFileList({last});
-    ui::Form1& f = env.make();
-    f.startUp(file);
+    ui::Form1& f = startWithLastFile(env, file, last);
 
     QCOMPARE(env.messages.count(), 1);
     if (!message.isEmpty())
         QCOMPARE(env.messages.texts(), QStringList{message});
     QVERIFY(f.BaseName.isEmpty());
     QCOMPARE(f.Combo1->count(), listed);
+    QCOMPARE(env.settings.fileList().mid(0, 2), (QStringList{last, QString()}));
+}
+
+// A FILE that is no base is refused at once: no base, no other file opened in
+// its place (the last one is not reopened either), the recent list untouched.
+void TestCmdLine::hostileFileLeavesNoBase_data()
+{
+    addHostileRows();
+}
+
+void TestCmdLine::hostileFileLeavesNoBase()
+{
+    HostileFolder hostile;
+    QVERIFY(hostile.isValid());
+    const auto [file, failure] = fetchHostileCase(hostile);
+    const QString last = sampleBase(u"прошлая.qb0"_s, 2);
+    WindowEnv env;
+    ui::Form1& f = startWithLastFile(env, file, last);
+
+    QCOMPARE(env.messages.count(), 1);
+    QVERIFY2(isFailureText(env.messages.texts().first(), failure),
+             qPrintable(env.messages.texts().first()));
+    QVERIFY(f.BaseName.isEmpty());
+    QCOMPARE(f.Combo1->count(), 0);
+    QCOMPARE(f.store().count(), 0);
     QCOMPARE(env.settings.fileList().mid(0, 2), (QStringList{last, QString()}));
 }
 

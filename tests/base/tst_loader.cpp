@@ -2,6 +2,7 @@
 // state a failed load leaves behind. Fixtures are built byte by byte.
 
 #include "BaseTestSupport.h"
+#include "HostilePaths.h"
 
 #include <QtTest>
 
@@ -903,6 +904,142 @@ private slots:
         QVERIFY(sink.failures.isEmpty());
         QVERIFY(store->isReady(1));
         QCOMPARE(store->QuestText[1], kQ1[0]);
+    }
+
+    // What the loader tells its caller: how far the load got, how many records
+    // it flagged, and the failure that ended it.
+    void loadResult_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "missing": no file at all
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("flagged");
+        QTest::addColumn<bool>("recordsWhole");
+        QTest::addColumn<int>("failure"); // 0: none
+        const QByteArray badGroup("\xC8\xC8");
+        const int whole = int(qb::LoadEnd::Whole), partly = int(qb::LoadEnd::Partly),
+                  no = int(qb::LoadEnd::Not);
+        QTest::newRow("whole base")
+            << questionsSection({record(kQ1), record(kQ2)}) << whole << 2 << true << 0;
+        QTest::newRow("no records") << QByteArray() << whole << 0 << true << 0;
+        QTest::newRow("information field fails")
+            << joinCrlf({"Section Informations", "    Author=" + badGroup, "End Section"}) +
+                   questionsSection({record(kQ1), record(kQ2)})
+            << partly << 2 << true << qb::FailNo::Overflow;
+        QTest::newRow("second record fails")
+            << questionsSection({record(kQ1), "    \x01" + badGroup, record(kQ3)}) << partly << 1
+            << false << qb::FailNo::Overflow;
+        QTest::newRow("first record fails")
+            << questionsSection({"    \x01" + badGroup, record(kQ3)}) << no << 0 << false
+            << qb::FailNo::Overflow;
+        QTest::newRow("answer before the first record")
+            << questionsSection({"    \x02" + kv(QStringLiteral("a"), Answer), record(kQ1)}) << no
+            << 0 << false << qb::FailNo::IndexOutOfRange;
+        QTest::newRow("line too long")
+            << questionsSection({record(kQ1), "    \x01" + QByteArray(qb::MaxTextLength, ' ')})
+            << no << 0 << false << qb::FailNo::Overflow;
+        QTest::newRow("missing file")
+            << QByteArray("missing") << no << 0 << false << qb::FailNo::FileNotFound;
+    }
+    void loadResult()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, end);
+        QFETCH(int, flagged);
+        QFETCH(bool, recordsWhole);
+        QFETCH(int, failure);
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.BaseName = m_dir.filePath(QStringLiteral("result%1.qb0").arg(++m_fileNo));
+        if (content != "missing")
+            QVERIFY(writeAll(env->fields.BaseName, content));
+        const qb::LoadResult result = env->file.LoadBase();
+        QCOMPARE(int(result.end), end);
+        QCOMPARE(result.whole(), end == int(qb::LoadEnd::Whole));
+        QCOMPARE(result.flagged, flagged);
+        QCOMPARE(result.recordsWhole, recordsWhole);
+        QCOMPARE(result.failure ? result.failure->number : 0, failure);
+        // The result agrees with the store and with what was reported.
+        int held = 0;
+        for (int n = 1; n <= qb::MaxQuest; ++n)
+            held += env->store.isReady(n) ? 1 : 0;
+        QCOMPARE(held, flagged);
+        QCOMPARE(env->sink.failures.isEmpty(), failure == 0);
+        if (failure)
+            QCOMPARE(env->sink.numbers().constLast(), failure);
+    }
+
+    // A failed load's count text holds the records of the lines read whole: a
+    // line that holds the failing record does not count, not even the records
+    // before the failing one on it.
+    void failedLoadCountsWholeLines_data()
+    {
+        QTest::addColumn<int>("singleLines"); // lines of one record each, first
+        QTest::addColumn<int>("onLastLine");  // records of the line that fails
+        QTest::newRow("two records on the last line") << qb::MaxQuest - 1 << 2;
+        QTest::newRow("three records on the last line") << qb::MaxQuest - 2 << 3;
+    }
+    void failedLoadCountsWholeLines()
+    {
+        QFETCH(int, singleLines);
+        QFETCH(int, onLastLine);
+        const QByteArray one = "    \x01" + kv(QStringLiteral("в"), QuestText);
+        QByteArray file = "Section Questions\r\n";
+        for (int n = 0; n < singleLines; ++n)
+            file += one + "\r\n";
+        file += "    ";
+        for (int n = 0; n < onLastLine; ++n)
+            file += one.mid(4);
+        file += "\r\nEnd Section\r\n";
+        auto env = makeEnv();
+        load(*env, file);
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::IndexOutOfRange});
+        QCOMPARE(env->store.QuestText[0], QString::number(singleLines));
+        // The records of the failing line were read all the same, unflagged.
+        QCOMPARE(env->store.QuestText[qb::MaxQuest], asText(kv(QStringLiteral("в"), QuestText)));
+        QVERIFY(!env->store.isReady(1));
+    }
+
+    // What is no base is refused before a byte is read: the open never blocks,
+    // 40 GB are never read, and a name that is no UTF-8 never opens the file
+    // its usual decoding names.
+    void hostilePathsAreRefused_data()
+    {
+        addHostileRows();
+    }
+    void hostilePathsAreRefused()
+    {
+        HostileFolder dir;
+        QVERIFY(dir.isValid());
+        const auto [path, failure] = fetchHostileCase(dir);
+        auto env = makeEnv();
+        dirty(*env);
+        env->fields.BaseName = path;
+        const qb::LoadResult result = env->file.LoadBase();
+        QCOMPARE(env->sink.numbers(), QList<int>{failure});
+        QCOMPARE(result.end, qb::LoadEnd::Not);
+        QCOMPARE(result.failure->number, failure);
+        QVERIFY(isFailureText(result.failure->text(), failure));
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("0"));
+        QVERIFY(!env->store.isReady(1));
+        QVERIFY(env->store.QuestText[1].isEmpty());
+        QCOMPARE(env->fields.NumSelQuest, qint16(5));
+    }
+
+    // A load that runs out of memory says so and leaves an empty store.
+    void allocationFailureIsReported()
+    {
+        auto env = makeEnv();
+        dirty(*env);
+        env->hooks.onBaseOpened = [] { throw std::bad_alloc(); };
+        const QString path = m_dir.filePath(QStringLiteral("nomemory.qb0"));
+        QVERIFY(writeAll(path, questionsSection({record(kQ1)})));
+        env->fields.BaseName = path;
+        const qb::LoadResult result = env->file.LoadBase();
+        QCOMPARE(env->sink.texts(), QStringList{QStringLiteral("Недостаточно памяти (№7).")});
+        QCOMPARE(result.end, qb::LoadEnd::Not);
+        QCOMPARE(env->store.QuestText[0], QStringLiteral("0"));
+        QVERIFY(!env->store.isReady(1));
+        QVERIFY(env->store.QuestText[1].isEmpty());
     }
 };
 

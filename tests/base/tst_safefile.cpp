@@ -1,7 +1,10 @@
 // Opening outside files for reading and the guarded save: what is no regular
 // file, or too large, is refused at once; a save never replaces a non-file.
 
+#include "base/FileName.h"
 #include "base/SafeFile.h"
+
+#include "HostilePaths.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +22,7 @@ class TestSafeFile : public QObject
 
 private:
     QTemporaryDir m_dir;
+    qb::test::HostileFolder m_hostile;
 
     // Makes a path of the given kind in the test folder and returns it.
     QString make(const QString& kind)
@@ -63,6 +67,8 @@ private:
                 qFatal("cannot make the sparse file");
         } else if (kind == u"dangling"_s) {
             QFile::link(m_dir.filePath(u"nowhere/x"_s), path);
+        } else if (kind == u"badname"_s) {
+            return m_hostile.make(kind);
         }
         return path;
     }
@@ -82,6 +88,8 @@ private slots:
         QTest::newRow("40 GB sparse file") << u"huge"_s << qb::FailNo::Overflow;
         QTest::newRow("missing") << u"missing"_s << qb::FailNo::FileNotFound;
         QTest::newRow("dangling link") << u"dangling"_s << qb::FailNo::PathNotFound;
+        // Beside a file named as its usual decoding, which must not open instead.
+        QTest::newRow("name that is no UTF-8") << u"badname"_s << qb::FailNo::BadFileName;
     }
     void open()
     {
@@ -112,6 +120,60 @@ private slots:
         QCOMPARE(failure->number, qb::FailNo::PathFileAccess);
         // Still what it was: no regular file took its place.
         QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    // Neither the named file nor the one its usual decoding names is written.
+    void saveRefusesANameThatIsNoUtf8()
+    {
+        const QString path = make(u"badname"_s);
+        const std::optional<qb::Failure> failure = qb::saveFileGuarded(path, "data");
+        QVERIFY(failure);
+        QCOMPARE(failure->number, qb::FailNo::BadFileName);
+        QVERIFY(failure->text().contains(u"UTF-8"_s));
+        QFile twin(QDir(m_hostile.path()).filePath(qb::test::badNameTwin()));
+        QVERIFY(twin.open(QIODevice::ReadOnly));
+        QCOMPARE(twin.readAll(), qb::test::oneQuestionBase());
+        const QByteArray raw = QFile::encodeName(m_hostile.path()) + '/' + qb::test::badNameBytes();
+        const int fd = ::open(raw.constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        char kept[4] = {};
+        QCOMPARE(::read(fd, kept, sizeof kept), ssize_t(1));
+        ::close(fd);
+        QCOMPARE(kept[0], 'x');
+    }
+
+    void namesFromTheSystem_data()
+    {
+        QTest::addColumn<QByteArray>("native");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("faithful");
+        QTest::newRow("ASCII") << QByteArray("base.qb0") << u"base.qb0"_s << true;
+        QTest::newRow("Cyrillic") << u"база.qb0"_s.toUtf8() << u"база.qb0"_s << true;
+        QTest::newRow("a real U+FFFD")
+            << QByteArray("q\xEF\xBF\xBD.qb0") << u"q\uFFFD.qb0"_s << true;
+        QTest::newRow("a character past the BMP")
+            << QByteArray("\xF0\x9F\x98\x80.qb0") << u"\U0001F600.qb0"_s << true;
+        QTest::newRow("byte FF") << QByteArray("q\xFF.qb0") << u"q\uFFFD.qb0"_s << false;
+        QTest::newRow("Windows-1251 name")
+            << QByteArray("\xE1\xE0\xE7\xE0.qb0") << u"\uFFFD\uFFFD\uFFFD\uFFFD.qb0"_s << false;
+        QTest::newRow("overlong NUL") << QByteArray("a\xC0\x80") << u"a\uFFFD\uFFFD"_s << false;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("a\xED\xA0\x80") << u"a\uFFFD\uFFFD\uFFFD"_s << false;
+        QTest::newRow("cut-off sequence") << QByteArray("a\xE2\x82") << u"a\uFFFD\uFFFD"_s << false;
+        QTest::newRow("good after bad") << QByteArray("\xFF\xD0\xB1") << u"\uFFFDб"_s << false;
+    }
+    void namesFromTheSystem()
+    {
+        QFETCH(QByteArray, native);
+        QFETCH(QString, shown);
+        QFETCH(bool, faithful);
+        const QString name = qb::nameFromNative(native);
+        QCOMPARE(qb::isFaithfulName(name), faithful);
+        QCOMPARE(qb::shownName(name), shown);
+        if (faithful)
+            QCOMPARE(QFile::encodeName(name), native);
+        else
+            QVERIFY(QFile::encodeName(name) != native);
     }
 
     void saveReplacesWholeFile()

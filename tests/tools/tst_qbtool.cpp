@@ -1,6 +1,8 @@
 #include "base/BaseFile.h"
 #include "base/SizeText.h"
 
+#include "HostilePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,8 @@ struct Result
     QByteArray err;
 };
 
-Result runTool(const QStringList& args, const QString& stdinFile = QString())
+Result runTool(const QStringList& args, const QString& stdinFile = QString(),
+               const QString& program = QStringLiteral(QBTOOL_PATH))
 {
     QProcess process;
     if (!stdinFile.isEmpty())
@@ -34,7 +37,7 @@ Result runTool(const QStringList& args, const QString& stdinFile = QString())
     env.insert(u"LC_ALL"_s, u"C"_s);
     env.insert(u"LANG"_s, u"C"_s);
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QBTOOL_PATH), args);
+    process.start(program, args);
     Result r;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return r;
@@ -42,6 +45,37 @@ Result runTool(const QStringList& args, const QString& stdinFile = QString())
     r.out = process.readAllStandardOutput();
     r.err = process.readAllStandardError();
     return r;
+}
+
+// The bytes a name read by nameFromNative stands for: a lone surrogate is the
+// byte it kept.
+QByteArray nativeBytes(const QString& name)
+{
+    QByteArray raw;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].isHighSurrogate() && i + 1 < name.size()) {
+            raw += name.mid(i, 2).toUtf8();
+            ++i;
+        } else if (name[i].isLowSurrogate()) {
+            raw += char(name[i].unicode() - 0xDC00);
+        } else {
+            raw += QString(name[i]).toUtf8();
+        }
+    }
+    return raw;
+}
+
+// qbtool COMMAND PATH REST..., PATH handed over as those bytes through the
+// shell: QProcess would pass a name that is no UTF-8 as another one.
+Result runToolOn(const QString& command, const QString& path, const QStringList& rest = {})
+{
+    QString octal;
+    for (const char byte : nativeBytes(path))
+        octal += u'\\' + QString::number(static_cast<unsigned char>(byte), 8);
+    const QString script =
+        u"p=$(printf '"_s + octal + u"'); c=$1; shift; exec \"$0\" \"$c\" \"$p\" \"$@\""_s;
+    return runTool(QStringList{u"-c"_s, script, QStringLiteral(QBTOOL_PATH), command} + rest,
+                   QString(), u"/bin/sh"_s);
 }
 
 QByteArray readBytes(const QString& path)
@@ -159,6 +193,8 @@ private slots:
     void importWriteFailure();
     void dumpFailures_data();
     void dumpFailures();
+    void hostilePathsAreRefused_data();
+    void hostilePathsAreRefused();
     void infoPrintsEachFile();
     void infoReportsFailedFiles();
     void commandLine_data();
@@ -472,6 +508,41 @@ void TestQbtool::dumpFailures()
     const QJsonObject dumped = QJsonDocument::fromJson(r.out).object();
     QCOMPARE(dumped.value(u"count"_s).toString(), u"1"_s);
     QCOMPARE(dumped.value(u"questions"_s).toArray().at(0).toArray().at(1).toString(), u"Москва"_s);
+}
+
+// Every command that reads a base refuses what is no base at once, with the
+// loader's message and a failure status: no hang, no abort, no other file.
+void TestQbtool::hostilePathsAreRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failure");
+    // check: 2, a file that does not read; the others: 1, a base that does not read.
+    for (const auto& [command, exitCode] : QList<std::pair<QString, int>>{
+             {u"info"_s, 1}, {u"dump"_s, 1}, {u"check"_s, 2}, {u"export"_s, 1}}) {
+        for (const qb::test::HostileKind& k : qb::test::hostileKinds())
+            QTest::addRow("%s, %s", qPrintable(command), k.row)
+                << command << exitCode << k.kind << k.failure;
+    }
+}
+
+void TestQbtool::hostilePathsAreRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    qb::test::HostileFolder hostile;
+    QVERIFY(hostile.isValid());
+    const auto [file, failure] = qb::test::fetchHostileCase(hostile);
+    const QString sheet = path(u"out.csv"_s);
+    const Result r =
+        runToolOn(command, file, command == u"export"_s ? QStringList{sheet} : QStringList());
+    QCOMPARE(r.exitCode, exitCode);
+    const QString said = QString::fromUtf8(r.out + r.err);
+    QVERIFY2(said.contains(u" (№%1)."_s.arg(failure)), qPrintable(said));
+    if (command != u"check"_s)
+        QCOMPARE(r.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(sheet));
 }
 
 void TestQbtool::infoPrintsEachFile()

@@ -319,9 +319,7 @@ FakeHost::~FakeHost() = default;
 void FakeHost::LoadBase()
 {
     calls << QStringLiteral("LoadBase ") + BaseName;
-    const qsizetype before = failures.size();
-    m_file->LoadBase();
-    m_loadFailed = failures.size() != before;
+    m_lastLoad = m_file->LoadBase();
 }
 
 void FakeHost::DelInfo()

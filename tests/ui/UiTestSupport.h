@@ -240,7 +240,8 @@ public:
     QWidget* ownerWindow() override { return &owner; }
 
     void LoadBase() override;
-    bool loadFailed() const override { return m_loadFailed; }
+    bool loadFailed() const override { return !m_lastLoad.whole(); }
+    const LoadResult& lastLoad() const { return m_lastLoad; }
     void BaseInfo() override { calls << QStringLiteral("BaseInfo"); }
     void DelInfo() override;
     void ReloadCombo() override { calls << QStringLiteral("ReloadCombo"); }
@@ -254,7 +255,7 @@ public:
     QStringList failures; // texts of the failure form
 
 private:
-    bool m_loadFailed = false;
+    LoadResult m_lastLoad;
     std::unique_ptr<QuestionStore> m_store;
     TempSettings m_settings;
     std::unique_ptr<TextCodec> m_codec;

@@ -1,5 +1,6 @@
 #include "ui/dialogs/FolderBrowser.h"
 
+#include "base/FileName.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
@@ -11,10 +12,19 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTreeWidget>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +200,56 @@ protected:
 };
 
 constexpr int PathRole = Qt::UserRole;
+
+// The names of a folder's files (everything but folders, hidden and system
+// files included) that match one of `masks`, letter case aside, sorted by name.
+// Read from the bytes the system keeps, so that a name that is no UTF-8 is
+// listed as what it is: QDir leaves it out, or lists it as another file's name.
+QStringList folderFiles(const QString& folder, const QStringList& masks)
+{
+#ifdef Q_OS_UNIX
+    QList<QRegularExpression> patterns;
+    for (const QString& mask : masks)
+        patterns.append(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
+    auto matches = [&](const QString& name) {
+        const QString shown = shownName(name);
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const QRegularExpression& p) { return p.match(shown).hasMatch(); });
+    };
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        // A link counts as what it leads to; a dangling one is listed.
+        struct stat st = {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        const QString name = nameFromNative(raw);
+        if (matches(name))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+#else
+    return QDir(folder).entryList(masks, QDir::Files | QDir::Hidden | QDir::System,
+                                  QDir::Name | QDir::IgnoreCase);
+#endif
+}
+
+// The file an entry of the list stands for; the text shows it.
+QString entryName(const QListWidgetItem* item)
+{
+    const QVariant name = item->data(PathRole);
+    return name.isValid() ? name.toString() : item->text();
+}
 
 } // namespace
 
@@ -414,14 +474,17 @@ void FolderBrowser::setSelectionMode(QAbstractItemView::SelectionMode mode)
 
 void FolderBrowser::listFiles()
 {
-    // Hidden and system files too; masks do not tell letter case apart.
-    QStringList names;
-    if (!m_masks.isEmpty())
-        names = QDir(m_folder).entryList(m_masks, QDir::Files | QDir::Hidden | QDir::System,
-                                         QDir::Name | QDir::IgnoreCase);
+    const QStringList names = m_masks.isEmpty() ? QStringList() : folderFiles(m_folder, m_masks);
     m_relisting = true;
     File1->clear();
-    File1->addItems(names);
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(shownName(name), File1);
+        if (!isFaithfulName(name)) {
+            // Listed, so that it is not silently missing; the loader refuses it.
+            item->setData(PathRole, name);
+            item->setToolTip(unfaithfulName().text());
+        }
+    }
     m_relisting = false;
 }
 
@@ -430,7 +493,7 @@ QStringList FolderBrowser::fileNames() const
     QStringList names;
     names.reserve(File1->count());
     for (int i = 0; i < File1->count(); ++i)
-        names.append(File1->item(i)->text());
+        names.append(entryName(File1->item(i)));
     return names;
 }
 
@@ -439,7 +502,7 @@ QStringList FolderBrowser::selectedFiles() const
     QStringList names;
     for (int i = 0; i < File1->count(); ++i) {
         if (File1->item(i)->isSelected())
-            names.append(File1->item(i)->text());
+            names.append(entryName(File1->item(i)));
     }
     return names;
 }
@@ -447,7 +510,7 @@ QStringList FolderBrowser::selectedFiles() const
 QString FolderBrowser::selectedFile() const
 {
     const QList<QListWidgetItem*> selected = File1->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : entryName(selected.first());
 }
 
 void FolderBrowser::RestoreFolder(SettingsStore& settings, bool writePath)

@@ -7,6 +7,7 @@
 #include "ui/dialogs/Fonts.h"
 #include "ui/dialogs/MessageBox.h"
 
+#include "base/FileName.h"
 #include "base/SizeText.h"
 #include "widgets/Marquee.h"
 
@@ -314,9 +315,10 @@ void Form2::File1_Click()
     m_host.BaseName = joinPath(m_lists->folder(), name);
     m_host.BaseNF = name;
     // A file removed since the list was filled has no length: the size says so
-    // instead of showing a number it does not have.
+    // instead of showing a number it does not have. Nor has a name the system
+    // cannot be given: asked, it would tell the length of another file.
     const QFileInfo file(m_host.BaseName);
-    const bool known = file.exists();
+    const bool known = isFaithfulName(m_host.BaseName) && file.exists();
     m_host.BaseSize = known ? file.size() : 0;
     if (openMode())
         m_host.LoadBase();

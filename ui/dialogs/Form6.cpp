@@ -7,6 +7,8 @@
 #include "ui/dialogs/FolderBrowser.h"
 #include "ui/dialogs/Placement.h"
 
+#include "base/FileName.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -324,9 +326,10 @@ void Form6::countSelection()
         m_host.BaseName = joinPath(folder, name);
         m_host.BaseNF = name;
         // A file removed since it was listed has no length: it counts 0, and the
-        // loader says it is missing.
+        // loader says it is missing; so does a name the system cannot be given
+        // (asked, it would tell the length of another file).
         const QFileInfo file(m_host.BaseName);
-        m_host.BaseSize += file.exists() ? file.size() : 0;
+        m_host.BaseSize += isFaithfulName(m_host.BaseName) && file.exists() ? file.size() : 0;
         m_host.LoadBase();
         QuestTotal += std::max(0, m_host.store().count());
         ++SelCount;

@@ -126,9 +126,7 @@ void Form1::placeOnScreen()
 
 void Form1::LoadBase()
 {
-    const int before = m_reported;
-    m_file.LoadBase();
-    m_loadFailed = m_reported != before;
+    m_lastLoad = m_file.LoadBase();
 }
 
 void Form1::BaseInfo()
@@ -195,7 +193,6 @@ void Form1::openDialog(Dialog which)
 
 void Form1::report(const Failure& failure)
 {
-    ++m_reported;
     showMessage(this, failure.text(), Buttons::Ok, Icon::Critical);
 }
 

@@ -53,7 +53,7 @@ public:
 
     // Public procedures the dialogs call.
     void LoadBase() override;
-    bool loadFailed() const override { return m_loadFailed; }
+    bool loadFailed() const override { return !m_lastLoad.whole(); }
     void BaseInfo() override;
     void DelInfo() override;
     void ReloadCombo() override;
@@ -201,8 +201,7 @@ private:
     BaseFile m_file;
 
     bool m_InfoOk = false;
-    int m_reported = 0;        // failures shown so far
-    bool m_loadFailed = false; // the last LoadBase reported one
+    LoadResult m_lastLoad; // how the last LoadBase ended
     float m_LastSaveTime = 0;
     qint16 m_ProgressStep = 0;
     bool m_saving = false;

@@ -88,6 +88,13 @@ void Form1::mnuFileFile_Click(int i)
 
 void Form1::openFile(const QString& path)
 {
+    // What is no base at all (a FIFO, a device, a folder, a file larger than any
+    // base, a name the system cannot be given) is refused before the base being
+    // edited is touched: it stays, unsaved changes and all.
+    if (const std::optional<Failure> refused = BaseFile::refusedPath(path)) {
+        report(*refused);
+        return;
+    }
     BaseName = path;
     BaseNF = fileNamePart(BaseName);
     LoadBase();
@@ -96,7 +103,7 @@ void Form1::openFile(const QString& path)
     // part of its questions (or, after a read failure, none of them flagged):
     // bound to its name, the next save would write the rest of it away.
     bool kept = false;
-    if (!m_loadFailed) {
+    if (m_lastLoad.whole()) {
         BaseInfo();
         kept = m_InfoOk;
     }

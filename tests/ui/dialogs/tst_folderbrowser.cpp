@@ -1,6 +1,7 @@
 // The drive, folder and file lists shared by the browse and count windows: what
 // they list, how they move together, the remembered folder and bad folders.
 
+#include "HostilePaths.h"
 #include "UiTestSupport.h"
 
 #include "settings/SettingsKeys.h"
@@ -95,6 +96,9 @@ private slots:
     }
     void cleanup()
     {
+        // QTemporaryDir cannot remove a name that is no UTF-8.
+        const QByteArray bad = QFile::encodeName(path(u"driveA/work"_s)) + '/' + badNameBytes();
+        ::unlink(bad.constData());
         m_owner.reset();
         setDriveSource({});
         QDir::setCurrent(m_startFolder);
@@ -160,6 +164,30 @@ private slots:
         browser->setPattern(masks);
         // Hidden files are listed; a folder named like a base is not.
         QCOMPARE(browser->fileNames(), listed);
+    }
+
+    // Every file is listed by the name the system keeps, also one that is no
+    // UTF-8: shown with a replacement mark, with the reason it cannot be opened,
+    // and handed on as itself, not as the name of the file beside it.
+    void listsEveryKindOfFile()
+    {
+        const QString work = path(u"driveA/work"_s);
+        const QString bad = makeHostilePath(work, u"badname"_s);
+        makeHostilePath(work, u"fifo"_s);
+        QVERIFY(QFile::link(path(u"driveA/other"_s), path(u"driveA/work/folder link.qb0"_s)));
+        QVERIFY(QFile::link(path(u"driveA/nowhere"_s), path(u"driveA/work/dangling.qb0"_s)));
+        auto browser = make();
+        browser->setPattern(u"*.qb0"_s);
+        const QString badName = QFileInfo(bad).fileName();
+        QCOMPARE(browser->fileNames(), (QStringList{badName, badNameTwin(), u"dangling.qb0"_s,
+                                                    u"fifo.qb0"_s, u"x.qb0"_s}));
+        QListWidgetItem* item = browser->File1->item(0);
+        QCOMPARE(item->text(), u"bad\uFFFD.qb0"_s);
+        QVERIFY(item->toolTip().contains(u"UTF-8"_s));
+        QVERIFY(browser->File1->item(1)->toolTip().isEmpty());
+        browser->File1->setCurrentItem(item);
+        QCOMPARE(browser->selectedFile(), badName);
+        QCOMPARE(browser->selectedFiles(), QStringList{badName});
     }
 
     void entersFoldersByEnterAndDoubleClick()

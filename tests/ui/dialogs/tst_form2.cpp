@@ -1,6 +1,7 @@
 // The browse dialog over a fake host: both modes, the type rows, the preview,
 // the three ways out, and files and names that are not what they should be.
 
+#include "HostilePaths.h"
 #include "UiTestSupport.h"
 
 #include "base/SizeText.h"
@@ -381,6 +382,49 @@ private slots:
         QVERIFY(select(*d, u"gamma.qb1"_s));
         QCOMPARE(d->Marquee3->Caption(), u" 1 "_s);
         QCOMPARE(store().count(), 1);
+    }
+
+    // Whatever the preview meets it says at once why it cannot be read; Enter
+    // does not open it, and leaving puts the base being edited back, its
+    // unsaved change included.
+    void previewRefusesWhatIsNoBase_data() { addHostileRows(true); }
+    void previewRefusesWhatIsNoBase()
+    {
+        HostileFolder hostile;
+        QVERIFY(hostile.isValid());
+        const auto [file, failure] = fetchHostileCase(hostile);
+        const QString name = QFileInfo(file).fileName();
+        putEditedBase();
+        const QuestionStore before = store();
+        const BaseFields fieldsBefore = host();
+        host().tempSettings().set(keys::Path, hostile.path());
+        auto d = open(OpenTitle);
+        const int row = int(d->lists()->fileNames().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(d->lists()->fileNames().join(u", "_s)));
+        QCOMPARE(d->File1->item(row)->text(), shownName(name));
+        d->File1->setCurrentRow(row);
+
+        QCOMPARE(host().failures.size(), 1);
+        QVERIFY2(isFailureText(host().failures.first(), failure),
+                 qPrintable(host().failures.first()));
+        QVERIFY(host().loadFailed());
+        QCOMPARE(store().count(), 0);
+        // Not the length of the file beside it.
+        if (failure == FailNo::BadFileName)
+            QCOMPARE(d->Marquee2->Caption(), u" неизвестен "_s);
+        host().calls.clear();
+        pressKey(d->File1, Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QCOMPARE(calls(), QStringList());
+
+        d->Command2->click();
+        QVERIFY(!d->isVisible());
+        QVERIFY(store().QuestText == before.QuestText);
+        QVERIFY(store().QuestVersions == before.QuestVersions);
+        QVERIFY(store().QuestReady == before.QuestReady);
+        QCOMPARE(store().QuestText[2], u"изменён"_s);
+        QCOMPARE(host().BaseName, fieldsBefore.BaseName);
+        QCOMPARE(host().EditBase, true);
     }
 
     void acceptsInOpenMode_data()

@@ -2,6 +2,7 @@
 // pass over the selected files, the folder lists, bad files and the base
 // being edited put back when the tool closes.
 
+#include "HostilePaths.h"
 #include "UiTestSupport.h"
 
 #include "settings/SettingsKeys.h"
@@ -611,6 +612,38 @@ private slots:
         QCOMPARE(host().NumSelQuest, qint16(2));
         QCOMPARE(host().calls.mid(host().calls.size() - 2),
                  (QStringList{u"BaseInfo"_s, u"ReloadCombo"_s}));
+    }
+
+    // What is no base counts nothing and says why at once; closing puts the
+    // base being edited back, its unsaved change included.
+    void hostilePathsCountNothing_data() { addHostileRows(true); }
+    void hostilePathsCountNothing()
+    {
+        HostileFolder hostile;
+        QVERIFY(hostile.isValid());
+        const auto [file, failure] = fetchHostileCase(hostile);
+        host().BaseName = sampleBase(u"edited.qb0"_s, 4);
+        host().BaseNF = u"edited.qb0"_s;
+        host().LoadBase();
+        host().store().QuestText[2] = u"Изменённый вопрос"_s;
+        host().EditBase = true;
+        const QStringList before = storeTexts(host().store());
+
+        const auto d = open(hostile.path());
+        click(*d, QFileInfo(file).fileName());
+        QCOMPARE(host().failures.size(), 1);
+        QVERIFY2(isFailureText(host().failures.first(), failure),
+                 qPrintable(host().failures.first()));
+        QCOMPARE(d->Label2(1)->text(), u"0"_s);
+        QCOMPARE(d->Label2(2)->text().left(4), u"1 из"_s);
+        // Not the length of the file beside a name that is no UTF-8.
+        QCOMPARE(host().BaseSize, failure == FailNo::BadFileName ? 0 : QFileInfo(file).size());
+
+        d->close();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(storeTexts(host().store()), before);
+        QCOMPARE(host().BaseName, path(u"edited.qb0"_s));
+        QVERIFY(host().EditBase);
     }
 
     // Closing puts back the store, its flags and the fields, whatever was

@@ -1,5 +1,6 @@
 // Recent-files list: AddFile, the menu entries and the recent-file command.
 
+#include "HostilePaths.h"
 #include "UiTestSupport.h"
 
 #include "widgets/Marquee.h"
@@ -58,6 +59,8 @@ private slots:
     void openOutcomes_data();
     void openOutcomes();
     void openDecodeFailureKeepsEarlierQuestions();
+    void hostileEntryKeepsTheBase_data();
+    void hostileEntryKeepsTheBase();
 
     void unstorableListIsToldOnceAndKept();
     void storeFailureWaitsForAnOpenBox();
@@ -320,6 +323,44 @@ void TestRecent::openOutcomes()
         QVERIFY(f.Marquee1->Caption().isEmpty());
         QCOMPARE(env.settings.fileList(), listBefore); // the entry stays where it was
     }
+}
+
+// An entry that is no base is refused at once and the base being edited stays
+// open, its unsaved change and all, whatever the answer to the save question.
+void TestRecent::hostileEntryKeepsTheBase_data()
+{
+    addHostileRows();
+}
+
+void TestRecent::hostileEntryKeepsTheBase()
+{
+    HostileFolder hostile;
+    QVERIFY(hostile.isValid());
+    const auto [entry, failure] = fetchHostileCase(hostile);
+    const QString edited = sampleBase(u"edited.qb1"_s, 3);
+    WindowEnv env;
+    env.settings.set(keys::LoadLastFile, u"0"_s);
+    env.settings.setFileList({entry, edited});
+    ui::Form1& f = env.start();
+    openBase(f, edited);
+    f.store().QuestText[2] = u"изменён"_s;
+    f.EditBase = true;
+    const QStringList listBefore = env.settings.fileList();
+    env.messages.clear();
+    env.messages.answerNext(ui::Answer::No);
+
+    f.mnuFileFile_Click(1);
+    QCOMPARE(env.messages.count(), 2);
+    QCOMPARE(env.messages.texts().first(), u"Сохранить изменения ?"_s);
+    QVERIFY2(isFailureText(env.messages.texts().last(), failure),
+             qPrintable(env.messages.texts().last()));
+    QCOMPARE(f.BaseName, edited);
+    QCOMPARE(f.BaseNF, u"edited.qb1"_s);
+    QVERIFY(f.EditBase);
+    QCOMPARE(f.store().QuestText[2], u"изменён"_s);
+    QCOMPARE(f.store().count(), 3);
+    QCOMPARE(f.Combo1->count(), 3);
+    QCOMPARE(env.settings.fileList(), listBefore);
 }
 
 void TestRecent::openDecodeFailureKeepsEarlierQuestions()

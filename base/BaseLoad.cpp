@@ -1,0 +1,534 @@
+// The loader: a base file read into the store in the phases the format asks
+// for (read, find the lines, information, decode), and what a failure leaves.
+
+#include "BaseFile.h"
+
+#include "Memory.h"
+#include "SafeFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace qb {
+
+namespace {
+
+constexpr char Marker1 = 1;
+// Decoding threads of one load, the caller's included.
+constexpr int MaxLoadThreads = 4;
+constexpr int FieldsPerQuest = 5;
+
+const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
+
+bool equalsUpper(const char* s, qsizetype len, const char* upper)
+{
+    const qsizetype n = qsizetype(std::strlen(upper));
+    if (len != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char c = s[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// Where one field's still encoded bytes stand in the file. A field written in
+// one run (the usual case) is a span of the file; one gathered from several runs
+// gets bytes of its own.
+struct FieldBytes
+{
+    // A base file is under 2 GB (MaxBaseFileSize): 32-bit places halve the
+    // table a full base needs.
+    qint32 start = 0;
+    qint32 len = 0;
+    qint32 own = -1; // index into the owned buffers
+};
+static_assert(MaxBaseFileSize < (qint64(1) << 31), "field places are 32-bit");
+
+class QuestionBytes
+{
+public:
+    // A record takes at least nine bytes; reserving once keeps the allocator
+    // from tidying its free lists at every growth.
+    void start(const char* file, qint64 size)
+    {
+        m_file = file;
+        m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 9 + 1)));
+        prefaultPages(m_fields.data(), m_fields.capacity() * sizeof(m_fields[0]));
+    }
+
+    void addQuestion() { m_fields.emplace_back(); }
+    int questions() const { return int(m_fields.size()); }
+
+    void append(int n, int field, const char* run, qsizetype len)
+    {
+        FieldBytes& f = m_fields[n - 1][field];
+        const qint32 start = qint32(run - m_file);
+        if (f.own < 0 && f.len == 0) {
+            f.start = start;
+            f.len = qint32(len);
+        } else if (f.own < 0 && f.start + f.len == start) {
+            f.len += qint32(len);
+        } else {
+            if (f.own < 0) {
+                f.own = int(m_owned.size());
+                m_owned.emplace_back(m_file + f.start, f.len);
+            }
+            m_owned[f.own].append(run, len);
+        }
+    }
+
+    QByteArrayView bytes(int n, int field) const
+    {
+        const FieldBytes& f = m_fields[n - 1][field];
+        if (f.own >= 0)
+            return m_owned[f.own];
+        return QByteArrayView(m_file + f.start, f.len);
+    }
+
+private:
+    const char* m_file = nullptr;
+    std::vector<std::array<FieldBytes, FieldsPerQuest>> m_fields;
+    std::vector<QByteArray> m_owned;
+};
+
+// The bytes a questions line is split at: the markers 1 to 5 and the skipped
+// 10, 13 and 27.
+constexpr bool isSpecial(unsigned char b)
+{
+    return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
+}
+
+// First special byte in [p, end), or end. Most of a questions line is encoded
+// text, so whole blocks are tested at once.
+const char* findSpecial(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i lf = _mm_set1_epi8(10);
+    const __m128i cr = _mm_set1_epi8(13);
+    const __m128i esc = _mm_set1_epi8(27);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes 1 to 5: v - 1 is at most 4 without sign.
+        const __m128i low = _mm_sub_epi8(v, one);
+        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, four), low);
+        const __m128i skipped = _mm_or_si128(
+            _mm_cmpeq_epi8(v, lf), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(marker, skipped));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#else
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 High = 0x8080808080808080ULL;
+    auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        // Bytes below 6 (zero included: rare, sorted out below), 10, 13 or 27.
+        if (((word - Ones * 6) & ~word & High) | hasZero(word ^ (Ones * 10)) |
+            hasZero(word ^ (Ones * 13)) | hasZero(word ^ (Ones * 27)))
+            break;
+        p += 8;
+    }
+#endif
+    while (p < end && !isSpecial(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+int partsOfField(int field)
+{
+    return field == 0 ? Parts::QuestText : Parts::Answer;
+}
+
+QString& storeField(QuestionStore& store, int n, int field)
+{
+    return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
+}
+
+// Where decoding stopped: the first field that failed.
+struct Stop
+{
+    int n = 0; // 0: decoded in full
+    int field = 0;
+};
+
+enum class Section
+{
+    None,
+    Information,
+    Questions
+};
+
+// One run of the loader over one file.
+class Load
+{
+public:
+    Load(QuestionStore& store, BaseFields& fields, TextCodec& codec, FailureSink& sink,
+         BaseHooks* hooks)
+        : m_store(store), m_fields(fields), m_codec(codec), m_sink(sink), m_hooks(hooks)
+    {
+    }
+
+    LoadResult run();
+
+private:
+    std::optional<Failure> read();
+    std::optional<Failure> findLines();
+    std::optional<Failure> questionsLine(const char* b, const char* e);
+    void information(const char* b, const char* e);
+    Stop decodeSlice(int from, int to) const;
+    Stop decodeRecords(int records);
+    LoadResult decode();
+    void decodeFailure(Stop stop, int records);
+    LoadResult readFailure(const Failure& failure);
+    LoadResult fail(const Failure& failure);
+    void keepEncoded(int n, int fromField);
+
+    QuestionStore& m_store;
+    BaseFields& m_fields;
+    TextCodec& m_codec;
+    FailureSink& m_sink;
+    BaseHooks* m_hooks;
+
+    QByteArray m_content;
+    QuestionBytes m_quest;
+    int m_completeRecords = 0;
+    std::optional<Failure> m_informationFailure;
+};
+
+LoadResult Load::run()
+{
+    m_fields.EditBase = false;
+    // The questions held now are overwritten in place further down and only the
+    // numbers above the new count are freed: freeing every text up front costs
+    // more than reading the file. Every failure path frees all first.
+    m_store.clearInformation();
+    if (m_hooks)
+        m_hooks->DelInfo();
+    try {
+        if (std::optional<Failure> failure = read())
+            return fail(*failure);
+        if (std::optional<Failure> failure = findLines())
+            return readFailure(*failure);
+        return decode();
+    } catch (const std::bad_alloc&) {
+        // Give the memory back before the message needs some.
+        m_content = QByteArray();
+        m_quest = QuestionBytes();
+        return fail(Failure::outOfMemory());
+    }
+}
+
+// Nothing of the file is kept.
+LoadResult Load::fail(const Failure& failure)
+{
+    m_store.freeAll();
+    m_sink.report(failure);
+    LoadResult result;
+    result.failure = failure;
+    return result;
+}
+
+std::optional<Failure> Load::read()
+{
+    const QString& path = m_fields.BaseName;
+    QFile file;
+    // A FIFO or a device never ends and a file past the largest base is no base:
+    // both are refused before a byte is read, and the open never blocks.
+    if (std::optional<Failure> refused = openRegularFile(file, path, MaxBaseFileSize))
+        return refused;
+    if (m_hooks)
+        m_hooks->BaseOpened();
+
+    // Read, never mapped: a map of a file that another program cuts short kills
+    // the process at the first page past the new end. What was read counts,
+    // not what the size said.
+    // (Mapping this buffer's pages in one call saves a fresh process a little
+    // and costs the dialogs that load one file after another more.)
+    m_content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure::fromFile(file, path, false, errno);
+    // Grown past the bound since the open.
+    if (m_content.size() > MaxBaseFileSize)
+        return Failure::overflow();
+    return std::nullopt;
+}
+
+// Sorts the lines into the sections; question bytes are gathered still
+// encoded, information values decoded at once.
+std::optional<Failure> Load::findLines()
+{
+    const char* const data = m_content.constData();
+    const qint64 size = m_content.size();
+    const char* const end = data + size;
+    m_quest.start(data, size);
+    Section section = Section::None;
+
+    for (const char* p = data; p < end;) {
+        // A line never needs more than the longest allowed: a huge file without
+        // line ends fails at once instead of being read to its end.
+        const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
+        const char* lineEnd = cr ? cr : end;
+        const char* next = cr ? cr + 1 : end;
+        if (cr && next < end && *next == '\n')
+            ++next;
+        const char* line = p;
+        p = next;
+
+        if (lineEnd - line > MaxTextLength)
+            return Failure::overflow();
+
+        const char* b = line;
+        const char* e = lineEnd;
+        while (b < e && *b == ' ')
+            ++b;
+        const char* t = e;
+        while (t > b && t[-1] == ' ')
+            --t;
+        const qsizetype trimmed = t - b;
+        if (equalsUpper(b, trimmed, "END SECTION")) {
+            section = Section::None;
+            continue;
+        }
+        // A header inside an open section is neither obeyed nor data.
+        if (equalsUpper(b, trimmed, "SECTION QUESTIONS")) {
+            if (section == Section::None)
+                section = Section::Questions;
+            continue;
+        }
+        if (equalsUpper(b, trimmed, "SECTION INFORMATIONS")) {
+            if (section == Section::None)
+                section = Section::Information;
+            continue;
+        }
+        if (section == Section::Questions) {
+            if (std::optional<Failure> failure = questionsLine(b, e))
+                return failure;
+        } else if (section == Section::Information) {
+            information(b, e);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Load::questionsLine(const char* b, const char* e)
+{
+    int field = -1;
+    const char* run = b;
+    auto flush = [&](const char* at) {
+        if (field >= 0 && at > run)
+            m_quest.append(m_quest.questions(), field, run, at - run);
+    };
+    for (const char* c = b; c < e; ++c) {
+        c = findSpecial(c, e);
+        if (c == e)
+            break;
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        flush(c);
+        run = c + 1;
+        if (byte == Marker1) {
+            if (m_quest.questions() >= MaxQuest)
+                return Failure::indexOutOfRange();
+            m_quest.addQuestion();
+            field = 0;
+        } else if (byte >= 2 && byte <= 5) {
+            if (m_quest.questions() == 0)
+                return Failure::indexOutOfRange();
+            field = byte - 1;
+        }
+        // 10, 13 and 27 are skipped: the run after them goes on in the same field.
+    }
+    flush(e);
+    // Element 0 of a failed load counts the records of the lines read whole.
+    m_completeRecords = m_quest.questions();
+    return std::nullopt;
+}
+
+// KEY=value, the key upper-cased, the value untrimmed.
+void Load::information(const char* b, const char* e)
+{
+    const char* eq = static_cast<const char*>(std::memchr(b, '=', size_t(e - b)));
+    if (!eq)
+        return;
+    for (int k = 0; k < 6; ++k) {
+        if (!equalsUpper(b, eq - b, InfoKeys[k]))
+            continue;
+        const int parts = k == 5 ? Parts::Version : Parts::Information;
+        m_store.BaseInformation[k + 1] = m_codec.decode(eq + 1, e - eq - 1, parts);
+        if (!m_codec.DecodeOk && !m_informationFailure)
+            m_informationFailure = Failure::overflow();
+        m_fields.ZeroInfo = false;
+        return;
+    }
+}
+
+// After a failure while reading the lines, what was read stays as it stood in
+// the file, unflagged.
+LoadResult Load::readFailure(const Failure& failure)
+{
+    m_store.freeAll();
+    const int records = m_quest.questions();
+    for (int n = 1; n <= records; ++n)
+        keepEncoded(n, 0);
+    m_store.setCount(m_completeRecords);
+    m_sink.report(failure);
+    LoadResult result;
+    result.failure = failure;
+    return result;
+}
+
+// Fields from `fromField` on of record n hold their file bytes, one character each.
+void Load::keepEncoded(int n, int fromField)
+{
+    for (int f = fromField; f < FieldsPerQuest; ++f) {
+        const QByteArrayView bytes = m_quest.bytes(n, f);
+        storeField(m_store, n, f) = QString::fromLatin1(bytes.data(), bytes.size());
+    }
+}
+
+Stop Load::decodeSlice(int from, int to) const
+{
+    for (int n = from; n < to; ++n) {
+        for (int f = 0; f < FieldsPerQuest; ++f) {
+            const QByteArrayView bytes = m_quest.bytes(n, f);
+            if (!m_codec.decodeQuietly(storeField(m_store, n, f), bytes.data(), bytes.size(),
+                                       partsOfField(f)))
+                return Stop{n, f};
+        }
+    }
+    return Stop{};
+}
+
+// The questions are decoded in slices on a few threads. The first field that
+// fails in file order decides, as in a load that decodes one after another.
+// Each thread allocates the fields it decodes, each once and of its exact
+// length (or reuses those the store holds): allocating all of them in this
+// thread first saves a quarter of the processor time but makes the load wait.
+Stop Load::decodeRecords(int records)
+{
+    // A thread pays off from a few thousand questions on.
+    constexpr int QuestionsPerThread = 4000;
+    const int threads =
+        std::clamp(std::min(int(std::thread::hardware_concurrency()), records / QuestionsPerThread),
+                   1, MaxLoadThreads);
+    const int slice = (records + threads - 1) / threads;
+    auto from = [&](int t) { return 1 + t * slice; };
+    auto to = [&](int t) { return std::min(records, (t + 1) * slice) + 1; };
+    std::vector<Stop> stops(static_cast<size_t>(threads));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    int started = 1;
+    try {
+        for (; started < threads; ++started) {
+            const int t = started;
+            workers.emplace_back([&, t] {
+                try {
+                    stops[size_t(t)] = decodeSlice(from(t), to(t));
+                } catch (...) {
+                    errors[size_t(t)] = std::current_exception();
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: this one decodes the rest itself.
+    }
+    try {
+        stops[0] = decodeSlice(from(0), to(0));
+        for (int t = started; t < threads; ++t)
+            stops[size_t(t)] = decodeSlice(from(t), to(t));
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
+    return failed == stops.end() ? Stop{} : *failed;
+}
+
+LoadResult Load::decode()
+{
+    const int records = m_quest.questions();
+    m_store.freeAbove(records);
+    m_store.setCount(records);
+    LoadResult result;
+    result.failure = m_informationFailure;
+    const Stop stop = records > 0 ? decodeRecords(records) : Stop{};
+    const int decoded = stop.n == 0 ? records : stop.n - 1;
+    for (int n = 1; n <= decoded; ++n)
+        m_store.QuestReady[n] = 1;
+    result.flagged = decoded;
+    if (records > 0)
+        m_codec.DecodeOk = stop.n == 0;
+    if (stop.n == 0) {
+        m_fields.NumSelQuest = 1;
+        result.recordsWhole = true;
+        result.end = m_informationFailure ? LoadEnd::Partly : LoadEnd::Whole;
+        return result;
+    }
+    decodeFailure(stop, records);
+    result.failure = Failure::overflow();
+    result.end = decoded > 0 ? LoadEnd::Partly : LoadEnd::Not;
+    return result;
+}
+
+// The questions before the failed field are flagged, it keeps its partial
+// decoding, and all after it (decoded by another thread or not) hold their
+// bytes still encoded.
+void Load::decodeFailure(Stop stop, int records)
+{
+    m_sink.report(Failure::overflow());
+    for (int m = stop.n; m <= records; ++m) {
+        m_store.QuestReady[m] = 0;
+        keepEncoded(m, m == stop.n ? stop.field + 1 : 0);
+    }
+}
+
+} // namespace
+
+LoadResult BaseFile::LoadBase()
+{
+    return Load(m_store, m_fields, m_codec, m_sink, m_hooks).run();
+}
+
+std::optional<Failure> BaseFile::refusedPath(const QString& path)
+{
+    QFile file;
+    const std::optional<Failure> failure = openRegularFile(file, path, MaxBaseFileSize);
+    if (!failure)
+        return std::nullopt;
+    switch (failure->number) {
+    case FailNo::PathFileAccess:
+    case FailNo::Overflow:
+    case FailNo::BadFileName:
+        return failure;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace qb

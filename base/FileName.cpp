@@ -1,0 +1,98 @@
+#include "FileName.h"
+
+#include <QFile>
+
+namespace qb {
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00;
+
+// Length of the well-formed UTF-8 sequence at p (no overlong forms, no
+// surrogates, at most U+10FFFF), or 0.
+int sequenceLength(const unsigned char* p, qsizetype left)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    auto cont = [&](int i) { return i < left && (p[i] & 0xC0) == 0x80; };
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (!cont(1) || !cont(2))
+            return 0;
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0))
+            return 0;
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3))
+            return 0;
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString nameFromNative(QByteArrayView native)
+{
+    const QString decoded = QFile::decodeName(native.toByteArray());
+    if (QFile::encodeName(decoded) == native)
+        return decoded;
+    QString escaped;
+    escaped.reserve(native.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(native.data());
+    const qsizetype n = native.size();
+    for (qsizetype i = 0; i < n;) {
+        const int len = sequenceLength(p + i, n - i);
+        if (len == 0) {
+            escaped.append(QChar(char16_t(EscapeBase + p[i])));
+            ++i;
+            continue;
+        }
+        escaped.append(QString::fromUtf8(reinterpret_cast<const char*>(p + i), len));
+        i += len;
+    }
+    return escaped;
+}
+
+QStringList nativeArguments(int argc, char** argv)
+{
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args.append(nameFromNative(argv[i]));
+    return args;
+}
+
+bool isFaithfulName(const QString& path)
+{
+    return QFile::decodeName(QFile::encodeName(path)) == path;
+}
+
+QString shownName(const QString& path)
+{
+    QString shown = path;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown[i];
+        const bool paired =
+            c.isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate();
+        if (paired)
+            ++i;
+        else if (c.isSurrogate())
+            shown[i] = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
+Failure unfaithfulName()
+{
+    return {FailNo::BadFileName,
+            QStringLiteral("Неверное имя файла: в нём есть байты, которые не читаются как текст "
+                           "UTF-8")};
+}
+
+} // namespace qb
