@@ -1,6 +1,6 @@
 #include "base/BaseFile.h"
-#include "base/Translation.h"
 #include "base/FileName.h"
+#include "base/Translation.h"
 #include "base/mdlData.h"
 #include "settings/SettingsStore.h"
 #include "ui/main/Clock.h"

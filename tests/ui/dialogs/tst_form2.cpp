@@ -413,9 +413,13 @@ private slots:
         if (failure == FailNo::BadFileName)
             QCOMPARE(d->Marquee2->Caption(), u" неизвестен "_s);
         host().calls.clear();
+        // Enter says why again and opens nothing.
         pressKey(d->File1, Qt::Key_Return);
         QVERIFY(d->isVisible());
-        QCOMPARE(calls(), QStringList());
+        QCOMPARE(host().failures.size(), 2);
+        QCOMPARE(host().failures.last(), host().failures.first());
+        QVERIFY(!calls().contains(u"ReloadCombo"_s));
+        QVERIFY(!calls().filter(u"AddFile"_s).size());
 
         d->Command2->click();
         QVERIFY(!d->isVisible());
