@@ -2,13 +2,14 @@
 
 #include "base/TextCodec.h"
 
+#include <QStringList>
+
 #include <algorithm>
-#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-namespace qb::tool {
+namespace qb::check {
 
 namespace {
 
@@ -46,54 +47,101 @@ const char16_t* foldTable()
     return table.get();
 }
 
-// Characters of `text` the writer stores as something else, as U+XXXX, at most
-// a few; `count` gets how many there are.
-QStringList alteredCharacters(const QString& text, int& count)
+// What a check needs of each UTF-16 unit, from the codec's own codes.
+enum UnitFlag : quint8
 {
-    QStringList shown;
-    count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const int code = TextCodec::codeOf(c);
-        // CR LF is one line break, saved as one space like any control character.
-        const bool altered = (code == '?' && c != u'?') || (code == ' ' && c != u' ');
-        if (!altered)
-            continue;
-        char32_t point = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            point = QChar::surrogateToUcs4(c, text[++i]);
-        else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (++count <= 3)
-            shown += u"U+"_s + QString::number(uint(point), 16).toUpper().rightJustified(4, u'0');
-    }
-    return shown;
+    Altered = 1,   // the writer stores something else: "?" or a space
+    Space = 2,     // white space, as trimming sees it
+    PairStart = 4, // a high surrogate or CR: may make one character with the next unit
+};
+
+// Printable ASCII and the Cyrillic letters from U+0410 on: the bulk of a text.
+inline bool inPlainRange(char16_t u)
+{
+    return char16_t(u - 0x21) < 0x5E || char16_t(u - 0x410) < 0x40;
 }
 
-// Characters the writer encodes: a surrogate pair and CR LF make one each.
-qsizetype encodedLength(const QString& text)
+struct UnitTable
 {
-    qsizetype n = text.size();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        const QChar c = text[i];
-        if ((c.isHighSurrogate() && text[i + 1].isLowSurrogate()) ||
-            (c == u'\r' && text[i + 1] == u'\n')) {
-            --n;
-            ++i;
+    std::unique_ptr<quint8[]> flags{new quint8[65536]};
+    // The plain ranges keep their codes and are neither space nor a pair's
+    // start (as in Windows-1251): they need no look-up.
+    bool plainRanges = true;
+
+    UnitTable()
+    {
+        for (int u = 0; u < 65536; ++u) {
+            const QChar c{char16_t(u)};
+            const int code = TextCodec::codeOf(c);
+            quint8 f = 0;
+            if ((code == '?' && c != u'?') || (code == ' ' && c != u' '))
+                f |= Altered;
+            if (c.isSpace())
+                f |= Space;
+            if (c.isHighSurrogate() || c == u'\r')
+                f |= PairStart;
+            flags[u] = f;
+            if (f && inPlainRange(char16_t(u)))
+                plainRanges = false;
         }
     }
-    return n;
+};
+
+const UnitTable& unitTable()
+{
+    static const UnitTable table;
+    return table;
 }
 
-// A questions line: four spaces, the five markers and the encoded texts.
-qsizetype questionLineLength(const QuestionStore& store, int n)
+// One pass over a field: whether it is blank, the characters the writer
+// encodes (a surrogate pair and CR LF make one each), and the characters it
+// stores as something else, the first few of them as U+XXXX.
+struct FieldScan
 {
-    qsizetype length = 4 + 5;
-    for (int f = 0; f < 5; ++f)
-        length +=
-            encodedLength(fieldText(store, n, f)) * (f == 0 ? Parts::QuestText : Parts::Answer);
-    return length;
-}
+    bool blank = true;
+    qsizetype encoded = 0;
+    int altered = 0;
+    QStringList shown;
+
+    FieldScan() = default;
+    explicit FieldScan(const QString& text) { scan(text); }
+
+    void scan(const QString& text)
+    {
+        const UnitTable& table = unitTable();
+        const quint8* flags = table.flags.get();
+        const bool plainRanges = table.plainRanges;
+        const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        encoded = n;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = s[i];
+            if (plainRanges && inPlainRange(u)) {
+                blank = false;
+                continue;
+            }
+            const quint8 f = flags[u];
+            if (!(f & Space))
+                blank = false;
+            if (!(f & Altered))
+                continue;
+            // Every pair's start is altered, so pairs are only looked for here.
+            char32_t point = u;
+            if ((f & PairStart) && i + 1 < n) {
+                if (QChar::isHighSurrogate(u) && QChar::isLowSurrogate(s[i + 1])) {
+                    point = QChar::surrogateToUcs4(u, s[++i]);
+                    --encoded;
+                } else if (u == u'\r' && s[i + 1] == u'\n') {
+                    ++i;
+                    --encoded;
+                }
+            }
+            if (++altered <= 3)
+                shown +=
+                    u"U+"_s + QString::number(uint(point), 16).toUpper().rightJustified(4, u'0');
+        }
+    }
+};
 
 struct InfoName
 {
@@ -109,11 +157,11 @@ const InfoName InfoNames[] = {
     {Site, 9, u"Сайт"},
 };
 
-QString charsetMessage(const QString& where, const QStringList& shown, int count)
+QString charsetMessage(const QString& where, const FieldScan& scan)
 {
-    QString list = shown.join(u", "_s);
-    if (count > shown.size())
-        list += u" и ещё "_s + QString::number(count - shown.size());
+    QString list = scan.shown.join(u", "_s);
+    if (scan.altered > scan.shown.size())
+        list += u" и ещё "_s + QString::number(scan.altered - scan.shown.size());
     return where +
            u": символы без кода в Windows-1251 или управляющие (при записи станут «?» "
            u"или пробелом): "_s +
@@ -135,10 +183,10 @@ QString kindName(Finding::Kind kind)
     return QString::fromUtf16(names[kind]);
 }
 
-QString foldText(const QString& text)
+void foldInto(QString& out, const QString& text)
 {
     const char16_t* table = foldTable();
-    QString out(text.size(), Qt::Uninitialized);
+    out.resize(text.size());
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     char16_t* const begin = dst;
     bool gap = false;
@@ -154,6 +202,12 @@ QString foldText(const QString& text)
         *dst++ = f;
     }
     out.truncate(dst - begin);
+}
+
+QString foldText(const QString& text)
+{
+    QString out;
+    foldInto(out, text);
     return out;
 }
 
@@ -182,14 +236,17 @@ void BaseChecker::check(const QuestionStore& store)
 void BaseChecker::checkQuestion(const QuestionStore& store, int n)
 {
     const Place here{m_bases, n};
+    std::array<FieldScan, 5> scans;
+    for (int f = 0; f < 5; ++f)
+        scans[f].scan(fieldText(store, n, f));
     for (int f = 0; f < 5; ++f) {
-        if (fieldText(store, n, f).trimmed().isEmpty())
+        if (scans[f].blank)
             m_findings.push_back({Finding::Empty, here, u"пустой "_s + fieldName(f), {}});
     }
 
-    std::array<QString, 4> answers;
+    std::array<QString, 4>& answers = m_answers;
     for (int a = 0; a < 4; ++a)
-        answers[a] = foldText(store.QuestVersions[n][a]);
+        foldInto(answers[a], store.QuestVersions[n][a]);
     for (int a = 0; a < 4; ++a) {
         if (answers[a].isEmpty())
             continue;
@@ -208,32 +265,31 @@ void BaseChecker::checkQuestion(const QuestionStore& store, int n)
     }
 
     for (int f = 0; f < 5; ++f) {
-        int count = 0;
-        const QStringList shown = alteredCharacters(fieldText(store, n, f), count);
-        if (count > 0)
+        if (scans[f].altered > 0)
             m_findings.push_back(
-                {Finding::Charset, here, charsetMessage(fieldName(f), shown, count), {}});
+                {Finding::Charset, here, charsetMessage(fieldName(f), scans[f]), {}});
     }
-    const qsizetype length = questionLineLength(store, n);
+    // A questions line: four spaces, the five markers and the encoded texts.
+    qsizetype length = 4 + 5;
+    for (int f = 0; f < 5; ++f)
+        length += scans[f].encoded * (f == 0 ? Parts::QuestText : Parts::Answer);
     if (length > MaxTextLength)
         m_findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
 
-    const QString key = foldText(store.QuestText[n]);
+    QString key = foldText(store.QuestText[n]);
     if (!key.isEmpty())
-        m_texts[key].append(here);
+        m_texts[std::move(key)].append(here);
 }
 
 void BaseChecker::checkInformation(const QuestionStore& store)
 {
     const Place base{m_bases, 0};
     for (const InfoName& info : InfoNames) {
-        const QString& value = store.BaseInformation[info.field];
+        const FieldScan scan(store.BaseInformation[info.field]);
         const QString where = u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»';
-        int count = 0;
-        const QStringList shown = alteredCharacters(value, count);
-        if (count > 0)
-            m_findings.push_back({Finding::Charset, base, charsetMessage(where, shown, count), {}});
-        const qsizetype length = info.keyLength + encodedLength(value) * Parts::Information;
+        if (scan.altered > 0)
+            m_findings.push_back({Finding::Charset, base, charsetMessage(where, scan), {}});
+        const qsizetype length = info.keyLength + scan.encoded * Parts::Information;
         if (length > MaxTextLength)
             m_findings.push_back({Finding::Length, base, tooLongMessage(where, length), {}});
     }
@@ -241,16 +297,15 @@ void BaseChecker::checkInformation(const QuestionStore& store)
 
 std::vector<Finding> BaseChecker::finish()
 {
-    std::vector<Finding> all = m_findings;
+    std::vector<Finding> all = std::move(m_findings);
+    m_findings.clear();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const QList<Place>& places = it.value();
         if (places.size() < 2)
             continue;
-        for (qsizetype i = 0; i < places.size(); ++i) {
-            QList<Place> others = places;
-            others.removeAt(i);
-            all.push_back({Finding::Repeat, places[i], u"вопрос повторяется"_s, others});
-        }
+        // One finding per text: each place is named once, so the output grows
+        // with the copies, not with their square.
+        all.push_back({Finding::Repeat, places.first(), u"вопрос повторяется"_s, places.mid(1)});
     }
     std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
         if (a.place.file != b.place.file)
@@ -262,4 +317,4 @@ std::vector<Finding> BaseChecker::finish()
     return all;
 }
 
-} // namespace qb::tool
+} // namespace qb::check
