@@ -259,7 +259,9 @@ void whenModal(QObject* context, std::function<void(QWidget*)> drive)
 }
 
 FakeHost::FakeHost()
-    : m_store(std::make_unique<QuestionStore>()), m_codec(std::make_unique<TextCodec>(*this)),
+    : m_store(std::make_unique<QuestionStore>()),
+      m_watch(std::make_unique<ui::BaseWatch>(*m_store)),
+      m_codec(std::make_unique<TextCodec>(*this)),
       m_file(std::make_unique<BaseFile>(*m_store, *this, *m_codec, *this, this))
 {
     owner.setObjectName(QStringLiteral("owner"));

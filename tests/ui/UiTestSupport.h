@@ -10,6 +10,7 @@
 #include "base/mdlData.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/main/Clock.h"
@@ -218,15 +219,24 @@ public:
     void AddFile() override { calls << QStringLiteral("AddFile ") + BaseName; }
     void TestSave() override { calls << QStringLiteral("TestSave"); }
     void hideRecentFiles() override { calls << QStringLiteral("hideRecentFiles"); }
+    void chooseQuestion(int n) override
+    {
+        calls << QStringLiteral("chooseQuestion %1").arg(n);
+        shown = n;
+    }
+    int shownQuestion() const override { return shown; }
+    ui::BaseWatch& baseWatch() override { return *m_watch; }
     void report(const Failure& failure) override;
 
     QWidget owner;
     QStringList calls;
     QStringList failures; // texts of the failure form
+    int shown = 0;        // the question "shown", as the last chooseQuestion left it
 
 private:
     bool m_loadFailed = false;
     std::unique_ptr<QuestionStore> m_store;
+    std::unique_ptr<ui::BaseWatch> m_watch;
     TempSettings m_settings;
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<BaseFile> m_file;

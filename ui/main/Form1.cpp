@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 #include "ui/dialogs/BusyWindow.h"
+#include "ui/dialogs/CheckWindow.h"
+#include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
 
@@ -69,7 +71,12 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
     Timer1->start();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // They read the base watch, which goes before the window's children.
+    delete m_findWindow;
+    delete m_checkWindow;
+}
 
 void Form1::startUp(const QString& file)
 {
@@ -124,6 +131,8 @@ void Form1::LoadBase()
 
 void Form1::BaseInfo()
 {
+    // After an open, a save or a stored information record.
+    tellBaseChanged();
     Marquee1->setCaption(u' ' + BaseNF + u' ');
     Marquee3->setCaption(u' ' + m_store.QuestText[0] + u' ');
     Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
@@ -222,6 +231,8 @@ void Form1::enableCommands()
         a->setEnabled(open);
     cmdInfo->setEnabled(open);
     cmdNewQuest->setEnabled(open);
+    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+        a->setEnabled(open);
 
     const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;
     cmdEditQuest->setEnabled(selected);

@@ -3,6 +3,7 @@
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/main/Dialogs.h"
 
@@ -27,7 +28,9 @@ class Marquee;
 
 namespace qb::ui {
 
+class CheckWindow;
 class Clock;
+class FindWindow;
 
 // The editor's main window. It owns the current base through its public fields
 // and the shared store, and is the host every dialog works through.
@@ -41,6 +44,9 @@ public:
     QuestionStore& store() override { return m_store; }
     SettingsStore& settings() override { return m_settings; }
     QWidget* ownerWindow() override { return this; }
+    void chooseQuestion(int n) override;
+    int shownQuestion() const override { return selectedNumber(); }
+    BaseWatch& baseWatch() override { return m_baseWatch; }
 
     // Start-up: recent-files menu, position, last file (or `file` when given),
     // autosave origin, marquees. main() calls it once before show().
@@ -104,6 +110,15 @@ public:
     void mnuDataBaseInformation_Click(); // also cmdInfo
     void mnuHelpAbout_Click();
 
+    // The find and check windows of the "Правка" menu (Form1Edit.cpp): opened
+    // beside this window, made once and shown again.
+    void mnuEditFind_Click();
+    void mnuEditFindNext_Click();
+    void mnuEditFindPrevious_Click();
+    void mnuEditCheck_Click();
+    FindWindow* findWindow() const { return m_findWindow; }
+    CheckWindow* checkWindow() const { return m_checkWindow; }
+
     // Result of the last BaseInfo run.
     bool infoOk() const { return m_InfoOk; }
     // Autosave time origin, seconds since midnight.
@@ -159,6 +174,11 @@ public:
     QAction* mnuQuestDel = nullptr;
     QAction* mnuQuestDelAll = nullptr;
 
+    QAction* mnuEditFind = nullptr;
+    QAction* mnuEditFindNext = nullptr;
+    QAction* mnuEditFindPrevious = nullptr;
+    QAction* mnuEditCheck = nullptr;
+
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -172,6 +192,9 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void buildEditMenu();
+    // The base changed (or, without a name, closed): the windows beside follow.
+    void tellBaseChanged();
     void connectCommands();
     void enableCommands();
     void ReloadFileMenu();
@@ -179,6 +202,10 @@ private:
 
     QuestionStore& m_store;
     SettingsStore& m_settings;
+    BaseWatch m_baseWatch{m_store};
+    QMenu* m_editMenu = nullptr; // "Правка"
+    FindWindow* m_findWindow = nullptr; // children, made at first use
+    CheckWindow* m_checkWindow = nullptr;
     Clock& m_clock;
     TextCodec m_codec;
     BaseFile m_file;

@@ -41,6 +41,7 @@ void Form1::mnuDataBaseNew_Click()
     m_store.BaseInformation[Version] = editorVersionText();
     m_store.freeAll();
     Combo1->clear();
+    tellBaseChanged();
 }
 
 void Form1::mnuDataBaseOpen_Click()
@@ -62,6 +63,7 @@ void Form1::mnuDataBaseClose_Click()
         m->setCaption(QString());
     m_store.freeAll();
     Combo1->clear();
+    tellBaseChanged();
 }
 
 void Form1::mnuDataBaseSaveAs_Click()

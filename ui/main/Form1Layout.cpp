@@ -325,6 +325,8 @@ void Form1::buildMenus()
         a->setEnabled(false);
     mnuQuest->setEnabled(false);
 
+    buildEditMenu();
+
     mnuHelp = bar->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);
     mnuHelpAbout = item(mnuHelp, u"mnuHelpAbout"_s, u"&О программе..."_s, QKeySequence(Qt::Key_F1));

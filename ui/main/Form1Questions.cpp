@@ -118,6 +118,7 @@ void Form1::ReloadCombo()
     } else {
         clearDisplay(txtQuestion, txtVersion);
     }
+    tellBaseChanged();
 }
 
 // Number of the selected entry, or 0 when none is selected (or its text names none).
@@ -185,6 +186,7 @@ void Form1::cmdDelQuest_Click()
     if (held)
         m_store.setCount(qMax(0, m_store.count() - 1));
     clearDisplay(txtQuestion, txtVersion);
+    tellBaseChanged();
     TestSave();
 }
 
@@ -199,6 +201,7 @@ void Form1::cmdDelAllQuest_Click()
     m_store.freeAll();
     clearDisplay(txtQuestion, txtVersion);
     Combo1->clear();
+    tellBaseChanged();
     TestSave();
 }
 
