@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <QAccessible>
+
 #include "base/BaseFile.h"
 #include "base/Failure.h"
 #include "base/Random.h"
@@ -230,6 +232,35 @@ void typeText(QWidget* target, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &release);
     }
+}
+
+QStringList rowTexts(const QAbstractItemView* view)
+{
+    QStringList out;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, 0).data().toString();
+    return out;
+}
+
+QString besideWindowFaults(const QWidget& window, const QWidget& owner, const QString& title,
+                           const QList<QWidget*>& controls)
+{
+    QStringList faults;
+    if (window.windowTitle() != title)
+        faults << QStringLiteral("caption \"%1\"").arg(window.windowTitle());
+    if (window.isModal())
+        faults << QStringLiteral("modal");
+    if (window.parentWidget() != &owner)
+        faults << QStringLiteral("not owned by the main window");
+    for (const QWidget* c : controls) {
+        if (c->toolTip().isEmpty())
+            faults << c->objectName() + QStringLiteral(": no tooltip");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(c));
+        if (!a || a->text(QAccessible::Name).isEmpty())
+            faults << c->objectName() + QStringLiteral(": no accessible name");
+    }
+    return faults.join(QStringLiteral("; "));
 }
 
 void doubleClickRow(QAbstractItemView* view, const QModelIndex& index)

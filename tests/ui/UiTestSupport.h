@@ -192,6 +192,14 @@ void whenDialog(QObject* context, QStringList& failures, Drive drive)
     });
 }
 
+// The display texts of a list's rows, in order.
+QStringList rowTexts(const QAbstractItemView* view);
+// What is wrong with a window that stays open beside its owner: not captioned
+// `title`, modal, not owned by `owner`, or one of `controls` without a tooltip
+// or an accessible name a screen reader can speak. Empty when all is right.
+QString besideWindowFaults(const QWidget& window, const QWidget& owner, const QString& title,
+                           const QList<QWidget*>& controls);
+
 // Opens the base at `path` as the window's current base the way the open paths
 // do: LoadBase, BaseInfo, ReloadCombo. The recent-files list is not touched.
 void openBase(ui::Form1& window, const QString& path);

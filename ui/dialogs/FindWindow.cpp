@@ -83,6 +83,11 @@ FindWindow::FindWindow(DialogHost& host)
 
     connect(txtFind, &QLineEdit::textChanged, this, &FindWindow::search);
     connect(chkExact, &QCheckBox::toggled, this, &FindWindow::search);
+    // Enter in the text box chooses the entry the list points at, or its first.
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] {
+        const QModelIndex current = lstFound->currentIndex();
+        chooseRow(current.isValid() ? current.row() : 0);
+    });
     connect(lstFound, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { chooseRow(index.row()); });
     for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::Key_F3), true},
@@ -151,7 +156,7 @@ void FindWindow::searchAgain()
 void FindWindow::showFound()
 {
     const check::FoldedQuestions& folded = m_host.baseWatch().lastFolded();
-    m_model->reset(int(m_found.size()), [this, &folded](int row) {
+    m_model->reset(int(m_found.size()), [this, &folded](int row) -> QString {
         const int n = m_found[std::size_t(row)];
         return u'№' + QString::number(n) + u"  "_s + oneLine(folded.text(n, 0));
     });
@@ -195,15 +200,8 @@ bool FindWindow::findPrevious()
 
 void FindWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Enter in the text box chooses the entry the list points at, or its first.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && txtFind->hasFocus()) {
-        const QModelIndex current = lstFound->currentIndex();
-        chooseRow(current.isValid() ? current.row() : 0);
-        return;
-    }
-    // Enter is the list's (it chooses) and never closes the window.
-    if (enter)
+    // Enter chooses (in the text box and the list) and never closes the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(event);
 }
