@@ -2,7 +2,7 @@
 // editor's start-up to its first shown window. Run: bench_ui [--reps N]
 // (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include "base/BaseFile.h"
 #include "settings/SettingsKeys.h"
@@ -59,28 +59,15 @@ double startUpMs(const QString& configHome)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     const int reps = repsArgument(7);
 
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        fail(u"no temporary folder"_s);
-    const QString basePath = dir.filePath(u"bench.qb1"_s);
+    WindowBench bench;
+    const QString basePath = bench.dir.filePath(u"bench.qb1"_s);
     writeSample(basePath, Questions, 20240601u);
-
-    QStringList messages;
-    ui::setMessageHandler([&](const ui::MessageRequest& r) {
-        messages += r.text;
-        return ui::Answer::Ok;
-    });
-
-    SettingsStore settings(dir.filePath(u"settings.ini"_s));
-    ui::SystemClock clock;
-    auto store = std::make_unique<QuestionStore>();
-    ui::Form1 window(*store, settings, clock);
-    window.Timer1->stop();
+    const QStringList& messages = bench.messages;
+    ui::Form1& window = bench.window;
     window.startUp();
     window.show();
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@ namespace qb::ui {
 
 void BaseWatch::tellChanged()
 {
+    m_stale = true;
     m_open = true;
     emit changed();
 }
@@ -22,8 +23,9 @@ void BaseWatch::tellClosed()
 void BaseWatch::bringUpToDate()
 {
     // Closed: what the store still holds is no base (a load that failed).
-    if (!m_open)
+    if (!m_stale || !m_open)
         return;
+    m_stale = false;
     bool changed = m_folded.update(m_store);
     if (m_information != m_store.BaseInformation) {
         m_information = m_store.BaseInformation;

@@ -26,8 +26,9 @@ public:
     void tellClosed();
     bool baseOpen() const { return m_open; }
 
-    // The questions as the store holds them now: what changed since the last
-    // call is refolded (the rest costs a comparison of each text's data).
+    // The questions as the store holds them now: after a change was told, what
+    // changed is refolded (the rest costs a comparison of each text); without
+    // one, the copy as it is, at no cost (a find runs this at every key).
     const check::FoldedQuestions& folded();
     // The copy as the last folded() left it, whatever the store holds now.
     const check::FoldedQuestions& lastFolded() const { return m_folded; }
@@ -44,6 +45,7 @@ private:
     QuestionStore& m_store;
     check::FoldedQuestions m_folded;
     std::array<QString, 7> m_information;
+    bool m_stale = true; // a change was told since the last look at the store
     bool m_open = true;
     int m_generation = 0;
 };
