@@ -2,10 +2,15 @@
 
 #include "base/TextCodec.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -185,10 +190,17 @@ QString kindName(Finding::Kind kind)
 
 void foldInto(QString& out, const QString& text)
 {
+    out.truncate(0);
+    foldAppend(out, text);
+}
+
+void foldAppend(QString& out, const QString& text)
+{
     const char16_t* table = foldTable();
-    out.resize(text.size());
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const begin = dst;
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + start;
+    char16_t* dst = begin;
     bool gap = false;
     for (const QChar c : text) {
         const char16_t f = table[c.unicode()];
@@ -201,7 +213,7 @@ void foldInto(QString& out, const QString& text)
         gap = false;
         *dst++ = f;
     }
-    out.truncate(dst - begin);
+    out.truncate(start + (dst - begin));
 }
 
 QString foldText(const QString& text)
@@ -211,102 +223,212 @@ QString foldText(const QString& text)
     return out;
 }
 
-void BaseChecker::check(const QuestionStore& store)
-{
-    int held = 0;
-    for (int n = 1; n <= MaxQuest; ++n) {
-        if (!store.isReady(n))
-            continue;
-        ++held;
-        checkQuestion(store, n);
-    }
-    if (store.QuestText[0] != QString::number(held)) {
-        m_findings.push_back({Finding::Count,
-                              {m_bases, 0},
-                              u"счётчик вопросов «"_s + store.QuestText[0] +
-                                  u"» не совпадает с числом вопросов в базе: "_s +
-                                  QString::number(held),
-                              {}});
-    }
-    checkInformation(store);
-    m_questions += held;
-    ++m_bases;
-}
+namespace {
 
-void BaseChecker::checkQuestion(const QuestionStore& store, int n)
+// The findings of question n, and its repeat key.
+class QuestionExam
 {
-    const Place here{m_bases, n};
-    std::array<FieldScan, 5> scans;
-    for (int f = 0; f < 5; ++f)
-        scans[f].scan(fieldText(store, n, f));
-    for (int f = 0; f < 5; ++f) {
-        if (scans[f].blank)
-            m_findings.push_back({Finding::Empty, here, u"пустой "_s + fieldName(f), {}});
-    }
+public:
+    explicit QuestionExam(BaseResult& result) : m_result(result) {}
 
-    std::array<QString, 4>& answers = m_answers;
-    for (int a = 0; a < 4; ++a)
-        foldInto(answers[a], store.QuestVersions[n][a]);
-    for (int a = 0; a < 4; ++a) {
-        if (answers[a].isEmpty())
-            continue;
-        QStringList same{fieldName(a + 1)};
-        bool seenBefore = false;
-        for (int b = 0; b < 4; ++b) {
-            if (b != a && answers[b] == answers[a]) {
-                seenBefore = seenBefore || b < a;
-                same += fieldName(b + 1);
-            }
+    void run(const QuestionStore& store, int n)
+    {
+        const Place here{0, n};
+        std::vector<Finding>& findings = m_result.findings;
+        for (int f = 0; f < 5; ++f)
+            m_scans[f] = FieldScan(fieldText(store, n, f));
+        for (int f = 0; f < 5; ++f) {
+            if (m_scans[f].blank)
+                findings.push_back({Finding::Empty, here, u"пустой "_s + fieldName(f), {}});
         }
-        // One finding per group of equal answers, at its first member.
-        if (same.size() > 1 && !seenBefore)
-            m_findings.push_back(
+
+        for (int a = 0; a < 4; ++a)
+            foldInto(m_answers[a], store.QuestVersions[n][a]);
+        for (int a = 0; a < 4; ++a) {
+            if (m_answers[a].isEmpty())
+                continue;
+            // One finding per group of equal answers, at its first member; the
+            // names are only made for a finding.
+            bool seenBefore = false;
+            bool equal[4] = {};
+            for (int b = 0; b < 4; ++b) {
+                equal[b] = b != a && m_answers[b] == m_answers[a];
+                seenBefore = seenBefore || (equal[b] && b < a);
+            }
+            if (seenBefore || !(equal[0] || equal[1] || equal[2] || equal[3]))
+                continue;
+            QStringList same{fieldName(a + 1)};
+            for (int b = 0; b < 4; ++b) {
+                if (equal[b])
+                    same += fieldName(b + 1);
+            }
+            findings.push_back(
                 {Finding::Answers, here, u"совпадают ответы: "_s + same.join(u", "_s), {}});
+        }
+
+        for (int f = 0; f < 5; ++f) {
+            if (m_scans[f].altered > 0)
+                findings.push_back(
+                    {Finding::Charset, here, charsetMessage(fieldName(f), m_scans[f]), {}});
+        }
+        // A questions line: four spaces, the five markers and the encoded texts.
+        qsizetype length = 4 + 5;
+        for (int f = 0; f < 5; ++f)
+            length += m_scans[f].encoded * (f == 0 ? Parts::QuestText : Parts::Answer);
+        if (length > MaxTextLength)
+            findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+
+        QString& chars = m_result.keyChars;
+        const qsizetype offset = chars.size();
+        foldAppend(chars, store.QuestText[n]);
+        const qsizetype folded = chars.size() - offset;
+        if (folded > 0) {
+            const std::size_t shard =
+                qHash(QStringView(chars).mid(offset, folded), 0) % BaseResult::Shards;
+            m_result.keys[shard].push_back({offset, folded, n});
+        }
     }
 
-    for (int f = 0; f < 5; ++f) {
-        if (scans[f].altered > 0)
-            m_findings.push_back(
-                {Finding::Charset, here, charsetMessage(fieldName(f), scans[f]), {}});
-    }
-    // A questions line: four spaces, the five markers and the encoded texts.
-    qsizetype length = 4 + 5;
-    for (int f = 0; f < 5; ++f)
-        length += scans[f].encoded * (f == 0 ? Parts::QuestText : Parts::Answer);
-    if (length > MaxTextLength)
-        m_findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+private:
+    BaseResult& m_result;
+    std::array<FieldScan, 5> m_scans;
+    std::array<QString, 4> m_answers; // folding buffers, kept from question to question
+};
 
-    QString key = foldText(store.QuestText[n]);
-    if (!key.isEmpty())
-        m_texts[std::move(key)].append(here);
-}
-
-void BaseChecker::checkInformation(const QuestionStore& store)
+void examineInformation(const QuestionStore& store, std::vector<Finding>& findings)
 {
-    const Place base{m_bases, 0};
+    const Place base{0, 0};
     for (const InfoName& info : InfoNames) {
         const FieldScan scan(store.BaseInformation[info.field]);
         const QString where = u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»';
         if (scan.altered > 0)
-            m_findings.push_back({Finding::Charset, base, charsetMessage(where, scan), {}});
+            findings.push_back({Finding::Charset, base, charsetMessage(where, scan), {}});
         const qsizetype length = info.keyLength + scan.encoded * Parts::Information;
         if (length > MaxTextLength)
-            m_findings.push_back({Finding::Length, base, tooLongMessage(where, length), {}});
+            findings.push_back({Finding::Length, base, tooLongMessage(where, length), {}});
     }
+}
+
+// Runs job(0) .. job(count - 1), on several threads when there is enough work.
+void runShards(int count, bool parallel, const std::function<void(int)>& job)
+{
+    if (!parallel) {
+        for (int i = 0; i < count; ++i)
+            job(i);
+        return;
+    }
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace
+
+BaseResult BaseChecker::examine(const QuestionStore& store)
+{
+    BaseResult result;
+    // The folded texts are never longer than the texts: one buffer for all.
+    qsizetype chars = 0;
+    int held = 0;
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (store.isReady(n)) {
+            chars += store.QuestText[n].size();
+            ++held;
+        }
+    }
+    result.keyChars.reserve(chars);
+    for (auto& shard : result.keys)
+        shard.reserve(std::size_t(held / BaseResult::Shards * 2 + 8));
+    QuestionExam exam(result);
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (!store.isReady(n))
+            continue;
+        ++result.held;
+        exam.run(store, n);
+    }
+    if (store.QuestText[0] != QString::number(result.held)) {
+        result.findings.push_back({Finding::Count,
+                                   {0, 0},
+                                   u"счётчик вопросов «"_s + store.QuestText[0] +
+                                       u"» не совпадает с числом вопросов в базе: "_s +
+                                       QString::number(result.held),
+                                   {}});
+    }
+    examineInformation(store, result.findings);
+    return result;
+}
+
+void BaseChecker::take(BaseResult result)
+{
+    const int file = m_bases++;
+    m_questions += result.held;
+    for (Finding& f : result.findings) {
+        f.place.file = file;
+        m_findings.push_back(std::move(f));
+    }
+    for (int s = 0; s < BaseResult::Shards; ++s) {
+        std::vector<PlacedKey>& keys = m_keys[std::size_t(s)];
+        for (const BaseResult::Key& k : result.keys[std::size_t(s)])
+            keys.push_back({k, file});
+    }
+    m_keyChars.push_back(std::move(result.keyChars));
 }
 
 std::vector<Finding> BaseChecker::finish()
 {
     std::vector<Finding> all = std::move(m_findings);
     m_findings.clear();
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const QList<Place>& places = it.value();
-        if (places.size() < 2)
-            continue;
+    // Equal texts share a shard: each shard finds its repeats alone.
+    std::array<std::vector<Finding>, BaseResult::Shards> repeats;
+    std::size_t keys = 0;
+    for (const auto& shard : m_keys)
+        keys += shard.size();
+    runShards(BaseResult::Shards, keys > 20000, [&](int s) {
+        const std::vector<PlacedKey>& shard = m_keys[std::size_t(s)];
+        const auto text = [&](const PlacedKey& k) {
+            return QStringView(m_keyChars[std::size_t(k.file)]).mid(k.key.offset, k.key.length);
+        };
+        // The first place of each text, and every later place after its first.
+        QHash<QStringView, qsizetype> first;
+        first.reserve(qsizetype(shard.size()));
+        std::vector<std::pair<qsizetype, qsizetype>> later; // (first, later) positions
+        for (qsizetype i = 0; i < qsizetype(shard.size()); ++i) {
+            const auto it = first.constFind(text(shard[std::size_t(i)]));
+            if (it == first.cend())
+                first.insert(text(shard[std::size_t(i)]), i);
+            else
+                later.emplace_back(*it, i);
+        }
         // One finding per text: each place is named once, so the output grows
         // with the copies, not with their square.
-        all.push_back({Finding::Repeat, places.first(), u"вопрос повторяется"_s, places.mid(1)});
-    }
+        std::stable_sort(later.begin(), later.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto placeOf = [&](qsizetype i) {
+            const PlacedKey& k = shard[std::size_t(i)];
+            return Place{k.file, k.key.number};
+        };
+        for (std::size_t i = 0; i < later.size();) {
+            Finding f{Finding::Repeat, placeOf(later[i].first), u"вопрос повторяется"_s, {}};
+            const qsizetype group = later[i].first;
+            for (; i < later.size() && later[i].first == group; ++i)
+                f.others.append(placeOf(later[i].second));
+            repeats[std::size_t(s)].push_back(std::move(f));
+        }
+    });
+    for (auto& shard : repeats)
+        std::move(shard.begin(), shard.end(), std::back_inserter(all));
+    for (auto& shard : m_keys)
+        shard.clear();
+    m_keyChars.clear();
     std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
         if (a.place.file != b.place.file)
             return a.place.file < b.place.file;

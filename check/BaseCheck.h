@@ -2,7 +2,6 @@
 
 #include "base/mdlData.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -45,6 +44,26 @@ QString kindName(Finding::Kind kind);
 QString foldText(const QString& text);
 // The same into `out`, whose buffer is kept for the next text.
 void foldInto(QString& out, const QString& text);
+// The same after what `out` holds.
+void foldAppend(QString& out, const QString& text);
+
+// What one base holds of findings and repeat keys, before it is numbered among
+// the others. Made by BaseChecker::examine, on any thread.
+struct BaseResult
+{
+    static constexpr int Shards = 16; // repeat keys by hash, looked at in parallel
+    // A question's folded text, in `keyChars`.
+    struct Key
+    {
+        qsizetype offset;
+        qsizetype length;
+        int number;
+    };
+    std::vector<Finding> findings; // place.file still 0
+    QString keyChars;              // every folded question text, one after another
+    std::array<std::vector<Key>, Shards> keys;
+    int held = 0;
+};
 
 // Collects the findings of several bases; repeats are looked for across all of
 // them, so they are only complete after the last base.
@@ -53,7 +72,12 @@ class BaseChecker
 public:
     // Checks the questions held in `store` (and its information record) as base
     // number `file`, the next one.
-    void check(const QuestionStore& store);
+    void check(const QuestionStore& store) { take(examine(store)); }
+    // The checks of one base on their own: no state is shared, so several bases
+    // may be examined at once while others load.
+    static BaseResult examine(const QuestionStore& store);
+    // Adds an examined base as the next one.
+    void take(BaseResult result);
     // A finding from outside the checks (a file that could not be read whole).
     void add(Finding finding) { m_findings.push_back(std::move(finding)); }
     // Every finding by file then question number. A question text held more
@@ -64,12 +88,15 @@ public:
     int questions() const { return m_questions; }
 
 private:
-    void checkQuestion(const QuestionStore& store, int n);
-    void checkInformation(const QuestionStore& store);
+    struct PlacedKey
+    {
+        BaseResult::Key key;
+        int file;
+    };
 
     std::vector<Finding> m_findings;
-    QHash<QString, QList<Place>> m_texts; // folded question text -> its places
-    std::array<QString, 4> m_answers;     // folding buffers, kept from question to question
+    std::vector<QString> m_keyChars;                               // by file
+    std::array<std::vector<PlacedKey>, BaseResult::Shards> m_keys; // in checking order
     int m_bases = 0;
     int m_questions = 0;
 };

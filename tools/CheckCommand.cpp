@@ -10,7 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,18 +72,32 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     BaseChecker checker;
     QJsonArray bases;
     int unreadable = 0;
-    auto disk = std::make_unique<BaseOnDisk>();
+    // A base is examined on a thread of its own while the next ones load; its
+    // store is loaded again only after its result was taken, in file order.
+    const int inFlight = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    std::vector<std::unique_ptr<BaseOnDisk>> disks;
+    std::deque<std::future<BaseResult>> examining;
+    const auto takeOldest = [&] {
+        checker.take(examining.front().get());
+        examining.pop_front();
+    };
     for (int i = 0; i < files.size(); ++i) {
-        const Loaded loaded = disk->load(files[i]);
-        QuestionStore& store = disk->store();
-        const int held = disk->held();
+        if (int(examining.size()) == inFlight)
+            takeOldest();
+        if (int(disks.size()) <= i % inFlight)
+            disks.push_back(std::make_unique<BaseOnDisk>());
+        BaseOnDisk& disk = *disks[std::size_t(i % inFlight)];
+        const Loaded loaded = disk.load(files[i]);
+        QuestionStore& store = disk.store();
+        const int held = disk.held();
+        BaseResult read;
         if (loaded != Loaded::Whole) {
             ++unreadable;
             // The first record that did not decode, or the base itself.
             const int at = loaded == Loaded::Partly && held < store.count() ? held + 1 : 0;
-            for (const Failure& failure : disk->failures())
-                checker.add(
-                    {Finding::Unreadable, {i, at}, u"не читается: "_s + failure.text(), {}});
+            for (const Failure& failure : disk.failures())
+                read.findings.push_back(
+                    {Finding::Unreadable, {0, at}, u"не читается: "_s + failure.text(), {}});
         }
         if (loaded == Loaded::Not) {
             // Its fields may still be encoded: nothing in it is checked, but the
@@ -87,11 +106,18 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
             store.clearInformation();
             store.QuestText[0] = QString::number(0);
         }
-        checker.check(store);
+        examining.push_back(std::async(std::launch::async, [&store, read = std::move(read)] {
+            BaseResult result = BaseChecker::examine(store);
+            result.findings.insert(result.findings.begin(), read.findings.begin(),
+                                   read.findings.end());
+            return result;
+        }));
         bases.append(QJsonObject{{u"file"_s, files[i]},
                                  {u"questions"_s, loaded == Loaded::Not ? 0 : held},
                                  {u"read"_s, loaded == Loaded::Whole}});
     }
+    while (!examining.empty())
+        takeOldest();
     const std::vector<Finding> findings = checker.finish();
 
     if (parser.isSet(u"json"_s)) {

@@ -39,6 +39,7 @@ private slots:
     void findings();
     void repeatsAcrossBases();
     void manyCopiesNameEachPlaceOnce();
+    void repeatsOfALargeCheck();
     void charsetAgreesWithCodec_data();
     void charsetAgreesWithCodec();
 };
@@ -152,6 +153,49 @@ void TestBaseCheck::manyCopiesNameEachPlaceOnce()
     }
     QCOMPARE(placeNames({others.last()}), QStringList{u"1:2"_s});
     QCOMPARE(placeNames(findings[1].others), QStringList{u"1:1"_s});
+}
+
+// Enough questions that the repeats are looked for on several threads: the
+// same findings, in the same order, as one thread finds.
+void TestBaseCheck::repeatsOfALargeCheck()
+{
+    constexpr int PerBase = 9000;
+    std::vector<std::unique_ptr<QuestionStore>> stores;
+    for (int b = 0; b < 3; ++b) {
+        QList<Question> questions;
+        for (int i = 0; i < PerBase; ++i) {
+            // Every 100th text in each base is "Общий вопрос N" with N running
+            // over 30 values: repeats within and across the bases.
+            const QString text = i % 100 == 0 ? u"Общий вопрос %1"_s.arg((i / 100) % 30)
+                                              : u"Вопрос %1 базы %2"_s.arg(i).arg(b);
+            questions << q(text, i);
+        }
+        stores.push_back(makeStore(questions));
+    }
+    BaseChecker checker;
+    for (const auto& store : stores)
+        checker.check(*store);
+    const auto findings = checker.finish();
+
+    // Text k (0..29) stands at numbers 100k+1, 100(k+30)+1 and 100(k+60)+1 of
+    // each base.
+    QStringList expected, got;
+    for (int k = 0; k < 30; ++k) {
+        QStringList others;
+        for (int b = 0; b < 3; ++b) {
+            for (int j = 0; j < 3; ++j) {
+                if (b != 0 || j != 0)
+                    others << u"%1:%2"_s.arg(b).arg(100 * (k + 30 * j) + 1);
+            }
+        }
+        expected << u"0:%1 "_s.arg(100 * k + 1) + others.join(u' ');
+    }
+    for (const Finding& f : findings) {
+        QCOMPARE(f.kind, Finding::Repeat);
+        got << QString::number(f.place.file) + u':' + QString::number(f.place.number) + u' ' +
+                   placeNames(f.others).join(u' ');
+    }
+    QCOMPARE(got, expected);
 }
 
 // The check reports exactly the characters the writer stores as something
