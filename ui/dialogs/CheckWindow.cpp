@@ -37,9 +37,11 @@ CheckWindow::CheckWindow(DialogHost& host)
                             u"длины, которые файл не сохранит"_s);
     lstFindings->setModel(m_model);
     lstFindings->setUniformItemSizes(true);
+    // One line an entry, cut at the window's edge: long texts do not widen the list.
+    lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFindings->setMinimumSize(560, 280);
+    lstFindings->setMinimumSize(480, 280);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
@@ -65,7 +67,7 @@ CheckWindow::CheckWindow(DialogHost& host)
     connect(&watch, &BaseWatch::closed, this, [this] { showFindings({}); });
 
     runChecks();
-    centreOverOwner(this);
+    placeBesideOwner(this);
 }
 
 CheckWindow::~CheckWindow() = default;

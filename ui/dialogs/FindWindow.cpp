@@ -67,9 +67,11 @@ FindWindow::FindWindow(DialogHost& host)
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
     lstFound->setModel(m_model);
     lstFound->setUniformItemSizes(true);
+    // One line an entry, cut at the window's edge: long texts do not widen the list.
+    lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(520, 260);
+    lstFound->setMinimumSize(440, 260);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
@@ -103,7 +105,7 @@ FindWindow::FindWindow(DialogHost& host)
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
-    centreOverOwner(this);
+    placeBesideOwner(this);
 }
 
 FindWindow::~FindWindow() = default;
