@@ -106,7 +106,8 @@ void CheckWindow::baseChanged()
 {
     // Saves and list refills tell of changes too: the checks run again only
     // when the questions or the information did change, once for a burst.
-    if (m_queued)
+    // Closed, the window checks again when it is opened.
+    if (m_queued || !isVisible())
         return;
     m_queued = true;
     QTimer::singleShot(0, this, [this] {

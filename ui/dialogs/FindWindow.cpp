@@ -113,6 +113,7 @@ FindWindow::~FindWindow() = default;
 void FindWindow::search()
 {
     m_againQueued = false;
+    m_stale = false;
     BaseWatch& watch = m_host.baseWatch();
     const bool exact = chkExact->isChecked();
     const QString typed = txtFind->text();
@@ -146,6 +147,10 @@ void FindWindow::searchAgain()
     // search after them all.
     if (m_againQueued)
         return;
+    if (!isVisible()) {
+        m_stale = true; // looked for again when opened
+        return;
+    }
     m_againQueued = true;
     QTimer::singleShot(0, this, [this] {
         if (!m_againQueued)
@@ -175,6 +180,10 @@ void FindWindow::chooseRow(int row)
 
 bool FindWindow::step(bool forward)
 {
+    if (m_stale) {
+        m_generation = -1;
+        search();
+    }
     if (m_found.empty())
         return false;
     const int shown = m_host.shownQuestion();
@@ -198,6 +207,15 @@ bool FindWindow::findNext()
 bool FindWindow::findPrevious()
 {
     return step(false);
+}
+
+void FindWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_stale) {
+        m_generation = -1;
+        search();
+    }
 }
 
 void FindWindow::keyPressEvent(QKeyEvent* event)

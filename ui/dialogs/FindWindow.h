@@ -39,6 +39,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void search();
@@ -55,6 +56,7 @@ private:
     bool m_exact = false;
     int m_generation = -1;
     bool m_againQueued = false;
+    bool m_stale = false; // the base changed while the window was closed
 };
 
 } // namespace qb::ui

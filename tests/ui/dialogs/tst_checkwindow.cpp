@@ -111,6 +111,7 @@ private slots:
     void refreshAndFollowing()
     {
         CheckWindow w(host());
+        w.show();
         QuestionStore& store = host().store();
         // Untold, the list keeps what it found; "Обновить" checks again.
         store.QuestVersions[4][3] = u"г"_s;
@@ -128,6 +129,18 @@ private slots:
         QCOMPARE(w.lstFindings->model()->rowCount(), 0);
         w.cmdRefresh->click(); // no base: nothing to check
         QCOMPARE(w.lstFindings->model()->rowCount(), 0);
+    }
+
+    // Closed, it leaves the base alone: the next opening checks it (F7 runs
+    // the checks whenever it shows the window).
+    void closedWindowChecksNothing()
+    {
+        CheckWindow w(host());
+        QCOMPARE(w.findings().size(), std::size_t(5));
+        host().store().freeQuest(3);
+        host().baseWatch().tellChanged();
+        QTest::qWait(20);
+        QCOMPARE(w.findings().size(), std::size_t(5));
     }
 };
 

@@ -192,6 +192,7 @@ private slots:
     void followsTheBase()
     {
         FindWindow w(host());
+        w.show();
         typeText(w.txtFind, u"тумане"_s);
         QCOMPARE(w.found(), (std::vector<int>{5, 7}));
         QuestionStore& store = host().store();
@@ -210,6 +211,36 @@ private slots:
         QCOMPARE(w.txtFind->text(), u"тумане "_s); // what was typed stays
         host().baseWatch().tellChanged();
         QTRY_COMPARE(w.found(), (std::vector<int>{3, 7}));
+    }
+
+    // Closed, the window does not look again at every change; opened again, or
+    // asked for the next question, it does first.
+    void catchesUpWhenOpened_data()
+    {
+        QTest::addColumn<bool>("byNext"); // F3 in the main window instead of opening it
+        QTest::newRow("opened again") << false;
+        QTest::newRow("next question") << true;
+    }
+    void catchesUpWhenOpened()
+    {
+        QFETCH(bool, byNext);
+        FindWindow w(host());
+        w.show();
+        typeText(w.txtFind, u"ежик"_s);
+        QCOMPARE(w.found(), (std::vector<int>{5, 7}));
+        w.hide();
+        host().store().freeQuest(5);
+        host().baseWatch().tellChanged();
+        QTest::qWait(20);
+        QCOMPARE(w.found(), (std::vector<int>{5, 7})); // nothing done while closed
+        if (byNext) {
+            host().shown = 1;
+            QVERIFY(w.findNext());
+            QCOMPARE(host().calls, QStringList{u"chooseQuestion 7"_s});
+        } else {
+            w.show();
+        }
+        QCOMPARE(w.found(), std::vector<int>{7});
     }
 };
 

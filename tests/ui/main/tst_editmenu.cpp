@@ -171,13 +171,23 @@ private slots:
         QCOMPARE(form().Combo1->currentText(), u"Вопрос №3"_s);
         QCOMPARE(form().txtQuestion->toPlainText(), u"Сколько ног у паука?"_s);
 
-        // Delete all: nothing left to remark.
+        // Closed while the repeat goes: F7 brings the same window, checked anew.
+        w->close();
+        form().chooseQuestion(6);
+        messages().answerNext(Answer::Yes);
+        form().cmdDelQuest_Click();
+        form().mnuEditCheck->trigger();
+        QCOMPARE(form().checkWindow(), w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->lblCount->text(), u"Замечаний: 0"_s);
+
+        // Delete all while it is open: nothing left to remark either.
+        putQuestion(store(), 6, u"Сколько ног у паука"_s, u"8"_s, u"6"_s, u"10"_s, u"Да"_s);
+        form().ReloadCombo();
+        QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 1"_s);
         messages().answerNext(Answer::Yes);
         form().cmdDelAllQuest_Click();
         QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 0"_s);
-        // F7 again brings the same window.
-        form().mnuEditCheck->trigger();
-        QCOMPARE(form().checkWindow(), w);
     }
 };
 
