@@ -82,12 +82,11 @@ int main(int argc, char** argv)
             baseline = check;
         std::printf("  %3d bases (%6d questions): check %7.1f ms, loads %7.1f ms: x%.2f of the "
                     "loads; x%.2f of 50 bases (x%.2f linear)\n",
-                    count, count * QuestionsPerBase, check, loads, check / loads,
-                    check / baseline, double(count) / Counts[0]);
+                    count, count * QuestionsPerBase, check, loads, check / loads, check / baseline,
+                    double(count) / Counts[0]);
         if (count == Counts[2])
-            std::printf("  200 bases: check x%.2f of the loads, %s the x%.1f goal\n",
-                        check / loads, check / loads <= TargetRatio ? "within" : "OVER",
-                        TargetRatio);
+            std::printf("  200 bases: check x%.2f of the loads, %s the x%.1f goal\n", check / loads,
+                        check / loads <= TargetRatio ? "within" : "OVER", TargetRatio);
     }
     return 0;
 }

@@ -7,6 +7,9 @@
 
 #include "WindowBench.h"
 
+#include "check/BaseCheck.h"
+#include "check/FoldedQuestions.h"
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/CheckWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/Form3.h"
@@ -42,8 +45,8 @@ constexpr double RepeatTarget = 0.01; // per typed character / LoadBase
 constexpr double CheckTarget = 1.0;   // check window / qbtool check
 
 // Words as users look for them: a name, a rare word, a common one, a number.
-const QStringList Words{u"Менделеева"_s, u"мореплаватель"_s, u"жёлудь"_s, u"озеро"_s,
-                        u"1599"_s, u"Петербурга картина"_s};
+const QStringList Words{u"Менделеева"_s, u"мореплаватель"_s, u"жёлудь"_s,
+                        u"озеро"_s,      u"1599"_s,          u"Петербурга картина"_s};
 
 // One key as the keyboard sends it, and what the window does with it
 // (the list and the label painted).
@@ -147,6 +150,20 @@ int main(int argc, char** argv)
     if (!label.startsWith(u"Такой вопрос уже есть: №"_s))
         fail(u"the repeat label says \""_s + label + u'"');
     const double mLabel = median(labelled);
+    // The label's own part of a key: the text folded and looked up.
+    std::vector<double> looked;
+    const check::FoldedQuestions& folded = window.baseWatch().folded();
+    for (int r = 0; r < reps; ++r) {
+        const QString& text = store->QuestText[std::size_t(1 + r)];
+        for (qsizetype i = 1; i <= text.size(); ++i) {
+            const QString typedSoFar = text.left(i);
+            looked.push_back(elapsedMs([&] {
+                if (folded.numbersOf(check::foldText(typedSoFar)).size() > MaxQuest)
+                    fail(u"more repeats than questions"_s);
+            }));
+        }
+    }
+    const double mLooked = median(looked);
 
     // The check window on the base, against the tool loading and checking it.
     window.mnuEditCheck_Click();
@@ -173,6 +190,8 @@ int main(int argc, char** argv)
                 "< %.0f%%)%s\n",
                 mLabel, 100 * mLabel / mLoad, 100 * RepeatTarget,
                 mLabel / mLoad < RepeatTarget ? "" : "  MISSED");
+    std::printf("    of it the label's fold and look-up   %8.4f ms   %.3f%% of LoadBase\n", mLooked,
+                100 * mLooked / mLoad);
     std::printf("  check window                           %8.2f ms\n", mChecked);
     std::printf("  qbtool check of the file               %8.2f ms   window x%.2f (target <= "
                 "x%.1f)%s\n",

@@ -88,7 +88,8 @@ CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file)
         const int at =
             checked.loaded == Loaded::Partly && checked.held < store.count() ? checked.held + 1 : 0;
         for (const Failure& failure : disk.failures())
-            unread.push_back({Finding::Unreadable, {0, at}, u"не читается: "_s + failure.text(), {}});
+            unread.push_back(
+                {Finding::Unreadable, {0, at}, u"не читается: "_s + failure.text(), {}});
     }
     if (checked.loaded == Loaded::Not) {
         // Its fields may still be encoded: nothing in it is checked, but the

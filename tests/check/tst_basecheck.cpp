@@ -149,7 +149,8 @@ void TestBaseCheck::manyCopiesNameEachPlaceOnce()
     QCOMPARE(others.size(), Copies);
     for (int i = 0; i + 1 < Copies; ++i) {
         if (others[i].file != 0 || others[i].number != i + 2)
-            QFAIL(qPrintable(u"place %1 is %2:%3"_s.arg(i).arg(others[i].file).arg(others[i].number)));
+            QFAIL(qPrintable(
+                u"place %1 is %2:%3"_s.arg(i).arg(others[i].file).arg(others[i].number)));
     }
     QCOMPARE(placeNames({others.last()}), QStringList{u"1:2"_s});
     QCOMPARE(placeNames(findings[1].others), QStringList{u"1:1"_s});

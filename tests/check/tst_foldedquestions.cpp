@@ -52,8 +52,7 @@ void TestFoldedQuestions::contains_data()
     QTest::addColumn<bool>("folded");
     QTest::addColumn<QList<int>>("found");
     // 1: text only; 2: the word in an answer; 3: the letters inside a longer word.
-    QTest::newRow("folded, in a text and an answer")
-        << u"мадагаскар"_s << true << QList<int>{1, 2};
+    QTest::newRow("folded, in a text and an answer") << u"мадагаскар"_s << true << QList<int>{1, 2};
     QTest::newRow("folded, a word's edge") << u"кот "_s << true << QList<int>{1, 2};
     QTest::newRow("folded, letters in a word") << u"кот"_s << true << QList<int>{1, 2, 3};
     QTest::newRow("folded, punctuation between words")

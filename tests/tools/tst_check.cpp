@@ -98,12 +98,10 @@ void TestCheck::command_data()
     QTest::newRow("repeat across files and an empty answer")
         << QList<QList<Question>>{{q(u"Общий?"_s), {u"Пусто?"_s, u"а"_s, u"б"_s, u"в"_s, u""_s}},
                                   {q(u"общий"_s)}}
-        << 1
-        << QStringList{u"0:1: вопрос повторяется: 1:1"_s, u"0:2: пустой ответ 4"_s};
+        << 1 << QStringList{u"0:1: вопрос повторяется: 1:1"_s, u"0:2: пустой ответ 4"_s};
     QTest::newRow("three copies: one line naming the other two")
         << QList<QList<Question>>{{q(u"Тот же?"_s), q(u"Иной"_s)}, {q(u"иной"_s), q(u"тот же"_s)}}
-        << 1
-        << QStringList{u"0:1: вопрос повторяется: 1:2"_s, u"0:2: вопрос повторяется: 1:1"_s};
+        << 1 << QStringList{u"0:1: вопрос повторяется: 1:2"_s, u"0:2: вопрос повторяется: 1:1"_s};
 }
 
 void TestCheck::command()

@@ -32,8 +32,8 @@ public:
     // numbers. A finding about the base as a whole has no number.
     static QString entryText(const check::Finding& finding);
 
-    QListView* lstFindings = nullptr; // "Замечания"
-    QLabel* lblCount = nullptr;       // "Замечаний: K"
+    QListView* lstFindings = nullptr;  // "Замечания"
+    QLabel* lblCount = nullptr;        // "Замечаний: K"
     QPushButton* cmdRefresh = nullptr; // "Обновить"
 
 protected:

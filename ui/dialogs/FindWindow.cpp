@@ -125,8 +125,8 @@ void FindWindow::search()
     if (!needle.isEmpty() && watch.baseOpen()) {
         // A longer needle of the same kind over the same base only narrows what
         // was found: the list shrinks as the user types, at the cost of its size.
-        const bool narrow = generation == m_generation && exact == m_exact &&
-                            !m_needle.isEmpty() && needle.contains(m_needle);
+        const bool narrow = generation == m_generation && exact == m_exact && !m_needle.isEmpty() &&
+                            needle.contains(m_needle);
         const std::vector<int>& candidates = narrow ? m_found : folded.numbers();
         found.reserve(candidates.size());
         for (int n : candidates) {

@@ -32,10 +32,10 @@ public:
     // Numbers of the found questions, ascending.
     const std::vector<int>& found() const { return m_found; }
 
-    QLineEdit* txtFind = nullptr;     // "Искать"
-    QCheckBox* chkExact = nullptr;    // "Точное совпадение"
-    QListView* lstFound = nullptr;    // "Найденные вопросы"
-    QLabel* lblCount = nullptr;       // "Найдено: K"
+    QLineEdit* txtFind = nullptr;  // "Искать"
+    QCheckBox* chkExact = nullptr; // "Точное совпадение"
+    QListView* lstFound = nullptr; // "Найденные вопросы"
+    QLabel* lblCount = nullptr;    // "Найдено: K"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -203,7 +203,7 @@ private:
     QuestionStore& m_store;
     SettingsStore& m_settings;
     BaseWatch m_baseWatch{m_store};
-    QMenu* m_editMenu = nullptr; // "Правка"
+    QMenu* m_editMenu = nullptr;        // "Правка"
     FindWindow* m_findWindow = nullptr; // children, made at first use
     CheckWindow* m_checkWindow = nullptr;
     Clock& m_clock;

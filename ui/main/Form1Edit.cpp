@@ -50,18 +50,19 @@ void Form1::buildEditMenu()
     m_editMenu->setToolTipsVisible(true);
     if (!m_editMenu->isEmpty())
         m_editMenu->addSeparator();
-    mnuEditFind = editItem(m_editMenu, u"mnuEditFind"_s, u"&Найти..."_s,
-                           QKeySequence(Qt::CTRL | Qt::Key_F),
-                           u"Найти вопросы по тексту вопроса или ответов"_s);
-    mnuEditFindNext = editItem(m_editMenu, u"mnuEditFindNext"_s, u"Найти &далее"_s,
-                               QKeySequence(Qt::Key_F3), u"Перейти к следующему найденному вопросу"_s);
-    mnuEditFindPrevious =
-        editItem(m_editMenu, u"mnuEditFindPrevious"_s, u"Найти &ранее"_s,
-                 QKeySequence(Qt::SHIFT | Qt::Key_F3), u"Перейти к предыдущему найденному вопросу"_s);
+    mnuEditFind =
+        editItem(m_editMenu, u"mnuEditFind"_s, u"&Найти..."_s, QKeySequence(Qt::CTRL | Qt::Key_F),
+                 u"Найти вопросы по тексту вопроса или ответов"_s);
+    mnuEditFindNext =
+        editItem(m_editMenu, u"mnuEditFindNext"_s, u"Найти &далее"_s, QKeySequence(Qt::Key_F3),
+                 u"Перейти к следующему найденному вопросу"_s);
+    mnuEditFindPrevious = editItem(m_editMenu, u"mnuEditFindPrevious"_s, u"Найти &ранее"_s,
+                                   QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                                   u"Перейти к предыдущему найденному вопросу"_s);
     m_editMenu->addSeparator();
-    mnuEditCheck = editItem(m_editMenu, u"mnuEditCheck"_s, u"Проверить &базу..."_s,
-                            QKeySequence(Qt::Key_F7),
-                            u"Найти повторы, одинаковые и пустые ответы и то, что файл не сохранит"_s);
+    mnuEditCheck =
+        editItem(m_editMenu, u"mnuEditCheck"_s, u"Проверить &базу..."_s, QKeySequence(Qt::Key_F7),
+                 u"Найти повторы, одинаковые и пустые ответы и то, что файл не сохранит"_s);
 
     connect(mnuEditFind, &QAction::triggered, this, &Form1::mnuEditFind_Click);
     connect(mnuEditFindNext, &QAction::triggered, this, &Form1::mnuEditFindNext_Click);

@@ -29,8 +29,8 @@ void putFixture(QuestionStore& store)
                 u"Рим"_s);
     putQuestion(store, 2, u"Какой остров больше?"_s, u"Гренландия"_s, u"мадагаскар"_s,
                 u"Калимантан"_s, u"Суматра"_s);
-    putQuestion(store, 5, u"Ёжик в тумане — это мультфильм?"_s, u"Да"_s, u"Нет"_s,
-                u"Книга"_s, u"Песня"_s);
+    putQuestion(store, 5, u"Ёжик в тумане — это мультфильм?"_s, u"Да"_s, u"Нет"_s, u"Книга"_s,
+                u"Песня"_s);
     putQuestion(store, 7, u"Кто автор «Ежика в тумане»"_s, u"Норштейн"_s, u"Котёночкин"_s,
                 u"Хитрук"_s, u"Бардин"_s);
 }
@@ -166,8 +166,8 @@ private slots:
         host().shown = shown;
         QVERIFY(forward ? w.findNext() : w.findPrevious());
         QCOMPARE(host().calls, QStringList{u"chooseQuestion "_s + QString::number(chosen)});
-        const int row = int(std::find(w.found().begin(), w.found().end(), chosen) -
-                            w.found().begin());
+        const int row =
+            int(std::find(w.found().begin(), w.found().end(), chosen) - w.found().begin());
         QCOMPARE(w.lstFound->currentIndex().row(), row);
     }
 
@@ -180,8 +180,8 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F3);
         QTest::keyClick(&w, Qt::Key_F3);
         QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(host().calls,
-                 (QStringList{u"chooseQuestion 5"_s, u"chooseQuestion 7"_s, u"chooseQuestion 5"_s}));
+        QCOMPARE(host().calls, (QStringList{u"chooseQuestion 5"_s, u"chooseQuestion 7"_s,
+                                            u"chooseQuestion 5"_s}));
         w.txtFind->clear();
         QVERIFY(!w.findNext()); // nothing found: nothing chosen
         QCOMPARE(host().calls.size(), 3);

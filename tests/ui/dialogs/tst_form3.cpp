@@ -633,8 +633,8 @@ private slots:
             << 2 << u"  столица РОССИИ"_s << u"Такой вопрос уже есть: №4, №5, №9"_s;
         QTest::newRow("change: its own number left out")
             << 4 << capital << u"Такой вопрос уже есть: №5, №9"_s;
-        QTest::newRow("other answers do not matter") << 2 << u"Столица Франции"_s
-                                                     << u"Такой вопрос уже есть: №6"_s;
+        QTest::newRow("other answers do not matter")
+            << 2 << u"Столица Франции"_s << u"Такой вопрос уже есть: №6"_s;
         QTest::newRow("no-break space folds as a space")
             << 2 << u"самая длинная река"_s << u"Такой вопрос уже есть: №12"_s;
         QTest::newRow("a start of a text is no repeat") << 2 << u"Столица"_s << QString();
@@ -664,7 +664,8 @@ private slots:
     void repeatLabelFollowsTypingAndNeverBlocks()
     {
         for (int n = 1; n <= 8; ++n)
-            putQuestion(store(), n, u"Копия"_s, {u"а"_s + QString::number(n), u"б"_s, u"в"_s, u"г"_s});
+            putQuestion(store(), n, u"Копия"_s,
+                        {u"а"_s + QString::number(n), u"б"_s, u"в"_s, u"г"_s});
         const auto d = open(3, u"Изменение вопроса №3"_s);
         QCOMPARE(d->lblRepeat->text(), u"Такой вопрос уже есть: №1, №2, №4, №5, №6 и ещё 2"_s);
         typeText(d->Text1(0), u"!"_s); // folds away

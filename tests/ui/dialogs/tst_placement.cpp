@@ -84,8 +84,7 @@ void TestPlacement::besideOwner_data()
     QTest::addColumn<QString>("side"); // "right", "left", "right edge", "left edge"
     QTest::newRow("room on the right") << 20 << 250 << u"right"_qs;
     QTest::newRow("flush right: on the left") << -1 << 250 << u"left"_qs;
-    QTest::newRow("no room either side, more on the right")
-        << 100 << 420 << u"right edge"_qs;
+    QTest::newRow("no room either side, more on the right") << 100 << 420 << u"right edge"_qs;
     QTest::newRow("no room either side, more on the left") << -1 << 560 << u"left edge"_qs;
 }
 

@@ -178,8 +178,8 @@ void TestForm1::menus_data()
     QTest::newRow("find") << u"mnuEditFind"_s << u"&Найти..."_s << ctrl(Qt::Key_F);
     QTest::newRow("find next") << u"mnuEditFindNext"_s << u"Найти &далее"_s
                                << QKeySequence(Qt::Key_F3);
-    QTest::newRow("find previous") << u"mnuEditFindPrevious"_s << u"Найти &ранее"_s
-                                   << QKeySequence(Qt::SHIFT | Qt::Key_F3);
+    QTest::newRow("find previous")
+        << u"mnuEditFindPrevious"_s << u"Найти &ранее"_s << QKeySequence(Qt::SHIFT | Qt::Key_F3);
     QTest::newRow("check") << u"mnuEditCheck"_s << u"Проверить &базу..."_s
                            << QKeySequence(Qt::Key_F7);
 }
