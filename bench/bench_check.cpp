@@ -1,46 +1,50 @@
 // `qbtool check` over 50, 100 and 200 bases of 500 questions, each a fresh
-// process as users run it; the ratios against 50 bases show how it grows.
-// Run: bench_check [--reps N]
+// process as users run it, against `qbtool info` of the same files (their loads
+// and little else); the ratios against 50 bases show how it grows.
+// Run: bench_check [--reps N] [--qbtool PATH] (PATH: another build to compare)
+
+#include "BenchSupport.h"
 
 #include "tools/BaseIo.h"
 #include "tools/SampleBase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr int QuestionsPerBase = 500;
 constexpr int Counts[] = {50, 100, 200};
-constexpr double TargetMs = 2000; // 200 bases
+constexpr double TargetRatio = 1.1; // check / loads, 200 bases
 
-[[noreturn]] void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_check: %s\n", what.toUtf8().constData());
-    std::exit(1);
-}
-
-double checkMs(const QStringList& files)
+double runMs(const QString& qbtool, const QString& command, const QStringList& files)
 {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    p.start(QStringLiteral(QBTOOL_PATH), QStringList{u"check"_s} + files);
+    p.start(qbtool, QStringList{command} + files);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 2)
-        fail(u"qbtool check failed: "_s + QString::fromUtf8(p.readAllStandardError()));
+        fail(u"qbtool "_s + command + u" failed: "_s + QString::fromUtf8(p.readAllStandardError()));
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double medianMs(const QString& qbtool, const QString& command, const QStringList& files, int reps)
+{
+    runMs(qbtool, command, files); // warm-up: page cache
+    std::vector<double> times;
+    for (int r = 0; r < reps; ++r)
+        times.push_back(runMs(qbtool, command, files));
+    return median(times);
 }
 
 } // namespace
@@ -48,10 +52,11 @@ double checkMs(const QStringList& files)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int reps = 5;
+    const int reps = repsArgument(5);
     const QStringList args = QCoreApplication::arguments();
-    if (const qsizetype i = args.indexOf(u"--reps"_s); i >= 0 && i + 1 < args.size())
-        reps = qMax(1, args[i + 1].toInt());
+    QString qbtool = QStringLiteral(QBTOOL_PATH);
+    if (const qsizetype i = args.indexOf(u"--qbtool"_s); i >= 0 && i + 1 < args.size())
+        qbtool = args[i + 1];
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -65,23 +70,23 @@ int main(int argc, char** argv)
             fail(failure->text());
     }
 
-    std::printf("qbtool check, %d questions a base, median of %d runs\n", QuestionsPerBase, reps);
+    std::printf("qbtool check against qbtool info (the loads), %d questions a base, median of "
+                "%d runs\n",
+                QuestionsPerBase, reps);
     double baseline = 0;
     for (const int count : Counts) {
         const QStringList some = files.mid(0, count);
-        checkMs(some); // warm-up: page cache
-        std::vector<double> times;
-        for (int r = 0; r < reps; ++r)
-            times.push_back(checkMs(some));
-        std::sort(times.begin(), times.end());
-        const double ms = times[times.size() / 2];
+        const double check = medianMs(qbtool, u"check"_s, some, reps);
+        const double loads = medianMs(qbtool, u"info"_s, some, reps);
         if (baseline == 0)
-            baseline = ms;
-        std::printf("  %3d bases (%6d questions): %8.1f ms  x%.2f of 50 bases (x%.2f linear)\n",
-                    count, count * QuestionsPerBase, ms, ms / baseline, double(count) / Counts[0]);
+            baseline = check;
+        std::printf("  %3d bases (%6d questions): check %7.1f ms, loads %7.1f ms: x%.2f of the "
+                    "loads; x%.2f of 50 bases (x%.2f linear)\n",
+                    count, count * QuestionsPerBase, check, loads, check / loads, check / baseline,
+                    double(count) / Counts[0]);
         if (count == Counts[2])
-            std::printf("  200 bases %s the %.0f ms target\n", ms < TargetMs ? "within" : "OVER",
-                        TargetMs);
+            std::printf("  200 bases: check x%.2f of the loads, %s the x%.1f goal\n", check / loads,
+                        check / loads <= TargetRatio ? "within" : "OVER", TargetRatio);
     }
     return 0;
 }

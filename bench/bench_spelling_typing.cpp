@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "settings/SettingsStore.h"
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Form3.h"
 
@@ -46,11 +47,15 @@ public:
     void TestSave() override {}
     void hideRecentFiles() override {}
     QWidget* ownerWindow() override { return &m_owner; }
+    void chooseQuestion(int) override {}
+    int shownQuestion() const override { return 0; }
+    ui::BaseWatch& baseWatch() override { return m_watch; }
     void report(const Failure&) override {}
 
 private:
     QuestionStore m_store;
     SettingsStore m_settings;
+    ui::BaseWatch m_watch{m_store};
     QWidget m_owner;
 };
 

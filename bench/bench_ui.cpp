@@ -3,7 +3,7 @@
 // first shown window. Run: bench_ui [--reps N]
 // (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include "base/BaseFile.h"
 #include "settings/SettingsKeys.h"
@@ -61,18 +61,16 @@ double startUpMs(const QString& configHome)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     const int reps = repsArgument(7);
 
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        fail(u"no temporary folder"_s);
-    const QString basePath = dir.filePath(u"bench.qb1"_s);
+    WindowBench bench;
+    const QString basePath = bench.dir.filePath(u"bench.qb1"_s);
     writeSample(basePath, Questions, 20240601u);
-
-    QStringList messages;
+    QStringList& messages = bench.messages;
+    ui::Form1& window = bench.window;
+    // Delete all asks first; every other box is kept and fails the run.
     const QString deleteAll = u"Вы уверены, что хотите удалить ВСЕ вопросы ?"_s;
     ui::setMessageHandler([&](const ui::MessageRequest& r) {
         if (r.text == deleteAll)
@@ -80,12 +78,6 @@ int main(int argc, char** argv)
         messages += r.text;
         return ui::Answer::Ok;
     });
-
-    SettingsStore settings(dir.filePath(u"settings.ini"_s));
-    ui::SystemClock clock;
-    auto store = std::make_unique<QuestionStore>();
-    ui::Form1 window(*store, settings, clock);
-    window.Timer1->stop();
     window.startUp();
     window.show();
     QCoreApplication::processEvents();

@@ -9,8 +9,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -62,35 +68,86 @@ void addSheetAndCheckOptions(QCommandLineParser& parser)
         parser.addOption({name, u"import: сведения о базе, "_s + caption + u'.', u"TEXT"_s});
 }
 
+// One file loaded and examined.
+struct CheckedFile
+{
+    BaseResult result;
+    Loaded loaded = Loaded::Not;
+    int held = 0;
+};
+
+CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file)
+{
+    CheckedFile checked;
+    checked.loaded = disk.load(file);
+    checked.held = disk.held();
+    QuestionStore& store = disk.store();
+    std::vector<Finding> unread;
+    if (checked.loaded != Loaded::Whole) {
+        // The first record that did not decode, or the base itself.
+        const int at =
+            checked.loaded == Loaded::Partly && checked.held < store.count() ? checked.held + 1 : 0;
+        for (const Failure& failure : disk.failures())
+            unread.push_back(
+                {Finding::Unreadable, {0, at}, u"не читается: "_s + failure.text(), {}});
+    }
+    if (checked.loaded == Loaded::Not) {
+        // Its fields may still be encoded: nothing in it is checked, but the
+        // file keeps its place in the numbering.
+        store.freeAll();
+        store.clearInformation();
+        store.QuestText[0] = QString::number(0);
+    }
+    // Examined right after its load, on the same thread, while its texts are
+    // still in this core's cache.
+    checked.result = BaseChecker::examine(store);
+    checked.result.findings.insert(checked.result.findings.begin(), unread.begin(), unread.end());
+    return checked;
+}
+
 int runCheck(const QStringList& files, const QCommandLineParser& parser)
 {
+    // A few threads load and examine the files, each into a store of its own,
+    // taking the next file as they get free; the results are taken in file
+    // order, so the output is the same whatever thread did what.
+    const int count = int(files.size());
+    const int workers =
+        std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(4, count)));
+    std::vector<std::promise<CheckedFile>> done(static_cast<std::size_t>(count));
+    std::vector<std::future<CheckedFile>> results;
+    for (auto& promise : done)
+        results.push_back(promise.get_future());
+    std::atomic<int> next{0};
+    std::vector<std::thread> pool;
+    // Joined on every way out, a failure carried from a worker included.
+    const auto joinAll = qScopeGuard([&pool] {
+        for (std::thread& t : pool)
+            t.join();
+    });
+    for (int w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            auto disk = std::make_unique<BaseOnDisk>();
+            for (int i = next++; i < count; i = next++) {
+                try {
+                    done[std::size_t(i)].set_value(loadAndExamine(*disk, files[i]));
+                } catch (...) {
+                    done[std::size_t(i)].set_exception(std::current_exception());
+                }
+            }
+        });
+    }
+
     BaseChecker checker;
     QJsonArray bases;
     int unreadable = 0;
-    auto disk = std::make_unique<BaseOnDisk>();
-    for (int i = 0; i < files.size(); ++i) {
-        const Loaded loaded = disk->load(files[i]);
-        QuestionStore& store = disk->store();
-        const int held = disk->held();
-        if (loaded != Loaded::Whole) {
+    for (int i = 0; i < count; ++i) {
+        CheckedFile checked = results[std::size_t(i)].get();
+        if (checked.loaded != Loaded::Whole)
             ++unreadable;
-            // The first record that did not decode, or the base itself.
-            const int at = loaded == Loaded::Partly && held < store.count() ? held + 1 : 0;
-            for (const Failure& failure : disk->failures())
-                checker.add(
-                    {Finding::Unreadable, {i, at}, u"не читается: "_s + failure.text(), {}});
-        }
-        if (loaded == Loaded::Not) {
-            // Its fields may still be encoded: nothing in it is checked, but the
-            // file keeps its place in the numbering.
-            store.freeAll();
-            store.clearInformation();
-            store.QuestText[0] = QString::number(0);
-        }
-        checker.check(store);
+        checker.take(std::move(checked.result));
         bases.append(QJsonObject{{u"file"_s, files[i]},
-                                 {u"questions"_s, loaded == Loaded::Not ? 0 : held},
-                                 {u"read"_s, loaded == Loaded::Whole}});
+                                 {u"questions"_s, checked.loaded == Loaded::Not ? 0 : checked.held},
+                                 {u"read"_s, checked.loaded == Loaded::Whole}});
     }
     const std::vector<Finding> findings = checker.finish();
 

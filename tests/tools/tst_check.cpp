@@ -1,6 +1,7 @@
-// qbtool check: the findings on stores, and the command as users run it.
+// qbtool check as users run it, and the line lengths it predicts for the writer.
 
 #include "base/BaseFile.h"
+#include "check/CheckFixtures.h"
 #include "tools/BaseCheck.h"
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
@@ -23,44 +24,6 @@ using namespace qb::test;
 
 namespace {
 
-using Question = QStringList; // text and four answers, the correct one first
-
-void fill(QuestionStore& store, const QList<Question>& questions)
-{
-    store.freeAll();
-    for (int i = 0; i < questions.size(); ++i) {
-        const int n = i + 1;
-        store.QuestText[n] = questions[i].value(0);
-        for (int a = 0; a < 4; ++a)
-            store.QuestVersions[n][a] = questions[i].value(a + 1);
-        store.QuestReady[n] = 1;
-    }
-    store.setCount(int(questions.size()));
-}
-
-std::unique_ptr<QuestionStore> makeStore(const QList<Question>& questions)
-{
-    auto store = std::make_unique<QuestionStore>();
-    fill(*store, questions);
-    return store;
-}
-
-Question q(const QString& text, int variant = 0)
-{
-    const QString v = QString::number(variant);
-    return {text, u"верно "_s + v, u"нет "_s + v, u"мимо "_s + v, u"вряд ли "_s + v};
-}
-
-// "file:number:kind" of every finding, in output order.
-QStringList summary(const std::vector<Finding>& findings)
-{
-    QStringList out;
-    for (const Finding& f : findings)
-        out << QString::number(f.place.file) + u':' + QString::number(f.place.number) + u':' +
-                   kindName(f.kind);
-    return out;
-}
-
 QString writeBase(const QString& path, const QList<Question>& questions)
 {
     auto disk = std::make_unique<BaseOnDisk>();
@@ -76,11 +39,6 @@ class TestCheck : public QObject
     Q_OBJECT
 
 private slots:
-    void fold_data();
-    void fold();
-    void findings_data();
-    void findings();
-    void repeatsAcrossBases();
     void lineLengthAgreesWithWriter_data();
     void lineLengthAgreesWithWriter();
 
@@ -88,96 +46,12 @@ private slots:
     void command();
     void partlyDecodableBase();
     void json();
+    void manyCopies_data();
+    void manyCopies();
 
 private:
     QTemporaryDir m_dir;
 };
-
-void TestCheck::fold_data()
-{
-    QTest::addColumn<QString>("a");
-    QTest::addColumn<QString>("b");
-    QTest::addColumn<bool>("same");
-    QTest::newRow("case") << u"Столица ФРАНЦИИ"_s << u"столица франции"_s << true;
-    QTest::newRow("yo") << u"Ёлка и ёж"_s << u"елка и еж"_s << true;
-    QTest::newRow("spaces and punctuation runs")
-        << u"  Кто — автор «Войны и мира»?!"_s << u"кто автор войны и мира"_s << true;
-    QTest::newRow("a hyphen splits words like a space")
-        << u"Ростов-на-Дону"_s << u"Ростов на Дону"_s << true;
-    QTest::newRow("different letters") << u"Сколько будет 2"_s << u"Сколько будет 3"_s << false;
-    QTest::newRow("words run together differ") << u"на до"_s << u"надо"_s << false;
-}
-
-void TestCheck::fold()
-{
-    QFETCH(QString, a);
-    QFETCH(QString, b);
-    QFETCH(bool, same);
-    QCOMPARE(foldText(a) == foldText(b), same);
-    QVERIFY(!foldText(a).startsWith(u' ') && !foldText(a).endsWith(u' '));
-}
-
-void TestCheck::findings_data()
-{
-    QTest::addColumn<QList<Question>>("questions");
-    QTest::addColumn<QString>("count"); // empty: the right one
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("clean") << QList<Question>{q(u"Первый?"_s, 1), q(u"Второй?"_s, 2)} << QString()
-                           << QStringList{};
-    QTest::newRow("repeat after folding")
-        << QList<Question>{q(u"Кто написал «Онегина»?"_s, 1), q(u"Другой"_s, 2),
-                           q(u"кто  написал Онегина"_s, 3)}
-        << QString() << QStringList{u"0:1:repeat"_s, u"0:3:repeat"_s};
-    QTest::newRow("empty and blank texts")
-        << QList<Question>{{u" "_s, u"а"_s, QString(), u"в"_s, u"г"_s}} << QString()
-        << QStringList{u"0:1:empty"_s, u"0:1:empty"_s};
-    QTest::newRow("two equal answers, one finding")
-        << QList<Question>{{u"В?"_s, u"Париж"_s, u"Лондон"_s, u"париж."_s, u"Рим"_s}} << QString()
-        << QStringList{u"0:1:answers"_s};
-    QTest::newRow("two pairs of equal answers")
-        << QList<Question>{{u"В?"_s, u"а"_s, u"б"_s, u"А"_s, u"Б"_s}} << QString()
-        << QStringList{u"0:1:answers"_s, u"0:1:answers"_s};
-    QTest::newRow("characters saving changes")
-        << QList<Question>{{u"Смайл ☺?"_s, u"а\tб"_s, u"😀"_s, u"в"_s, u"строка\r\nдве"_s}}
-        << QString()
-        << QStringList{u"0:1:charset"_s, u"0:1:charset"_s, u"0:1:charset"_s, u"0:1:charset"_s};
-    QTest::newRow("count text off")
-        << QList<Question>{q(u"Один"_s)} << u"2"_s << QStringList{u"0:0:count"_s};
-}
-
-void TestCheck::findings()
-{
-    QFETCH(QList<Question>, questions);
-    QFETCH(QString, count);
-    QFETCH(QStringList, expected);
-    auto store = makeStore(questions);
-    if (!count.isEmpty())
-        store->QuestText[0] = count;
-    BaseChecker checker;
-    checker.check(*store);
-    QCOMPARE(summary(checker.finish()), expected);
-    QCOMPARE(checker.questions(), int(questions.size()));
-}
-
-void TestCheck::repeatsAcrossBases()
-{
-    auto a = makeStore({q(u"Общий вопрос"_s, 1), q(u"Только в первой"_s, 2)});
-    auto b = makeStore({q(u"Только во второй"_s, 3), q(u"ОБЩИЙ ВОПРОС!"_s, 4)});
-    auto c = makeStore({q(u"Общий вопрос."_s, 5)});
-    BaseChecker checker;
-    checker.check(*a);
-    checker.check(*b);
-    checker.check(*c);
-    const auto findings = checker.finish();
-    QCOMPARE(summary(findings), (QStringList{u"0:1:repeat"_s, u"1:2:repeat"_s, u"2:1:repeat"_s}));
-    // Each place names all the others.
-    QCOMPARE(findings[1].others.size(), 2);
-    QCOMPARE(findings[1].others[0].file, 0);
-    QCOMPARE(findings[1].others[0].number, 1);
-    QCOMPARE(findings[1].others[1].file, 2);
-    QCOMPARE(checker.bases(), 3);
-}
 
 // The check's idea of the line length must be the writer's: a question one
 // character over the limit fails the save exactly where the check says so.
@@ -224,9 +98,10 @@ void TestCheck::command_data()
     QTest::newRow("repeat across files and an empty answer")
         << QList<QList<Question>>{{q(u"Общий?"_s), {u"Пусто?"_s, u"а"_s, u"б"_s, u"в"_s, u""_s}},
                                   {q(u"общий"_s)}}
-        << 1
-        << QStringList{u"0:1: вопрос повторяется: 1:1"_s, u"0:2: пустой ответ 4"_s,
-                       u"1:1: вопрос повторяется: 0:1"_s};
+        << 1 << QStringList{u"0:1: вопрос повторяется: 1:1"_s, u"0:2: пустой ответ 4"_s};
+    QTest::newRow("three copies: one line naming the other two")
+        << QList<QList<Question>>{{q(u"Тот же?"_s), q(u"Иной"_s)}, {q(u"иной"_s), q(u"тот же"_s)}}
+        << 1 << QStringList{u"0:1: вопрос повторяется: 1:2"_s, u"0:2: вопрос повторяется: 1:1"_s};
 }
 
 void TestCheck::command()
@@ -293,7 +168,7 @@ void TestCheck::json()
     const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray findings = doc[u"findings"_s].toArray();
-    QCOMPARE(findings.size(), 3);
+    QCOMPARE(findings.size(), 2);
     const QJsonObject first = findings[0].toObject();
     QCOMPARE(first[u"file"_s].toString(), a);
     QCOMPARE(first[u"number"_s].toInt(), 1);
@@ -303,8 +178,52 @@ void TestCheck::json()
     QCOMPARE(findings[1].toObject()[u"kind"_s].toString(), u"answers"_s);
     QCOMPARE(doc[u"summary"_s].toObject(),
              (QJsonObject{
-                 {u"bases"_s, 2}, {u"questions"_s, 3}, {u"findings"_s, 3}, {u"unreadable"_s, 0}}));
+                 {u"bases"_s, 2}, {u"questions"_s, 3}, {u"findings"_s, 2}, {u"unreadable"_s, 0}}));
     QCOMPARE(doc[u"bases"_s].toArray().size(), 2);
+}
+
+// Thousands of copies of a question: one finding naming every other copy once,
+// as text and as JSON (each copy named once per copy would be millions).
+void TestCheck::manyCopies_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+void TestCheck::manyCopies()
+{
+    QFETCH(bool, json);
+    constexpr int Copies = 5000;
+    QList<Question> questions;
+    for (int i = 0; i < Copies; ++i)
+        questions << q(u"Копия вопроса"_s, i);
+    const QString file = m_dir.filePath(u"copies.qb3"_s);
+    QCOMPARE(writeBase(file, questions), QString());
+    const ToolRun r = runQbtool(json ? QStringList{u"check"_s, u"--json"_s, file}
+                                     : QStringList{u"check"_s, file});
+    QCOMPARE(r.exitCode, 1);
+    QStringList named;
+    if (json) {
+        const QJsonArray findings =
+            QJsonDocument::fromJson(r.out.toUtf8()).object()[u"findings"_s].toArray();
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings[0].toObject()[u"number"_s].toInt(), 1);
+        for (const auto& other : findings[0].toObject()[u"others"_s].toArray())
+            named << QString::number(other.toObject()[u"number"_s].toInt());
+    } else {
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QString prefix = file + u":1: вопрос повторяется: "_s;
+        QVERIFY(lines[0].startsWith(prefix));
+        for (const QString& place : lines[0].mid(prefix.size()).split(u", "_s))
+            named << place.section(u':', -1);
+        QVERIFY(lines[1].endsWith(u"замечаний: 1"_s));
+    }
+    QStringList expected;
+    for (int n = 2; n <= Copies; ++n)
+        expected << QString::number(n);
+    QCOMPARE(named, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

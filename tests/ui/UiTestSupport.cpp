@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <QAccessible>
+
 #include "base/BaseFile.h"
 #include "base/Failure.h"
 #include "base/Random.h"
@@ -281,6 +283,35 @@ void typeText(QWidget* target, const QString& text)
     }
 }
 
+QStringList rowTexts(const QAbstractItemView* view)
+{
+    QStringList out;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, 0).data().toString();
+    return out;
+}
+
+QString besideWindowFaults(const QWidget& window, const QWidget& owner, const QString& title,
+                           const QList<QWidget*>& controls)
+{
+    QStringList faults;
+    if (window.windowTitle() != title)
+        faults << QStringLiteral("caption \"%1\"").arg(window.windowTitle());
+    if (window.isModal())
+        faults << QStringLiteral("modal");
+    if (window.parentWidget() != &owner)
+        faults << QStringLiteral("not owned by the main window");
+    for (const QWidget* c : controls) {
+        if (c->toolTip().isEmpty())
+            faults << c->objectName() + QStringLiteral(": no tooltip");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(c));
+        if (!a || a->text(QAccessible::Name).isEmpty())
+            faults << c->objectName() + QStringLiteral(": no accessible name");
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
 void doubleClickRow(QAbstractItemView* view, const QModelIndex& index)
 {
     const QPoint at = view->visualRect(index).center();
@@ -308,7 +339,9 @@ void whenModal(QObject* context, std::function<void(QWidget*)> drive)
 }
 
 FakeHost::FakeHost()
-    : m_store(std::make_unique<QuestionStore>()), m_codec(std::make_unique<TextCodec>(*this)),
+    : m_store(std::make_unique<QuestionStore>()),
+      m_watch(std::make_unique<ui::BaseWatch>(*m_store)),
+      m_codec(std::make_unique<TextCodec>(*this)),
       m_file(std::make_unique<BaseFile>(*m_store, *this, *m_codec, *this, this))
 {
     owner.setObjectName(QStringLiteral("owner"));

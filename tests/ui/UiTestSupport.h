@@ -10,6 +10,7 @@
 #include "base/mdlData.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/main/Clock.h"
@@ -220,6 +221,14 @@ void whenDialog(QObject* context, QStringList& failures, Drive drive)
     });
 }
 
+// The display texts of a list's rows, in order.
+QStringList rowTexts(const QAbstractItemView* view);
+// What is wrong with a window that stays open beside its owner: not captioned
+// `title`, modal, not owned by `owner`, or one of `controls` without a tooltip
+// or an accessible name a screen reader can speak. Empty when all is right.
+QString besideWindowFaults(const QWidget& window, const QWidget& owner, const QString& title,
+                           const QList<QWidget*>& controls);
+
 // Opens the base at `path` as the window's current base the way the open paths
 // do: LoadBase, BaseInfo, ReloadCombo. The recent-files list is not touched.
 void openBase(ui::Form1& window, const QString& path);
@@ -248,15 +257,24 @@ public:
     void AddFile() override { calls << QStringLiteral("AddFile ") + BaseName; }
     void TestSave() override { calls << QStringLiteral("TestSave"); }
     void hideRecentFiles() override { calls << QStringLiteral("hideRecentFiles"); }
+    void chooseQuestion(int n) override
+    {
+        calls << QStringLiteral("chooseQuestion %1").arg(n);
+        shown = n;
+    }
+    int shownQuestion() const override { return shown; }
+    ui::BaseWatch& baseWatch() override { return *m_watch; }
     void report(const Failure& failure) override;
 
     QWidget owner;
     QStringList calls;
     QStringList failures; // texts of the failure form
+    int shown = 0;        // the question "shown", as the last chooseQuestion left it
 
 private:
     LoadResult m_lastLoad;
     std::unique_ptr<QuestionStore> m_store;
+    std::unique_ptr<ui::BaseWatch> m_watch;
     TempSettings m_settings;
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<BaseFile> m_file;

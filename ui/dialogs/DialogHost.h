@@ -14,6 +14,8 @@ class SettingsStore;
 
 namespace qb::ui {
 
+class BaseWatch;
+
 // The main window's public fields: the base's own, read by the loader and the
 // writer, and the two that only hand work from one window to the next.
 struct PublicFields : BaseFields
@@ -55,6 +57,13 @@ public:
 
     // The window the dialogs are shown over: their owner, centre and icon.
     virtual QWidget* ownerWindow() = 0;
+
+    // Selects question n in the question list and shows it.
+    virtual void chooseQuestion(int n) = 0;
+    // The number of the question the list shows, 0 when none.
+    virtual int shownQuestion() const = 0;
+    // Changes and closes of the base, for the windows open beside the main one.
+    virtual BaseWatch& baseWatch() = 0;
 
 protected:
     ~DialogHost() = default;

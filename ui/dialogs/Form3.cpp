@@ -1,5 +1,6 @@
 #include "ui/dialogs/Form3.h"
 
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -21,6 +23,9 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include "check/BaseCheck.h"
+#include "check/FoldedQuestions.h"
 
 #include <functional>
 
@@ -160,7 +165,7 @@ QFont boxFont()
 
 Form3::Form3(DialogHost& host)
     : QDialog(host.ownerWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_host(host), m_number(host.NumSelQuest)
+      m_host(host), m_number(host.NumSelQuest), m_folded(&host.baseWatch().folded())
 {
     setObjectName(u"Form3"_s);
     if (QWidget* owner = host.ownerWindow())
@@ -183,6 +188,7 @@ Form3::Form3(DialogHost& host)
     Command1->setToolTip(caption + u" вопрос"_s);
     // Filling the boxes counted as changes; nothing has been edited yet.
     Command1->setEnabled(false);
+    showRepeats();
     CorrectVersion = 1;
 
     m_text[0]->setFocus(Qt::OtherFocusReason);
@@ -257,6 +263,16 @@ void Form3::createControls()
     Command1->setMinimumWidth(110);
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
 
+    lblRepeat = new QLabel(this);
+    lblRepeat->setObjectName(u"lblRepeat"_s);
+    lblRepeat->setToolTip(u"Вопрос с тем же текстом, что уже есть в базе"_s);
+    QPalette warning = lblRepeat->palette();
+    warning.setColor(QPalette::WindowText, Qt::darkRed);
+    lblRepeat->setPalette(warning);
+    // The same height with or without a warning: the window keeps its size.
+    lblRepeat->setFixedHeight(lblRepeat->fontMetrics().height());
+    connect(m_text[0], &QPlainTextEdit::textChanged, this, &Form3::showRepeats);
+
     Command2 = new QPushButton(u"Отмена"_s, this);
     Command2->setObjectName(u"Command2"_s);
     Command2->setToolTip(u"Выйти не добавляя вопроса"_s);
@@ -283,6 +299,7 @@ void Form3::createControls()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
     layout->addWidget(m_text[0]);
+    layout->addWidget(lblRepeat);
     layout->addLayout(answers);
     layout->addLayout(buttons);
     // Fixed border: the window takes the size its contents need.
@@ -333,6 +350,27 @@ void Form3::Option1_Click(int index)
     m_text[index]->setAccessibleName(answerName(index, true));
     updateBold(index);
     Command1->setEnabled(true);
+}
+
+void Form3::showRepeats()
+{
+    if (!lblRepeat)
+        return;
+    // One look-up in the folded texts a key: a warning, never a block.
+    QList<int> numbers = m_folded->numbersOf(check::foldText(boxText(0)));
+    numbers.removeOne(m_number);
+    QString text;
+    if (!numbers.isEmpty()) {
+        constexpr int Shown = 5;
+        QStringList list;
+        for (int i = 0; i < numbers.size() && i < Shown; ++i)
+            list += u'№' + QString::number(numbers[i]);
+        text = u"Такой вопрос уже есть: "_s + list.join(u", "_s);
+        if (numbers.size() > Shown)
+            text += u" и ещё "_s + QString::number(numbers.size() - Shown);
+    }
+    if (lblRepeat->text() != text)
+        lblRepeat->setText(text);
 }
 
 void Form3::Text1_Change()

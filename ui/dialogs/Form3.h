@@ -5,9 +5,14 @@
 #include <array>
 #include <vector>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace qb::check {
+class FoldedQuestions;
+} // namespace qb::check
 
 namespace qb::ui {
 
@@ -30,6 +35,9 @@ public:
     QRadioButton* Option1(int index) const { return m_option.at(index); }
     QPushButton* Command1 = nullptr; // store
     QPushButton* Command2 = nullptr; // leave without storing
+    // Under the question text: "Такой вопрос уже есть: №N" while another
+    // question of the base has the same folded text, empty otherwise.
+    QLabel* lblRepeat = nullptr;
 
     int correctVersion() const { return CorrectVersion; }
 
@@ -52,6 +60,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void storeQuestion();
+    void showRepeats();
     void updateBold(int index);
     QString boxText(int index) const;
 
@@ -61,6 +70,7 @@ private:
     std::array<QRadioButton*, 5> m_option{}; // [0] unused
     quint8 CorrectVersion = 1;
     int m_focused = -1; // box that has the focus, also while a popup or another window is up
+    const check::FoldedQuestions* m_folded = nullptr; // the base's questions, folded
 };
 
 } // namespace qb::ui

@@ -130,18 +130,63 @@ void placeFrame(QWidget* window, FramePlace place)
     placer->placeNow();
 }
 
+namespace {
+
+struct OwnerArea
+{
+    QRect area;  // the owner's screen, without panels
+    QRect owner; // the owner's frame, or the area when it shows none
+};
+
+OwnerArea ownerArea(const QWidget* window)
+{
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    return {area, owner && owner->isVisible() ? owner->frameGeometry() : area};
+}
+
+QPoint keptWithin(const QPoint& at, const QSize& frame, const QRect& area)
+{
+    return area.isValid() ? keepOnScreen(at, frame, {area}) : at;
+}
+
+QPoint centredOver(const QRect& over, const QSize& frame)
+{
+    return {over.x() + (over.width() - frame.width()) / 2,
+            over.y() + (over.height() - frame.height()) / 2};
+}
+
+} // namespace
+
 void centreOverOwner(QWidget* dialog)
 {
     placeFrame(dialog, [dialog](const QSize& frame) {
-        const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        const QScreen* screen = owner ? owner->screen() : dialog->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
-        const QPoint at(over.x() + (over.width() - frame.width()) / 2,
-                        over.y() + (over.height() - frame.height()) / 2);
-        return area.isValid() ? keepOnScreen(at, frame, {area}) : at;
+        const OwnerArea where = ownerArea(dialog);
+        return keptWithin(centredOver(where.owner, frame), frame, where.area);
+    });
+}
+
+void placeBesideOwner(QWidget* window)
+{
+    placeFrame(window, [window](const QSize& frame) {
+        const OwnerArea where = ownerArea(window);
+        const QRect& owner = where.owner;
+        const QRect& area = where.area;
+        constexpr int Gap = 4;
+        if (owner == area || !area.isValid())
+            return keptWithin(centredOver(owner, frame), frame, area);
+        if (owner.right() + Gap + frame.width() <= area.right() + 1)
+            return keptWithin({owner.right() + 1 + Gap, owner.top()}, frame, area);
+        if (owner.left() - Gap - frame.width() >= area.left())
+            return keptWithin({owner.left() - Gap - frame.width(), owner.top()}, frame, area);
+        // No room on either side: against the screen's edge on the roomier one,
+        // over as little of the owner as it can.
+        const bool right = area.right() - owner.right() >= owner.left() - area.left();
+        return keptWithin({right ? area.right() + 1 - frame.width() : area.left(), owner.top()},
+                          frame, area);
     });
 }
 

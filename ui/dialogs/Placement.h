@@ -36,4 +36,10 @@ QList<QRect> screenAreas();
 // its constructor.
 void centreOverOwner(QWidget* dialog);
 
+// Puts a window that stays open beside its owner (find, check) to the right of
+// the owner's frame, or to its left where the right has no room, tops level, so
+// that the question it chooses shows beside it; where neither side has room,
+// against the screen's edge on the roomier side. Kept within the owner's screen.
+void placeBesideOwner(QWidget* window);
+
 } // namespace qb::ui

@@ -3,6 +3,8 @@
 #include "BaseHistory.h"
 #include "Clock.h"
 #include "ui/dialogs/BusyWindow.h"
+#include "ui/dialogs/CheckWindow.h"
+#include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
 
@@ -81,6 +83,9 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
 Form1::~Form1()
 {
     m_settings.setFailureHandler({});
+    // They read the base watch, which goes before the window's children.
+    delete m_findWindow;
+    delete m_checkWindow;
 }
 
 void Form1::startUp(const QString& file)
@@ -131,6 +136,8 @@ void Form1::LoadBase()
 
 void Form1::BaseInfo()
 {
+    // After an open, a save or a stored information record.
+    tellBaseChanged();
     Marquee1->setCaption(u' ' + BaseNF + u' ');
     Marquee3->setCaption(u' ' + m_store.QuestText[0] + u' ');
     Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
@@ -232,6 +239,8 @@ void Form1::enableCommands()
         a->setEnabled(open);
     cmdInfo->setEnabled(open);
     cmdNewQuest->setEnabled(open);
+    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+        a->setEnabled(open);
 
     const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;
     cmdEditQuest->setEnabled(selected);

@@ -3,6 +3,7 @@
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
+#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/main/Dialogs.h"
 
@@ -29,7 +30,9 @@ class Marquee;
 namespace qb::ui {
 
 class BaseHistory;
+class CheckWindow;
 class Clock;
+class FindWindow;
 
 // The editor's main window. It owns the current base through its public fields
 // and the shared store, and is the host every dialog works through.
@@ -43,6 +46,9 @@ public:
     QuestionStore& store() override { return m_store; }
     SettingsStore& settings() override { return m_settings; }
     QWidget* ownerWindow() override { return this; }
+    void chooseQuestion(int n) override;
+    int shownQuestion() const override { return selectedNumber(); }
+    BaseWatch& baseWatch() override { return m_baseWatch; }
 
     // Start-up: recent-files menu, position, last file (or `file` when given),
     // autosave origin, marquees. main() calls it once before show().
@@ -106,6 +112,15 @@ public:
     void mnuDataBaseInformation_Click(); // also cmdInfo
     void mnuHelpAbout_Click();
 
+    // The find and check windows of the "Правка" menu (Form1Edit.cpp): opened
+    // beside this window, made once and shown again.
+    void mnuEditFind_Click();
+    void mnuEditFindNext_Click();
+    void mnuEditFindPrevious_Click();
+    void mnuEditCheck_Click();
+    FindWindow* findWindow() const { return m_findWindow; }
+    CheckWindow* checkWindow() const { return m_checkWindow; }
+
     // Result of the last BaseInfo run.
     bool infoOk() const { return m_InfoOk; }
     // Autosave time origin, seconds since midnight.
@@ -161,6 +176,11 @@ public:
     QAction* mnuQuestDel = nullptr;
     QAction* mnuQuestDelAll = nullptr;
 
+    QAction* mnuEditFind = nullptr;
+    QAction* mnuEditFindNext = nullptr;
+    QAction* mnuEditFindPrevious = nullptr;
+    QAction* mnuEditCheck = nullptr;
+
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -185,17 +205,25 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // The "Правка" menu: undo and redo first (Form1Undo.cpp), then find and check (Form1Edit.cpp).
+    void buildUndoItems();
+    void buildFindItems();
+    // The base changed (or, without a name, closed): the windows beside follow.
+    void tellBaseChanged();
     void connectCommands();
     void enableCommands();
     void ReloadFileMenu();
     void placeOnScreen();
-    void buildEditMenu();
     void takeDrops();
     // After an undo or redo: back at the saved state, or a change like any other.
     void historyStepped();
 
     QuestionStore& m_store;
     SettingsStore& m_settings;
+    BaseWatch m_baseWatch{m_store};
+    QMenu* m_editMenu = nullptr;        // "Правка"
+    FindWindow* m_findWindow = nullptr; // children, made at first use
+    CheckWindow* m_checkWindow = nullptr;
     Clock& m_clock;
     TextCodec m_codec;
     BaseFile m_file;
@@ -214,7 +242,6 @@ private:
     bool m_autosaveWaits = false;
 
     BaseHistory* m_history = nullptr;
-    QMenu* m_editMenu = nullptr; // "Правка"
 };
 
 } // namespace qb::ui

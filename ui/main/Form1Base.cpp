@@ -43,6 +43,7 @@ void Form1::mnuDataBaseNew_Click()
     m_store.freeAll();
     Combo1->clear();
     m_history->restart();
+    tellBaseChanged();
 }
 
 void Form1::mnuDataBaseOpen_Click()
@@ -68,6 +69,7 @@ void Form1::mnuDataBaseClose_Click()
     m_store.freeAll();
     Combo1->clear();
     m_history->restart();
+    tellBaseChanged();
 }
 
 void Form1::mnuDataBaseSaveAs_Click()

@@ -355,7 +355,8 @@ void Form1::buildMenus()
         a->setEnabled(false);
     mnuQuest->setEnabled(false);
 
-    buildEditMenu();
+    buildUndoItems();
+    buildFindItems();
 
     mnuHelp = bar->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);

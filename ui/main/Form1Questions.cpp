@@ -119,6 +119,7 @@ void Form1::ReloadCombo()
     } else {
         clearDisplay(txtQuestion, txtVersion);
     }
+    tellBaseChanged();
 }
 
 // Number of the selected entry, or 0 when none is selected (or its text names none).
@@ -188,6 +189,7 @@ void Form1::cmdDelQuest_Click()
         m_store.setCount(qMax(0, m_store.count() - 1));
     m_history->record(std::move(change));
     clearDisplay(txtQuestion, txtVersion);
+    tellBaseChanged();
     TestSave();
 }
 
@@ -202,6 +204,7 @@ void Form1::cmdDelAllQuest_Click()
     m_history->deleteAll();
     clearDisplay(txtQuestion, txtVersion);
     Combo1->clear();
+    tellBaseChanged();
     TestSave();
 }
 

@@ -41,7 +41,7 @@ QAction* editItem(QMenu* menu, const QString& name, const QString& tip,
 
 } // namespace
 
-void Form1::buildEditMenu()
+void Form1::buildUndoItems()
 {
     m_editMenu = menuBar()->addMenu(u"&Правка"_s);
     m_editMenu->setObjectName(u"mnuEdit"_s);
@@ -79,6 +79,8 @@ void Form1::mnuEditRedo_Click()
 
 void Form1::historyStepped()
 {
+    // The find and check windows follow an undone information record too.
+    tellBaseChanged();
     EditBase = !m_history->stack().isClean();
     if (EditBase)
         TestSave();

@@ -1,5 +1,7 @@
 #include "QuestionListModel.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
@@ -15,6 +17,13 @@ void QuestionListModel::setNumbers(std::vector<qint16> numbers)
     beginResetModel();
     m_numbers = std::move(numbers);
     endResetModel();
+}
+
+int QuestionListModel::rowOf(int n) const
+{
+    // Entries are in number order.
+    const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), n);
+    return it != m_numbers.end() && *it == n ? int(it - m_numbers.begin()) : -1;
 }
 
 int QuestionListModel::rowCount(const QModelIndex& parent) const

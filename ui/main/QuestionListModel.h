@@ -20,6 +20,8 @@ public:
 
     // The entry of every number, in this order.
     void setNumbers(std::vector<qint16> numbers);
+    // The row of number n, or -1 when it has none.
+    int rowOf(int n) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -8,9 +8,11 @@
 #include "settings/SettingsKeys.h"
 #include "ui/dialogs/Form3.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -659,6 +661,64 @@ private slots:
         QVERIFY(!cursor.charFormat().font().bold());
         QVERIFY(!cursor.charFormat().hasProperty(QTextFormat::FontWeight));
         QVERIFY(d->Command1->isEnabled());
+    }
+
+    // The label under the question names the other questions with the same
+    // folded text as it is typed; the number being changed never counts.
+    void repeatLabel_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("typed"); // replaces the question text
+        QTest::addColumn<QString>("label");
+        QTest::newRow("add, same text folded")
+            << 2 << u"  столица РОССИИ"_s << u"Такой вопрос уже есть: №4, №5, №9"_s;
+        QTest::newRow("change: its own number left out")
+            << 4 << capital << u"Такой вопрос уже есть: №5, №9"_s;
+        QTest::newRow("other answers do not matter")
+            << 2 << u"Столица Франции"_s << u"Такой вопрос уже есть: №6"_s;
+        QTest::newRow("no-break space folds as a space")
+            << 2 << u"самая длинная река"_s << u"Такой вопрос уже есть: №12"_s;
+        QTest::newRow("a start of a text is no repeat") << 2 << u"Столица"_s << QString();
+        QTest::newRow("the only one of its text") << 6 << u"Столица Франции?"_s << QString();
+        QTest::newRow("empty text") << 2 << QString() << QString();
+    }
+    void repeatLabel()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, typed);
+        QFETCH(QString, label);
+        putDuplicatesFixture();
+        const auto d = open(number, u"Изменение вопроса №"_s + QString::number(number));
+        d->Text1(0)->clear();
+        typeText(d->Text1(0), typed);
+        QCOMPARE(d->Text1(0)->toPlainText(), typed);
+        QCOMPARE(d->lblRepeat->text(), label);
+        QVERIFY(d->lblRepeat->isVisibleTo(d.get()));
+        // A screen reader reads the warning itself.
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(d->lblRepeat);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Name), label);
+    }
+
+    // Opened on a repeat it says so at once; then it follows each key, and
+    // storing goes on as before (a warning, never a block).
+    void repeatLabelFollowsTypingAndNeverBlocks()
+    {
+        for (int n = 1; n <= 8; ++n)
+            putQuestion(store(), n, u"Копия"_s,
+                        {u"а"_s + QString::number(n), u"б"_s, u"в"_s, u"г"_s});
+        const auto d = open(3, u"Изменение вопроса №3"_s);
+        QCOMPARE(d->lblRepeat->text(), u"Такой вопрос уже есть: №1, №2, №4, №5, №6 и ещё 2"_s);
+        typeText(d->Text1(0), u"!"_s); // folds away
+        QVERIFY(!d->lblRepeat->text().isEmpty());
+        typeText(d->Text1(0), u"н"_s);
+        QCOMPARE(d->lblRepeat->text(), QString());
+        d->Text1(0)->setPlainText(u"копия"_s);
+        QVERIFY(!d->lblRepeat->text().isEmpty());
+        d->Command1->click();
+        QCOMPARE(messages().count(), 0);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(store().QuestText[3], u"копия"_s);
     }
 };
 

@@ -19,6 +19,8 @@ private slots:
     void centreOverOwner();
     void keepOnScreen_data();
     void keepOnScreen();
+    void besideOwner_data();
+    void besideOwner();
 };
 
 void TestPlacement::centreOverOwner_data()
@@ -114,6 +116,64 @@ void TestPlacement::keepOnScreen()
     QFETCH(QSize, frame);
     QFETCH(QPoint, expected);
     QCOMPARE(ui::keepOnScreen(wanted, frame, screens), expected);
+}
+
+// A window beside its owner: right of it, else left, else against the screen's
+// edge on the roomier side; tops level.
+void TestPlacement::besideOwner_data()
+{
+    QTest::addColumn<int>("ownerX"); // from the screen's left edge; -1: flush right
+    QTest::addColumn<int>("ownerWidth");
+    QTest::addColumn<QString>("side"); // "right", "left", "right edge", "left edge"
+    QTest::newRow("room on the right") << 20 << 250 << u"right"_qs;
+    QTest::newRow("flush right: on the left") << -1 << 250 << u"left"_qs;
+    QTest::newRow("no room either side, more on the right") << 100 << 420 << u"right edge"_qs;
+    QTest::newRow("no room either side, more on the left") << -1 << 560 << u"left edge"_qs;
+}
+
+void TestPlacement::besideOwner()
+{
+    QFETCH(int, ownerX);
+    QFETCH(int, ownerWidth);
+    QFETCH(QString, side);
+    QWidget owner;
+    owner.setFixedSize(ownerWidth, 200);
+    const QRect area = owner.screen()->availableGeometry();
+    const QSize windowSize(area.width() / 3, 150);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const QSize ownerFrame = owner.frameGeometry().size();
+    owner.move(ownerX < 0 ? area.right() + 1 - ownerFrame.width() : area.left() + ownerX,
+               area.top() + 50);
+    QTRY_COMPARE(owner.frameGeometry().size(), ownerFrame);
+
+    QDialog window(&owner);
+    window.setFixedSize(windowSize);
+    ui::placeBesideOwner(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.frameGeometry() != window.geometry());
+    const QRect o = owner.frameGeometry();
+    const int width = window.frameGeometry().width();
+    int x = 0;
+    if (side == u"right"_qs)
+        x = o.right() + 1 + 4;
+    else if (side == u"left"_qs)
+        x = o.left() - 4 - width;
+    else if (side == u"right edge"_qs)
+        x = area.right() + 1 - width;
+    else
+        x = area.left();
+    // Against an edge the window is placed by the frame guessed before it was
+    // shown (the owner's): a few pixels off where the real one differs.
+    const int slack = side.endsWith(u"edge"_qs) ? 4 : 0;
+    QTRY_VERIFY2(qAbs(window.frameGeometry().x() - x) <= slack &&
+                     window.frameGeometry().y() == o.top(),
+                 qPrintable(u"at %1,%2, expected %3,%4"_qs.arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(x)
+                                .arg(o.top())));
+    QVERIFY(area.contains(window.frameGeometry()));
 }
 
 QBE_UI_TEST_MAIN(TestPlacement)

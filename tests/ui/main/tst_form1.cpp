@@ -253,6 +253,13 @@ void TestForm1::menus_data()
     QTest::newRow("qdelall") << u"mnuQuestDelAll"_s << u"Удалить &все"_s
                              << QKeySequence(Qt::SHIFT | Qt::Key_Delete);
     QTest::newRow("about") << u"mnuHelpAbout"_s << u"&О программе..."_s << QKeySequence(Qt::Key_F1);
+    QTest::newRow("find") << u"mnuEditFind"_s << u"&Найти..."_s << ctrl(Qt::Key_F);
+    QTest::newRow("find next") << u"mnuEditFindNext"_s << u"Найти &далее"_s
+                               << QKeySequence(Qt::Key_F3);
+    QTest::newRow("find previous")
+        << u"mnuEditFindPrevious"_s << u"Найти &ранее"_s << QKeySequence(Qt::SHIFT | Qt::Key_F3);
+    QTest::newRow("check") << u"mnuEditCheck"_s << u"Проверить &базу..."_s
+                           << QKeySequence(Qt::Key_F7);
 }
 
 void TestForm1::menus()

@@ -1,0 +1,201 @@
+// Working in a full base: the find window per typed character against a plain
+// case-insensitive QString::contains scan of all its texts, the question
+// dialog's repeat label per typed character against one LoadBase, and the
+// check window against `qbtool check` of the same file.
+// Run: bench_edit [--reps N] (offscreen unless QT_QPA_PLATFORM says otherwise;
+// best from an optimised build).
+
+#include "WindowBench.h"
+
+#include "check/BaseCheck.h"
+#include "check/FoldedQuestions.h"
+#include "ui/dialogs/BaseWatch.h"
+#include "ui/dialogs/CheckWindow.h"
+#include "ui/dialogs/FindWindow.h"
+#include "ui/dialogs/Form3.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/main/Clock.h"
+#include "ui/main/Form1.h"
+
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::bench;
+
+namespace {
+
+constexpr int Questions = 30000;
+constexpr double FindTarget = 0.5;    // per typed character / one contains scan
+constexpr double RepeatTarget = 0.01; // per typed character / LoadBase
+constexpr double CheckTarget = 1.0;   // check window / qbtool check
+
+// Words as users look for them: a name, a rare word, a common one, a number.
+const QStringList Words{u"Менделеева"_s, u"мореплаватель"_s, u"жёлудь"_s,
+                        u"озеро"_s,      u"1599"_s,          u"Петербурга картина"_s};
+
+// One key as the keyboard sends it, and what the window does with it
+// (the list and the label painted).
+double typeMs(QWidget* target, QChar c)
+{
+    return elapsedMs([&] {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    });
+}
+
+double scanMs(const QuestionStore& store, const QString& needle, int& hits)
+{
+    return elapsedMs([&] {
+        hits = 0;
+        for (int n = 1; n <= MaxQuest; ++n) {
+            if (!store.isReady(n))
+                continue;
+            bool found = store.QuestText[std::size_t(n)].contains(needle, Qt::CaseInsensitive);
+            for (const QString& answer : store.QuestVersions[std::size_t(n)])
+                found = answer.contains(needle, Qt::CaseInsensitive) || found;
+            hits += found;
+        }
+    });
+}
+
+double checkToolMs(const QString& path)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral(QBTOOL_PATH), {u"check"_s, path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 2)
+        fail(u"qbtool check failed"_s);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    preferOffscreen();
+    QApplication app(argc, argv);
+    const int reps = repsArgument(5);
+
+    WindowBench bench;
+    ui::Form1& window = bench.window;
+    QuestionStore* store = bench.store.get();
+    const QString basePath = bench.dir.filePath(u"bench.qb2"_s);
+    writeSample(basePath, Questions, 20241224u);
+    window.show();
+    window.openFile(basePath);
+    if (window.BaseName != basePath)
+        fail(u"the sample base did not open"_s);
+
+    std::vector<double> load;
+    for (int r = 0; r < reps; ++r) {
+        load.push_back(elapsedMs([&] {
+            window.BaseName = basePath;
+            window.LoadBase();
+        }));
+    }
+    window.openFile(basePath);
+    const double mLoad = median(load);
+
+    // Find: every prefix of every word, typed; the scan over the same prefixes.
+    window.mnuEditFind_Click();
+    ui::FindWindow* find = window.findWindow();
+    std::vector<double> typed, scanned;
+    for (int r = 0; r < reps; ++r) {
+        for (const QString& word : Words) {
+            find->txtFind->clear();
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                typed.push_back(typeMs(find->txtFind, word[i]));
+                int hits = 0;
+                scanned.push_back(scanMs(*store, word.left(i + 1), hits));
+            }
+        }
+    }
+    const double mTyped = median(typed), mScan = median(scanned);
+
+    // The repeat label: a question of the base typed again into a new one.
+    window.NumSelQuest = qint16(store->lowestFree());
+    window.TitleText = u"Добавление вопроса №"_s + QString::number(window.NumSelQuest);
+    std::vector<double> labelled;
+    QString label;
+    for (int r = 0; r < reps; ++r) {
+        ui::Form3 dialog(window);
+        dialog.show();
+        QCoreApplication::processEvents();
+        for (const QChar c : store->QuestText[std::size_t(1 + r)])
+            labelled.push_back(typeMs(dialog.Text1(0), c));
+        label = dialog.lblRepeat->text();
+        dialog.Command2->click();
+    }
+    if (!label.startsWith(u"Такой вопрос уже есть: №"_s))
+        fail(u"the repeat label says \""_s + label + u'"');
+    const double mLabel = median(labelled);
+    // The label's own part of a key: the text folded and looked up.
+    std::vector<double> looked;
+    const check::FoldedQuestions& folded = window.baseWatch().folded();
+    for (int r = 0; r < reps; ++r) {
+        const QString& text = store->QuestText[std::size_t(1 + r)];
+        for (qsizetype i = 1; i <= text.size(); ++i) {
+            const QString typedSoFar = text.left(i);
+            looked.push_back(elapsedMs([&] {
+                if (folded.numbersOf(check::foldText(typedSoFar)).size() > MaxQuest)
+                    fail(u"more repeats than questions"_s);
+            }));
+        }
+    }
+    const double mLooked = median(looked);
+
+    // The check window on the base, against the tool loading and checking it.
+    window.mnuEditCheck_Click();
+    std::vector<double> checked, tool;
+    checkToolMs(basePath); // warm-up
+    for (int r = 0; r < reps; ++r) {
+        checked.push_back(elapsedMs([&] {
+            window.checkWindow()->runChecks();
+            QCoreApplication::processEvents();
+        }));
+        tool.push_back(checkToolMs(basePath));
+    }
+    const double mChecked = median(checked), mTool = median(tool);
+    if (!bench.messages.isEmpty())
+        fail(u"unexpected message: "_s + bench.messages.first());
+
+    std::printf("bench_edit: %d questions, %d runs, medians\n", Questions, reps);
+    std::printf("  LoadBase                               %8.2f ms\n", mLoad);
+    std::printf("  find, per typed character              %8.3f ms\n", mTyped);
+    std::printf("  contains scan, case-insensitive        %8.3f ms   find x%.3f (target <= "
+                "x%.1f)%s\n",
+                mScan, mTyped / mScan, FindTarget, mTyped / mScan <= FindTarget ? "" : "  MISSED");
+    std::printf("  repeat label, per typed character      %8.3f ms   %.2f%% of LoadBase (target "
+                "< %.0f%%)%s\n",
+                mLabel, 100 * mLabel / mLoad, 100 * RepeatTarget,
+                mLabel / mLoad < RepeatTarget ? "" : "  MISSED");
+    std::printf("    of it the label's fold and look-up   %8.4f ms   %.3f%% of LoadBase\n", mLooked,
+                100 * mLooked / mLoad);
+    std::printf("  check window                           %8.2f ms\n", mChecked);
+    std::printf("  qbtool check of the file               %8.2f ms   window x%.2f (target <= "
+                "x%.1f)%s\n",
+                mTool, mChecked / mTool, CheckTarget,
+                mChecked / mTool <= CheckTarget ? "" : "  MISSED");
+    return 0;
+}

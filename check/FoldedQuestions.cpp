@@ -1,0 +1,137 @@
+#include "FoldedQuestions.h"
+
+#include "BaseCheck.h"
+
+#include <QStringView>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::check {
+
+namespace {
+
+const QString& fieldOf(const QuestionStore& store, int n, int field)
+{
+    return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
+}
+
+// Equal texts, told quickly when they share their data.
+bool same(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+void insertSorted(QList<int>& list, int n)
+{
+    list.insert(std::lower_bound(list.begin(), list.end(), n) - list.begin(), n);
+}
+
+} // namespace
+
+FoldedQuestions::FoldedQuestions() : m_slots(std::size_t(MaxQuest) + 1) {}
+
+FoldedQuestions::~FoldedQuestions() = default;
+
+bool FoldedQuestions::update(const QuestionStore& store)
+{
+    bool changed = false;
+    for (int n = 1; n <= MaxQuest; ++n) {
+        Slot& slot = m_slots[std::size_t(n)];
+        const bool ready = store.isReady(n);
+        if (!ready) {
+            if (slot.held) {
+                drop(n);
+                changed = true;
+            }
+            continue;
+        }
+        bool equal = slot.held;
+        for (int f = 0; f < 5 && equal; ++f)
+            equal = same(slot.raw[std::size_t(f)], fieldOf(store, n, f));
+        if (equal)
+            continue;
+        if (slot.held)
+            drop(n);
+        take(n, store);
+        changed = true;
+    }
+    if (changed) {
+        m_numbers.clear();
+        for (int n = 1; n <= MaxQuest; ++n) {
+            if (m_slots[std::size_t(n)].held)
+                m_numbers.push_back(n);
+        }
+    }
+    return changed;
+}
+
+void FoldedQuestions::clear()
+{
+    for (int n : m_numbers)
+        m_slots[std::size_t(n)] = Slot();
+    m_numbers.clear();
+    m_byQuestion.clear();
+}
+
+void FoldedQuestions::take(int n, const QuestionStore& store)
+{
+    Slot& slot = m_slots[std::size_t(n)];
+    slot.held = true;
+    QString folded;
+    slot.fields = u" "_s;
+    for (int f = 0; f < 5; ++f) {
+        const QString& text = fieldOf(store, n, f);
+        // A copy of its own: the store's text may then be rewritten in place.
+        slot.raw[std::size_t(f)] = QString(text.constData(), text.size());
+        foldInto(folded, text);
+        if (f == 0)
+            slot.question = folded;
+        slot.fields += folded + (f < 4 ? u" \n "_s : u" "_s);
+    }
+    if (!slot.question.isEmpty())
+        insertSorted(m_byQuestion[slot.question], n);
+}
+
+void FoldedQuestions::drop(int n)
+{
+    Slot& slot = m_slots[std::size_t(n)];
+    if (!slot.question.isEmpty()) {
+        auto it = m_byQuestion.find(slot.question);
+        if (it != m_byQuestion.end()) {
+            it->removeOne(n);
+            if (it->isEmpty())
+                m_byQuestion.erase(it);
+        }
+    }
+    slot = Slot();
+}
+
+bool FoldedQuestions::contains(int n, const QString& needle, bool folded) const
+{
+    const Slot& slot = m_slots[std::size_t(n)];
+    if (folded)
+        return QStringView(slot.fields).contains(needle);
+    for (const QString& text : slot.raw) {
+        if (QStringView(text).contains(needle))
+            return true;
+    }
+    return false;
+}
+
+QString foldNeedle(const QString& text)
+{
+    QString core = foldText(text);
+    if (core.isEmpty())
+        return core;
+    // foldText drops a gap at either end: one space keeps a word's edge.
+    const QString edges = foldText(u'x' + text + u'x');
+    if (edges.startsWith(u"x "_s))
+        core.prepend(u' ');
+    if (edges.endsWith(u" x"_s))
+        core.append(u' ');
+    return core;
+}
+
+} // namespace qb::check

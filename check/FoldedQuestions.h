@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/mdlData.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace qb::check {
+
+// A copy of a base's questions with their folded forms, for finding texts and
+// repeats while the user types. It is brought up to date from the store on
+// request and then refolds only the questions that changed; between updates it
+// keeps the texts it was given, whatever the store holds meanwhile (a preview
+// loads other files into it).
+class FoldedQuestions
+{
+public:
+    FoldedQuestions();
+    ~FoldedQuestions();
+
+    // Takes over what changed in `store`; true when anything did.
+    bool update(const QuestionStore& store);
+    // Forgets every question.
+    void clear();
+
+    // Held numbers, ascending.
+    const std::vector<int>& numbers() const { return m_numbers; }
+    bool held(int n) const { return n >= 1 && n <= MaxQuest && m_slots[std::size_t(n)].held; }
+    // Field 0 the question text, 1..4 the answers, as the store held them.
+    const QString& text(int n, int field) const { return m_slots[std::size_t(n)].raw[field]; }
+    // Held numbers whose folded question text is `folded`, ascending.
+    QList<int> numbersOf(const QString& folded) const { return m_byQuestion.value(folded); }
+
+    // Does question n hold `needle` (made by foldNeedle) in its text or an
+    // answer? Folded: as foldText folds both; otherwise letter for letter.
+    bool contains(int n, const QString& needle, bool folded) const;
+
+private:
+    struct Slot
+    {
+        bool held = false;
+        std::array<QString, 5> raw;
+        QString question; // folded text, the repeat key
+        QString fields;   // " text \n answer \n ... " folded: a word at a field's edge
+                          // has a space on both sides, and no needle spans two fields
+    };
+    void take(int n, const QuestionStore& store);
+    void drop(int n);
+
+    std::vector<Slot> m_slots; // 0..MaxQuest, [0] unused
+    std::vector<int> m_numbers;
+    QHash<QString, QList<int>> m_byQuestion;
+};
+
+// `text` folded for a search: as foldText, but a gap at either end stays one
+// space, so "кот " finds the word and not "который". Empty when it holds
+// nothing but spaces and punctuation.
+QString foldNeedle(const QString& text);
+
+} // namespace qb::check

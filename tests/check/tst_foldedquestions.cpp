@@ -1,0 +1,134 @@
+// The folded copy of a base: finding texts as the checks fold them, repeats by
+// folded text, and following the store's changes without refolding the rest.
+
+#include "check/CheckFixtures.h"
+#include "check/FoldedQuestions.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace qb;
+using namespace qb::check;
+using namespace qb::test;
+
+class TestFoldedQuestions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void needle_data();
+    void needle();
+    void contains_data();
+    void contains();
+    void followsTheStore();
+    void keepsItsCopyWhileTheStoreHoldsAnother();
+};
+
+void TestFoldedQuestions::needle_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("needle");
+    QTest::newRow("word") << u"Кот"_s << u"кот"_s;
+    QTest::newRow("yo and case") << u"ЁЖ"_s << u"еж"_s;
+    QTest::newRow("gap at the end stays one space") << u"кот  "_s << u"кот "_s;
+    QTest::newRow("gap at the start") << u" —кот"_s << u" кот"_s;
+    QTest::newRow("inner punctuation") << u"Ростов-на-Дону"_s << u"ростов на дону"_s;
+    QTest::newRow("nothing but punctuation") << u" ?! "_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFoldedQuestions::needle()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, needle);
+    QCOMPARE(foldNeedle(typed), needle);
+}
+
+void TestFoldedQuestions::contains_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("folded");
+    QTest::addColumn<QList<int>>("found");
+    // 1: text only; 2: the word in an answer; 3: the letters inside a longer word.
+    QTest::newRow("folded, in a text and an answer") << u"мадагаскар"_s << true << QList<int>{1, 2};
+    QTest::newRow("folded, a word's edge") << u"кот "_s << true << QList<int>{1, 2};
+    QTest::newRow("folded, letters in a word") << u"кот"_s << true << QList<int>{1, 2, 3};
+    QTest::newRow("folded, punctuation between words")
+        << u"Столица—Мадагаскара"_s << true << QList<int>{1};
+    QTest::newRow("exact, case counts") << u"Мадагаскар"_s << false << QList<int>{1};
+    QTest::newRow("exact, as typed") << u"кот "_s << false << QList<int>{2};
+    QTest::newRow("no field runs into the next") << u"кот верно"_s << true << QList<int>{};
+}
+
+void TestFoldedQuestions::contains()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, folded);
+    QFETCH(QList<int>, found);
+    auto store = makeStore({
+        {u"Столица Мадагаскара? Кот"_s, u"верно"_s, u"б"_s, u"в"_s, u"г"_s},
+        {u"Где живёт?"_s, u"мадагаскар"_s, u"кот учёный"_s, u"в"_s, u"г"_s},
+        {u"Который час"_s, u"один"_s, u"два"_s, u"три"_s, u"четыре"_s},
+    });
+    FoldedQuestions index;
+    QVERIFY(index.update(*store));
+    const QString needle = folded ? foldNeedle(typed) : typed;
+    QList<int> got;
+    for (int n : index.numbers()) {
+        if (index.contains(n, needle, folded))
+            got << n;
+    }
+    QCOMPARE(got, found);
+}
+
+void TestFoldedQuestions::followsTheStore()
+{
+    auto store = makeStore({q(u"Первый"_s, 1), q(u"Второй?"_s, 2), q(u"первый!"_s, 3)});
+    FoldedQuestions index;
+    QVERIFY(index.update(*store));
+    QCOMPARE(index.numbersOf(u"первый"_s), (QList<int>{1, 3}));
+    QVERIFY(!index.update(*store)); // nothing changed
+
+    // The same texts in new strings (a reload) are no change either.
+    store->QuestText[2] = QString(store->QuestText[2].constData(), store->QuestText[2].size());
+    QVERIFY(!index.update(*store));
+
+    store->QuestVersions[2][3] = u"новый ответ"_s;
+    QVERIFY(index.update(*store));
+    QVERIFY(index.contains(2, u"новый"_s, true));
+
+    store->QuestText[2] = u"ПЕРВЫЙ"_s;
+    store->freeQuest(1);
+    store->QuestText[7] = u"Первый."_s;
+    store->QuestReady[7] = 1;
+    QVERIFY(index.update(*store));
+    QCOMPARE(index.numbersOf(u"первый"_s), (QList<int>{2, 3, 7}));
+    QCOMPARE(index.numbersOf(u"второй"_s), QList<int>{});
+    QCOMPARE(index.numbers(), (std::vector<int>{2, 3, 7}));
+    QVERIFY(!index.held(1));
+
+    index.clear();
+    QVERIFY(index.numbers().empty());
+    QCOMPARE(index.numbersOf(u"первый"_s), QList<int>{});
+    QVERIFY(index.update(*store));
+    QCOMPARE(index.numbers().size(), std::size_t(3));
+}
+
+// A preview reads another file into the store: the copy shows the base it was
+// given until the next update.
+void TestFoldedQuestions::keepsItsCopyWhileTheStoreHoldsAnother()
+{
+    auto store = makeStore({q(u"Свой вопрос"_s, 1)});
+    FoldedQuestions index;
+    index.update(*store);
+    fill(*store, {q(u"Чужой"_s, 2), q(u"Ещё чужой"_s, 3)});
+    QCOMPARE(index.text(1, 0), u"Свой вопрос"_s);
+    QCOMPARE(index.text(1, 1), u"верно 1"_s);
+    QVERIFY(index.contains(1, u"свой"_s, true));
+    QCOMPARE(index.numbers(), std::vector<int>{1});
+}
+
+QTEST_GUILESS_MAIN(TestFoldedQuestions)
+#include "tst_foldedquestions.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "check/FoldedQuestions.h"
+
+#include <QObject>
+
+namespace qb {
+class QuestionStore;
+} // namespace qb
+
+namespace qb::ui {
+
+// Tells the windows that stay open beside the main window (find, check) when
+// the base changed or closed, and keeps the folded copy of its questions they
+// and the question dialog search, refolding only what changed.
+class BaseWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BaseWatch(QuestionStore& store) : m_store(store) {}
+
+    // The host, after anything that may have changed the questions or the
+    // information record, or opened another base.
+    void tellChanged();
+    // The host, when no base is open any more.
+    void tellClosed();
+    bool baseOpen() const { return m_open; }
+
+    // The questions as the store holds them now: after a change was told, what
+    // changed is refolded (the rest costs a comparison of each text); without
+    // one, the copy as it is, at no cost (a find runs this at every key).
+    const check::FoldedQuestions& folded();
+    // The copy as the last folded() left it, whatever the store holds now.
+    const check::FoldedQuestions& lastFolded() const { return m_folded; }
+    // Goes up whenever the folded copy or the information record took a change.
+    int generation();
+
+signals:
+    void changed();
+    void closed();
+
+private:
+    void bringUpToDate();
+
+    QuestionStore& m_store;
+    check::FoldedQuestions m_folded;
+    std::array<QString, 7> m_information;
+    bool m_stale = true; // a change was told since the last look at the store
+    bool m_open = true;
+    int m_generation = 0;
+};
+
+} // namespace qb::ui

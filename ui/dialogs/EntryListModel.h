@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <functional>
+
+namespace qb::ui {
+
+// A list of `count` entries whose texts are made when a row is shown: the find
+// and check windows list up to tens of thousands of them.
+class EntryListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using Text = std::function<QString(int row)>;
+
+    explicit EntryListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    // New entries: `count` rows whose texts `text` makes.
+    void reset(int count, Text text)
+    {
+        beginResetModel();
+        m_count = count;
+        m_text = std::move(text);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_count;
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= m_count ||
+            (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return {};
+        return m_text(index.row());
+    }
+
+private:
+    int m_count = 0;
+    Text m_text;
+};
+
+} // namespace qb::ui

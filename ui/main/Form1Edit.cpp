@@ -1,0 +1,124 @@
+// The "Правка" menu's find and check commands, and what the windows they open
+// ask of the main window.
+
+#include "ui/main/Form1.h"
+#include "ui/main/QuestionListModel.h"
+
+#include "ui/dialogs/CheckWindow.h"
+#include "ui/dialogs/FindWindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::ui {
+
+namespace {
+
+QAction* editItem(QMenu* menu, const QString& name, const QString& caption,
+                  const QKeySequence& shortcut, const QString& tip)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    a->setEnabled(false); // the first tick enables them with a base
+    return a;
+}
+
+// Shows a window made once, in front, with the keyboard.
+void bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void Form1::buildFindItems()
+{
+    // The undo commands go first in this menu; the find and check ones follow.
+    if (!m_editMenu) {
+        m_editMenu = menuBar()->addMenu(u"&Правка"_s);
+        m_editMenu->setObjectName(u"mnuEdit"_s);
+    }
+    m_editMenu->setToolTipsVisible(true);
+    if (!m_editMenu->isEmpty())
+        m_editMenu->addSeparator();
+    mnuEditFind =
+        editItem(m_editMenu, u"mnuEditFind"_s, u"&Найти..."_s, QKeySequence(Qt::CTRL | Qt::Key_F),
+                 u"Найти вопросы по тексту вопроса или ответов"_s);
+    mnuEditFindNext =
+        editItem(m_editMenu, u"mnuEditFindNext"_s, u"Найти &далее"_s, QKeySequence(Qt::Key_F3),
+                 u"Перейти к следующему найденному вопросу"_s);
+    mnuEditFindPrevious = editItem(m_editMenu, u"mnuEditFindPrevious"_s, u"Найти &ранее"_s,
+                                   QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                                   u"Перейти к предыдущему найденному вопросу"_s);
+    m_editMenu->addSeparator();
+    mnuEditCheck =
+        editItem(m_editMenu, u"mnuEditCheck"_s, u"Проверить &базу..."_s, QKeySequence(Qt::Key_F7),
+                 u"Найти повторы, одинаковые и пустые ответы и то, что файл не сохранит"_s);
+
+    connect(mnuEditFind, &QAction::triggered, this, &Form1::mnuEditFind_Click);
+    connect(mnuEditFindNext, &QAction::triggered, this, &Form1::mnuEditFindNext_Click);
+    connect(mnuEditFindPrevious, &QAction::triggered, this, &Form1::mnuEditFindPrevious_Click);
+    connect(mnuEditCheck, &QAction::triggered, this, &Form1::mnuEditCheck_Click);
+}
+
+void Form1::tellBaseChanged()
+{
+    if (BaseName.isEmpty())
+        m_baseWatch.tellClosed();
+    else
+        m_baseWatch.tellChanged();
+}
+
+void Form1::chooseQuestion(int n)
+{
+    auto* model = qobject_cast<QuestionListModel*>(Combo1->model());
+    const int row = model ? model->rowOf(n) : -1;
+    if (row < 0)
+        return;
+    if (Combo1->currentIndex() == row)
+        Combo1_Click(); // shown again, as a choice in the list would
+    else
+        Combo1->setCurrentIndex(row);
+}
+
+void Form1::mnuEditFind_Click()
+{
+    if (!m_findWindow)
+        m_findWindow = new FindWindow(*this);
+    bringUp(m_findWindow);
+    m_findWindow->txtFind->setFocus(Qt::ShortcutFocusReason);
+    m_findWindow->txtFind->selectAll();
+}
+
+void Form1::mnuEditFindNext_Click()
+{
+    // Nothing looked for yet: the find window is where to say what.
+    if (!m_findWindow || !m_findWindow->findNext())
+        mnuEditFind_Click();
+}
+
+void Form1::mnuEditFindPrevious_Click()
+{
+    if (!m_findWindow || !m_findWindow->findPrevious())
+        mnuEditFind_Click();
+}
+
+void Form1::mnuEditCheck_Click()
+{
+    if (!m_checkWindow)
+        m_checkWindow = new CheckWindow(*this);
+    else
+        m_checkWindow->runChecks();
+    bringUp(m_checkWindow);
+}
+
+} // namespace qb::ui
