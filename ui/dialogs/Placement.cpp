@@ -171,6 +171,9 @@ void centreOverOwner(QWidget* dialog)
 
 void placeBesideOwner(QWidget* window)
 {
+    // Laid out first: a window not yet shown still has its initial small size,
+    // and a place chosen for that one would leave the real frame off screen.
+    window->adjustSize();
     placeFrame(window, [window](const QSize& frame) {
         const OwnerArea where = ownerArea(window);
         const QRect& owner = where.owner;
@@ -191,3 +194,4 @@ void placeBesideOwner(QWidget* window)
 }
 
 } // namespace qb::ui
+

@@ -5,6 +5,8 @@
 #include "ui/dialogs/Placement.h"
 
 #include <QDialog>
+#include <QListView>
+#include <QVBoxLayout>
 #include <QScreen>
 
 using namespace qb;
@@ -21,6 +23,7 @@ private slots:
     void keepOnScreen();
     void besideOwner_data();
     void besideOwner();
+    void besideOwnerByItsLayout();
 };
 
 void TestPlacement::centreOverOwner_data()
@@ -174,6 +177,32 @@ void TestPlacement::besideOwner()
                                 .arg(x)
                                 .arg(o.top())));
     QVERIFY(area.contains(window.frameGeometry()));
+}
+
+// A window sized by its layout, placed before it is shown (as the find and
+// check windows are, from their constructors): the place is chosen for the
+// laid-out size, not the small one a window has before its first show.
+void TestPlacement::besideOwnerByItsLayout()
+{
+    QWidget owner;
+    owner.setFixedSize(250, 200);
+    const QRect area = owner.screen()->availableGeometry();
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    // Flush right: no room on the right, and the window goes to the left.
+    owner.move(area.right() + 1 - owner.frameGeometry().width(), area.top() + 50);
+    QTRY_COMPARE(owner.frameGeometry().right(), area.right());
+
+    QDialog window(&owner);
+    auto* list = new QListView(&window);
+    list->setMinimumSize(area.width() / 3, 150);
+    (new QVBoxLayout(&window))->addWidget(list);
+    ui::placeBesideOwner(&window);
+    const QRect placed(window.pos(), window.size());
+    QVERIFY2(placed.width() >= area.width() / 3, qPrintable(QString::number(placed.width())));
+    QVERIFY2(area.contains(placed), qPrintable(u"%1,%2 %3x%4"_qs.arg(placed.x()).arg(placed.y())
+                                                   .arg(placed.width()).arg(placed.height())));
+    QVERIFY(placed.right() < owner.frameGeometry().left());
 }
 
 QBE_UI_TEST_MAIN(TestPlacement)
