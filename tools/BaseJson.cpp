@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -145,6 +146,35 @@ QString positionText(QByteArrayView text, std::size_t offset)
     return u"в строке "_s + QString::number(line) + u", столбце "_s + QString::number(column);
 }
 
+// The library's words without its "[json.exception.out_of_range.406] " tag.
+std::string withoutPrefix(const char* what)
+{
+    std::string text = what;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find("] ");
+        if (close != std::string::npos)
+            text.erase(0, close + 2);
+    }
+    return text;
+}
+
+// Where the token a message quotes ('1e400') starts, looking back from `reached`;
+// the last character read when the message quotes none.
+std::size_t tokenStart(QByteArrayView text, std::ptrdiff_t reached, const char* what)
+{
+    const std::size_t end = std::size_t(std::clamp<std::ptrdiff_t>(reached, 0, text.size()));
+    const std::string message = what;
+    const std::size_t open = message.find('\'');
+    const std::size_t close = message.rfind('\'');
+    if (open != std::string::npos && close > open + 1) {
+        const QByteArrayView token(message.data() + open + 1, qsizetype(close - open - 1));
+        const qsizetype at = text.first(qsizetype(end)).lastIndexOf(token);
+        if (at >= 0)
+            return std::size_t(at);
+    }
+    return end > 0 ? end - 1 : 0;
+}
+
 // Strict RFC 8259 (no comments, no trailing commas, valid escapes and UTF-8,
 // no raw control characters in strings), and every key at most once per object:
 // with two "questions" the last would win without a word.
@@ -192,9 +222,16 @@ std::optional<Json> parseStrict(QByteArrayView text, QString& error)
         const std::size_t colon = what.find(": ", column == std::string::npos ? 0 : column);
         if (colon != std::string::npos)
             what.erase(0, colon + 2);
+        else
+            what = withoutPrefix(e.what());
         // e.byte counts from 1 and points at the last character read.
         error = u"ошибка JSON "_s + positionText(text, e.byte > 0 ? e.byte - 1 : 0) + u": "_s +
                 QString::fromStdString(what);
+    } catch (const nlohmann::json::exception& e) {
+        // A number out of range and the like: no position of their own, but the
+        // reader stopped just after the token they quote.
+        error = u"ошибка JSON "_s + positionText(text, tokenStart(text, reached - begin, e.what())) +
+                u": "_s + QString::fromStdString(withoutPrefix(e.what()));
     }
     return std::nullopt;
 }
@@ -275,6 +312,21 @@ const Json* member(const Json& object, const char* key)
     return it == object.end() ? nullptr : &*it;
 }
 
+// The object `json` holds (a BOM before it is passed over); `notObject` is the
+// message for any other value.
+std::optional<Json> parseObject(const QByteArray& json, const QString& notObject, QString& error)
+{
+    QByteArrayView text = json;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    std::optional<Json> doc = parseStrict(text, error);
+    if (doc && !doc->is_object()) {
+        error = notObject;
+        doc.reset();
+    }
+    return doc;
+}
+
 } // namespace
 
 bool baseFromJson(const QByteArray& json, QuestionStore& store, QString& error)
@@ -282,16 +334,10 @@ bool baseFromJson(const QByteArray& json, QuestionStore& store, QString& error)
     store.freeAll();
     store.clearInformation();
 
-    QByteArrayView text = json;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    const std::optional<Json> doc = parseStrict(text, error);
+    const std::optional<Json> doc =
+        parseObject(json, u"ожидался объект JSON с полями \"info\" и \"questions\""_s, error);
     if (!doc)
         return false;
-    if (!doc->is_object()) {
-        error = u"ожидался объект JSON с полями \"info\" и \"questions\""_s;
-        return false;
-    }
     for (auto it = doc->begin(); it != doc->end(); ++it) {
         if (it.key() != "count" && it.key() != "info" && it.key() != "questions") {
             error = u"неизвестное поле \""_s + QString::fromStdString(it.key()) + u'"';
@@ -303,6 +349,28 @@ bool baseFromJson(const QByteArray& json, QuestionStore& store, QString& error)
         store.freeAll();
         store.clearInformation();
         return false;
+    }
+    return true;
+}
+
+bool informationFromJson(const QByteArray& json, QuestionStore& store, QString& error)
+{
+    const std::optional<Json> doc =
+        parseObject(json, u"нужен объект JSON со сведениями о базе"_s, error);
+    if (!doc)
+        return false;
+    const Json* info = member(*doc, "info");
+    if (!info || !info->is_object())
+        info = &*doc;
+    for (const InfoKey& k : infoKeys) {
+        const Json* value = member(*info, k.key);
+        if (k.field == Version || !value)
+            continue;
+        if (!value->is_string()) {
+            error = u"поле «"_s + QLatin1StringView(k.key) + u"» должно быть строкой"_s;
+            return false;
+        }
+        store.BaseInformation[k.field] = toQString(*value);
     }
     return true;
 }

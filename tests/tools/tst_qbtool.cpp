@@ -337,6 +337,11 @@ void TestQbtool::importIsStrictJson_data()
                              << QByteArray("строке 1, столбце 18");
     QTest::newRow("text after the object")
         << QByteArray(R"({"questions":[]} x)") << QByteArray("строке 1, столбце 18");
+    QTest::newRow("number out of range")
+        << QByteArray(R"({"questions":[["a","b","c","d",1e400]]})")
+        << QByteArray("строке 1, столбце 32");
+    QTest::newRow("number out of range in a key passed over")
+        << QByteArray("{\"questions\": [],\n \"count\": -1e400}") << QByteArray("строке 2, столбце 11");
     QTest::newRow("Cyrillic before the fault")
         << QByteArray("{\"questions\":[[\"Жук\",'b',\"c\",\"d\",\"e\"]]}")
         << QByteArray("строке 1, столбце 22");
