@@ -42,6 +42,10 @@ QString kindName(Finding::Kind kind);
 // every run of spaces and punctuation one space, none at either end.
 QString foldText(const QString& text);
 
+// The character-set findings of `store` alone (texts a save turns partly into
+// "?" or spaces), for an import that warns of nothing else.
+std::vector<Finding> charsetFindings(const QuestionStore& store);
+
 // Collects the findings of several bases; repeats are looked for across all of
 // them, so they are only complete after the last base.
 class BaseChecker

@@ -149,30 +149,31 @@ int runExport(const QString& base, const QString& sheet, const QCommandLineParse
 
 int runSheetImport(const QString& sheetPath, const QString& base, const QCommandLineParser& parser)
 {
-    QByteArray bytes;
-    if (const auto refused = readInput(sheetPath, MaxSheetBytes, bytes))
+    QFile file;
+    if (const auto refused = openInput(file, sheetPath, MaxSheetBytes))
         return *refused;
-    Sheet sheet;
-    QString error;
     auto disk = std::make_unique<BaseOnDisk>();
     QuestionStore& store = disk->store();
-    if (!readSheet(bytes, delimiterFor(sheetPath), sheet, error) ||
-        !questionsFromRows(sheet, parser.isSet(u"header"_s), store, error)) {
+    QString error;
+    switch (readQuestions(file, delimiterFor(sheetPath), parser.isSet(u"header"_s), store, error)) {
+    case SheetRead::Ok:
+        break;
+    case SheetRead::Refused:
         writeErr(u"qbtool import: "_s + sheetPath + u": "_s + error + u'\n');
         return ExitRefused;
+    case SheetRead::ReadFailed:
+        writeErr(u"qbtool import: "_s + sheetPath + u": "_s +
+                 Failure::fromFile(file, sheetPath, false).text() + u'\n');
+        return ExitFailed;
     }
     store.clearInformation();
     if (const auto refused = readInformation(parser, store))
         return *refused;
 
     // Say what the file will not keep rather than change it silently.
-    BaseChecker checker;
-    checker.check(store);
-    for (const Finding& f : checker.finish()) {
-        if (f.kind == Finding::Charset)
-            writeErr(u"qbtool import: предупреждение: "_s + base + u':' +
-                     QString::number(f.place.number) + u": "_s + f.message + u'\n');
-    }
+    for (const Finding& f : charsetFindings(store))
+        writeErr(u"qbtool import: предупреждение: "_s + base + u':' +
+                 QString::number(f.place.number) + u": "_s + f.message + u'\n');
     if (const auto failure = disk->write(base)) {
         writeErr(u"qbtool import: "_s + base + u": "_s + failure->text() + u'\n');
         return ExitFailed;
