@@ -152,7 +152,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
     QFile file;
     if (const auto refused = openInput(file, sheetPath, MaxSheetBytes))
         return *refused;
-    auto disk = std::make_unique<BaseOnDisk>();
+    auto disk = std::make_unique<BaseOnDisk>(processStore());
     QuestionStore& store = disk->store();
     QString error;
     switch (readQuestions(file, delimiterFor(sheetPath), parser.isSet(u"header"_s), store, error)) {

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <numeric>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -95,6 +96,8 @@ private slots:
     void read();
     void readErrors_data();
     void readErrors();
+    void readLargeTable_data();
+    void readLargeTable();
     void writeQuotesWhatNeedsIt_data();
     void writeQuotesWhatNeedsIt();
     void writeThenRead_data();
@@ -235,6 +238,76 @@ void TestCsv::readErrors()
     QCOMPARE(message, error);
 }
 
+// Tables of several megabytes are read in blocks and pieces at once: rows,
+// their numbers and the row a fault is named by are as in a small table,
+// wherever the rows fall.
+void TestCsv::readLargeTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("error"); // empty: read
+    Rows rows;
+    constexpr int Count = 60000;
+    for (int i = 1; i <= Count; ++i) {
+        const QString n = QString::number(i);
+        rows.append({u"Вопрос "_s + n + u", с запятой? Какой город стоит на Неве?"_s,
+                     i % 7 == 0 ? u"две\r\nстроки \"в кавычках\""_s : u"ответ"_s,
+                     i % 3 == 0 ? u"\"\""_s : n, QString(), u"ё"_s});
+    }
+    const QByteArray table = writeSheet(rows, ',');
+    QVERIFY(table.size() > (5 << 20));
+    QTest::newRow("60000 rows, quoted line breaks and quotes") << table << Count << QString();
+
+    // Each fault in a row far into the table, in a later block.
+    const QByteArray rowEnd = "\r\n";
+    const qsizetype at = table.indexOf(utf8(u"\"Вопрос 55555,"_s));
+    QVERIFY(at > (4 << 20));
+    QByteArray quote = table;
+    quote.insert(at, "x"); // x"Вопрос…": a quote inside an unquoted field
+    QTest::newRow("a stray quote in row 55555")
+        << quote << 0 << u"строка 55555: незакрытая или лишняя кавычка"_s;
+    QByteArray foreign = table;
+    foreign.insert(at + 1, TextCodec::toCp1251(u"Ещё "_s));
+    QTest::newRow("Windows-1251 in row 55555")
+        << foreign << 0 << u"строка 55555: текст не в кодировке UTF-8"_s;
+    QTest::newRow("an unclosed quote in the last row")
+        << table + "\"open,a,b,c,d\r\n" << 0
+        << u"строка 60001: незакрытая или лишняя кавычка"_s;
+
+    // No LF at all: the whole table is one piece.
+    QByteArray crOnly;
+    for (int i = 0; i < 500000; ++i)
+        crOnly += "q,a,b,c,d\r";
+    QTest::newRow("500000 rows ended by CR alone") << crOnly << 500000 << QString();
+}
+
+void TestCsv::readLargeTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, error);
+    Sheet sheet;
+    QString message;
+    QCOMPARE(readSheet(bytes, ',', sheet, message), error.isEmpty());
+    QCOMPARE(message, error);
+    QCOMPARE(sheet.rows.size(), rows);
+    if (rows == 0)
+        return;
+    QList<int> numbers(rows);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    QCOMPARE(sheet.rowNumbers, numbers);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // The writer's own table reads back as it was written.
+        QCOMPARE(sheet.rows[6][1], u"две\r\nстроки \"в кавычках\""_s);
+        QCOMPARE(sheet.rows[rows - 1][0],
+                 u"Вопрос "_s + QString::number(rows) + u", с запятой? Какой город стоит на Неве?"_s);
+        QCOMPARE(sheet.rows[2][2], u"\"\""_s);
+        QCOMPARE(sheet.rows[rows - 1][4], u"ё"_s);
+    } else {
+        QCOMPARE(sheet.rows[rows - 1], (QStringList{u"q"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    }
+}
+
 void TestCsv::writeQuotesWhatNeedsIt_data()
 {
     QTest::addColumn<QString>("field");
@@ -322,21 +395,22 @@ void TestCsv::questionRowErrors()
     QCOMPARE(store->isReady(1), questions > 0);
 }
 
-// However large the table, what is read past the question too many is one block.
+// However large the table, what is read past the question too many is a block
+// of a few megabytes.
 void TestCsv::questionsStopReadingPastTheLimit()
 {
     QByteArray bytes;
     const QByteArray row = "q,a,b,c,d\n";
     for (int i = 0; i < 4 * MaxQuest; ++i)
         bytes += row;
-    bytes += QByteArray(16 << 20, 'x'); // 16 MB more of one endless field
+    bytes += QByteArray(32 << 20, 'x'); // 32 MB more of one endless field
     QBuffer input(&bytes);
     QVERIFY(input.open(QIODevice::ReadOnly));
     QString error;
     auto store = std::make_unique<QuestionStore>();
     QCOMPARE(readQuestions(input, ',', false, *store, error), SheetRead::Refused);
     QCOMPARE(error, u"строка 30001: вопросов больше 30000"_s);
-    QVERIFY2(input.pos() <= (MaxQuest + 1) * row.size() + (2 << 20),
+    QVERIFY2(input.pos() <= (MaxQuest + 1) * row.size() + (8 << 20),
              qPrintable(QString::number(input.pos())));
     QCOMPARE(store->count(), 0);
     QVERIFY(!store->isReady(1));
