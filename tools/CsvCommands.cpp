@@ -3,6 +3,7 @@
 
 #include "BaseCheck.h"
 #include "BaseCsv.h"
+#include "BaseCsvParse.h"
 #include "BaseIo.h"
 #include "BaseJson.h"
 #include "Commands.h"
@@ -170,11 +171,21 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
     if (const auto refused = readInformation(parser, store))
         return *refused;
 
-    // Say what the file will not keep rather than change it silently.
-    for (const Finding& f : charsetFindings(store))
+    // Say what the file will not keep rather than change it silently. The check
+    // runs beside the write, which of the store changes only the Version field,
+    // one the check does not read.
+    std::vector<Finding> lost;
+    std::optional<Failure> failure;
+    csv::runParallel(2, [&](int task) {
+        if (task == 0)
+            failure = disk->write(base);
+        else
+            lost = charsetFindings(store);
+    });
+    for (const Finding& f : lost)
         writeErr(u"qbtool import: предупреждение: "_s + base + u':' +
                  QString::number(f.place.number) + u": "_s + f.message + u'\n');
-    if (const auto failure = disk->write(base)) {
+    if (failure) {
         writeErr(u"qbtool import: "_s + base + u": "_s + failure->text() + u'\n');
         return ExitFailed;
     }
