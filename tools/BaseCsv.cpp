@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace qb::tool {
 
-using csv::Encoding;
 using csv::RawChunk;
 using csv::RawRow;
 
@@ -30,13 +29,12 @@ class SheetRows : public csv::RowSink
 {
 public:
     explicit SheetRows(Sheet& sheet) : m_sheet(sheet) {}
-    bool row(const RawChunk& chunk, const RawRow& row, int number, Encoding encoding,
-             QString&) override
+    bool row(RawChunk& chunk, const RawRow& row, int number, QString&) override
     {
         QStringList texts;
         texts.reserve(row.fields);
         for (int i = 0; i < row.fields; ++i)
-            texts.append(csv::decodeField(chunk.field(row, i), row.kind, encoding));
+            texts.append(std::move(chunk.text(row, i)));
         m_sheet.rows.append(std::move(texts));
         m_sheet.rowNumbers.append(number);
         return true;
@@ -46,19 +44,17 @@ private:
     Sheet& m_sheet;
 };
 
-// Each row a question, its fields decoded straight into their places in the
-// store, a block's rows on a few threads at once.
+// Each row a question, its decoded fields moved into their places in the store.
 class QuestionRows : public csv::RowSink
 {
 public:
     QuestionRows(QuestionStore& store, bool header) : m_store(store), m_skipFirst(header) {}
 
-    bool row(const RawChunk& chunk, const RawRow& row, int number, Encoding encoding,
-             QString& error) override
+    bool row(RawChunk& chunk, const RawRow& row, int number, QString& error) override
     {
         const bool first = m_first;
         m_first = false;
-        if (first && (m_skipFirst || isOurHeader(chunk, row, encoding)))
+        if (first && (m_skipFirst || isOurHeader(chunk, row)))
             return true;
         if (row.fields != Columns) {
             error = rowText(number) + u": полей "_s + QString::number(row.fields) +
@@ -69,51 +65,24 @@ public:
             error = rowText(number) + u": вопросов больше "_s + QString::number(MaxQuest);
             return false;
         }
-        m_pending.push_back({&chunk, &row, ++m_count});
+        const int n = ++m_count;
+        m_store.QuestText[n] = std::move(chunk.text(row, 0));
+        for (int a = 0; a < 4; ++a)
+            m_store.QuestVersions[n][a] = std::move(chunk.text(row, a + 1));
+        m_store.QuestReady[n] = 1;
         return true;
-    }
-
-    void blockDone(Encoding encoding) override
-    {
-        constexpr qsizetype RowsPerThread = 2000;
-        const int threads = csv::threadsFor(qsizetype(m_pending.size()), RowsPerThread);
-        const size_t slice = (m_pending.size() + size_t(threads) - 1) / size_t(threads);
-        csv::runParallel(threads, [&](int t) {
-            const size_t end = std::min(m_pending.size(), (size_t(t) + 1) * slice);
-            for (size_t i = size_t(t) * slice; i < end; ++i)
-                decode(m_pending[i], encoding);
-        });
-        m_pending.clear();
     }
 
     int count() const { return m_count; }
 
 private:
-    struct Pending
-    {
-        const RawChunk* chunk;
-        const RawRow* row;
-        int n;
-    };
-
-    void decode(const Pending& p, Encoding encoding)
-    {
-        auto& answers = m_store.QuestVersions[p.n];
-        QString* const targets[Columns] = {&m_store.QuestText[p.n], &answers[0], &answers[1],
-                                           &answers[2], &answers[3]};
-        for (int f = 0; f < Columns; ++f)
-            *targets[f] = csv::decodeField(p.chunk->field(*p.row, f), p.row->kind, encoding);
-        m_store.QuestReady[p.n] = 1;
-    }
-
-    static bool isOurHeader(const RawChunk& chunk, const RawRow& row, Encoding encoding)
+    static bool isOurHeader(RawChunk& chunk, const RawRow& row)
     {
         if (row.fields != Columns)
             return false;
         const QStringList ours = sheetHeader();
         for (int i = 0; i < Columns; ++i) {
-            if (foldText(csv::decodeField(chunk.field(row, i), row.kind, encoding)) !=
-                foldText(ours[i]))
+            if (foldText(chunk.text(row, i)) != foldText(ours[i]))
                 return false;
         }
         return true;
@@ -123,7 +92,6 @@ private:
     bool m_skipFirst;
     bool m_first = true;
     int m_count = 0;
-    std::vector<Pending> m_pending; // rows of the block, to decode once it is read
 };
 
 bool needsQuotes(const QString& field, QChar delimiter)
@@ -161,7 +129,9 @@ SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionS
     store.freeAll();
     QuestionRows rows(store, header);
     Sheet format;
-    const SheetRead result = csv::readTable(input, preferred, rows, format, error);
+    // A header, the questions and the one too many.
+    const SheetRead result =
+        csv::readTable(input, preferred, rows, format, error, MaxQuest + 2);
     if (result != SheetRead::Ok) {
         store.freeAll();
         return result;

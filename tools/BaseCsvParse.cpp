@@ -53,7 +53,7 @@ char detectDelimiter(QByteArrayView head, char preferred)
     int bestScore = -1;
     for (const char d : {preferred, Delimiters[0], Delimiters[1], Delimiters[2]}) {
         RawChunk probe;
-        probe.parse(head, d, ProbeRows); // a probe may cut a quoted field
+        probe.parse(head, d, ProbeRows, false); // a probe may cut a quoted field
         int score = 0;
         for (const RawRow& row : probe.rows)
             score += row.fields == Columns ? 2 : (row.fields > 1 ? 1 : 0);
@@ -91,6 +91,14 @@ bool readBlock(QIODevice& input, QByteArray& data, qsizetype size, bool& atEnd)
     data.resize(from + filled);
     atEnd = filled < size;
     return true;
+}
+
+// Threads worth giving a job of `items` when each wants about `perThread`.
+int threadsFor(qsizetype items, qsizetype perThread)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(items / std::max<qsizetype>(perThread, 1), 1,
+                                     std::min(cores, MaxThreads)));
 }
 
 // Flips `quoted` for each quote in [from, to).
@@ -193,18 +201,18 @@ private:
 
 } // namespace
 
-void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows)
+void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool decode)
 {
     // Cleared, not freed: the next block reuses the room.
     rows.clear();
+    texts.clear();
     lines = 0;
     malformed = false;
     m_bytes.clear();
     m_ends.clear();
-    m_rowFirst = 0;
     m_lastTerm = 0;
     m_maxRows = maxRows;
-    m_bytes.reserve(size_t(piece.size()));
+    m_decode = decode;
     csv_parser parser;
     csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
     const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
@@ -213,13 +221,6 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows)
     const size_t parsed =
         csv_parse(&parser, piece.data(), size_t(piece.size()), onField, onRowEnd, this);
     malformed = parsed != size_t(piece.size()) || csv_fini(&parser, onField, onRowEnd, this) != 0;
-}
-
-QByteArrayView RawChunk::field(const RawRow& row, int i) const
-{
-    const size_t at = row.firstEnd + size_t(i);
-    const size_t begin = at == 0 ? 0 : m_ends[at - 1];
-    return {m_bytes.data() + begin, qsizetype(m_ends[at] - begin)};
 }
 
 void RawChunk::onField(void* data, size_t len, void* self)
@@ -234,37 +235,35 @@ void RawChunk::onField(void* data, size_t len, void* self)
 void RawChunk::onRowEnd(int term, void* self)
 {
     auto* c = static_cast<RawChunk*>(self);
-    const int fields = int(c->m_ends.size() - c->m_rowFirst);
+    const int fields = int(c->m_ends.size());
     // Every unquoted CR and LF ends a row here: CR LF is one line end.
     const bool secondHalf = term == '\n' && c->m_lastTerm == '\r' && fields == 0;
     c->m_lastTerm = term;
     if (secondHalf)
         return;
     ++c->lines;
-    if (fields == 0)
-        return;
-    if (c->m_maxRows >= 0 && int(c->rows.size()) >= c->m_maxRows) {
-        // Past the rows wanted: forget the fields again.
-        c->m_bytes.resize(c->m_rowFirst == 0 ? 0 : c->m_ends[c->m_rowFirst - 1]);
-        c->m_ends.resize(c->m_rowFirst);
-        return;
+    if (fields > 0 && (c->m_maxRows < 0 || int(c->rows.size()) < c->m_maxRows)) {
+        const RowKind kind = kindOf({c->m_bytes.data(), qsizetype(c->m_bytes.size())});
+        c->rows.push_back({c->lines, fields, c->texts.size(), kind});
+        for (int i = 0; c->m_decode && i < fields; ++i) {
+            const size_t begin = i == 0 ? 0 : c->m_ends[size_t(i) - 1];
+            const QByteArrayView bytes(c->m_bytes.data() + begin,
+                                       qsizetype(c->m_ends[size_t(i)] - begin));
+            if (kind == RowKind::Ascii)
+                c->texts.push_back(QString::fromLatin1(bytes));
+            else if (kind == RowKind::Utf8)
+                c->texts.push_back(QString::fromUtf8(bytes));
+            else
+                c->texts.push_back(
+                    TextCodec::fromCp1251(QByteArray::fromRawData(bytes.data(), bytes.size())));
+        }
     }
-    const size_t begin = c->m_rowFirst == 0 ? 0 : c->m_ends[c->m_rowFirst - 1];
-    const QByteArrayView bytes(c->m_bytes.data() + begin, qsizetype(c->m_bytes.size() - begin));
-    c->rows.push_back({c->lines, fields, c->m_rowFirst, kindOf(bytes)});
-    c->m_rowFirst = c->m_ends.size();
+    c->m_bytes.clear();
+    c->m_ends.clear();
 }
 
-QString decodeField(QByteArrayView bytes, RowKind kind, Encoding encoding)
-{
-    if (kind == RowKind::Ascii)
-        return QString::fromLatin1(bytes);
-    if (encoding == Encoding::Cp1251)
-        return TextCodec::fromCp1251(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    return QString::fromUtf8(bytes);
-}
-
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error)
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
+                    int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
     data.reserve(2 * Block);
@@ -291,13 +290,12 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
         runParallel(int(chunks.size()), [&](int i) {
             chunks[size_t(i)].parse(QByteArrayView(data).sliced(cuts[size_t(i)],
                                                                  cuts[size_t(i) + 1] - cuts[size_t(i)]),
-                                    format.delimiter);
+                                    format.delimiter, rowsWanted);
         });
-        for (const RawChunk& chunk : chunks) {
+        for (RawChunk& chunk : chunks) {
             for (const RawRow& row : chunk.rows) {
                 const int number = nextRow + row.line - 1;
-                if (!judge.accept(row.kind, number, error) ||
-                    !sink.row(chunk, row, number, judge.encoding(), error))
+                if (!judge.accept(row.kind, number, error) || !sink.row(chunk, row, number, error))
                     return SheetRead::Refused;
             }
             if (chunk.malformed) {
@@ -306,7 +304,6 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
             }
             nextRow += chunk.lines;
         }
-        sink.blockDone(judge.encoding());
         if (atEnd)
             break;
         data.remove(0, cuts.back());
@@ -338,13 +335,6 @@ void runParallel(int count, const std::function<void(int)>& task)
         if (e)
             std::rethrow_exception(e);
     }
-}
-
-int threadsFor(qsizetype items, qsizetype perThread)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    return int(std::clamp<qsizetype>(items / std::max<qsizetype>(perThread, 1), 1,
-                                     std::min(cores, MaxThreads)));
 }
 
 } // namespace qb::tool::csv
