@@ -5,6 +5,8 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -21,7 +23,7 @@ constexpr char Delimiters[] = {',', ';', '\t'};
 // What the delimiter and the encoding are judged by.
 constexpr qsizetype Probe = 64 * 1024;
 // What is read at a time: bounds the memory beside the questions kept.
-constexpr qsizetype Block = 4 << 20;
+constexpr qsizetype Block = 16 << 20;
 // A piece worth a thread of its own.
 constexpr qsizetype PieceBytes = 256 * 1024;
 constexpr int MaxThreads = 4;
@@ -93,6 +95,34 @@ bool readBlock(QIODevice& input, QByteArray& data, qsizetype size, bool& atEnd)
     return true;
 }
 
+// libcsv grows its buffer for a field by a fixed step, which makes a long
+// field cost the square of its length; it gets twice the room instead, and no
+// room for a field no base could hold.
+constexpr size_t FieldHeader = alignof(std::max_align_t);
+constexpr size_t FieldStep = 4096; // what libcsv asks for more at a time
+
+void* growField(void* block, size_t size)
+{
+    if (size > MaxFieldBytes + FieldStep)
+        return nullptr;
+    char* start = block ? static_cast<char*>(block) - FieldHeader : nullptr;
+    const size_t capacity = start ? *reinterpret_cast<size_t*>(start) : 0;
+    if (size <= capacity)
+        return block;
+    const size_t room = std::max(size, std::min(capacity * 2, MaxFieldBytes + FieldStep));
+    start = static_cast<char*>(std::realloc(start, FieldHeader + room));
+    if (!start)
+        return nullptr;
+    *reinterpret_cast<size_t*>(start) = room;
+    return start + FieldHeader;
+}
+
+void freeField(void* block)
+{
+    if (block)
+        std::free(static_cast<char*>(block) - FieldHeader);
+}
+
 // Threads worth giving a job of `items` when each wants about `perThread`.
 int threadsFor(qsizetype items, qsizetype perThread)
 {
@@ -155,7 +185,11 @@ std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd)
         cuts.push_back(cut);
     }
     if (!atEnd) {
-        // Up to the last line end outside quotes: the rest waits for the next block.
+        // Up to the last line end outside quotes: the rest waits for the next
+        // block. From the last cut, where a row starts: one may end before
+        // the target the search above jumped to.
+        at = cuts.back();
+        quoted = false;
         while (nextLineEnd() >= 0) {
         }
     }
@@ -208,6 +242,7 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     texts.clear();
     lines = 0;
     malformed = false;
+    fieldTooLong = false;
     m_bytes.clear();
     m_ends.clear();
     m_lastTerm = 0;
@@ -218,9 +253,13 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
     csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
     csv_set_space_func(&parser, noSpace);
+    csv_set_realloc_func(&parser, growField);
+    csv_set_blk_size(&parser, FieldStep);
+    csv_set_free_func(&parser, freeField);
     const size_t parsed =
         csv_parse(&parser, piece.data(), size_t(piece.size()), onField, onRowEnd, this);
     malformed = parsed != size_t(piece.size()) || csv_fini(&parser, onField, onRowEnd, this) != 0;
+    fieldTooLong = malformed && csv_error(&parser) == CSV_ENOMEM;
 }
 
 void RawChunk::onField(void* data, size_t len, void* self)
@@ -286,6 +325,12 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
     for (;;) {
         const std::vector<qsizetype> cuts =
             cutPoints(data, threadsFor(data.size(), PieceBytes), atEnd);
+        if (cuts.back() == 0 && data.size() > Block) {
+            // Not one line end outside quotes in a block: no question is that long.
+            error = rowText(nextRow) + u": строка таблицы длиннее "_s +
+                    QString::number(Block >> 20) + u" МБ"_s;
+            return SheetRead::Refused;
+        }
         chunks.resize(cuts.size() - 1);
         runParallel(int(chunks.size()), [&](int i) {
             chunks[size_t(i)].parse(QByteArrayView(data).sliced(cuts[size_t(i)],
@@ -299,7 +344,10 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
                     return SheetRead::Refused;
             }
             if (chunk.malformed) {
-                error = rowText(nextRow + chunk.lines) + u": незакрытая или лишняя кавычка"_s;
+                error = rowText(nextRow + chunk.lines) +
+                        (chunk.fieldTooLong ? u": поле длиннее "_s +
+                                                  QString::number(MaxFieldBytes >> 20) + u" МБ"_s
+                                            : u": незакрытая или лишняя кавычка"_s);
                 return SheetRead::Refused;
             }
             nextRow += chunk.lines;

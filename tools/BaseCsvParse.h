@@ -21,6 +21,9 @@ enum class Encoding
     Cp1251
 };
 
+// Far above any field a base can hold (a line of 32767 characters).
+constexpr size_t MaxFieldBytes = 1 << 20;
+
 enum class RowKind : unsigned char
 {
     Ascii,
@@ -51,6 +54,7 @@ public:
     std::vector<QString> texts; // the fields of all rows, one after another
     int lines = 0;              // rows ended, empty ones included
     bool malformed = false;     // stopped at a quote in row `lines + 1`
+    bool fieldTooLong = false;  // stopped there at a field over MaxFieldBytes
 
 private:
     static void onField(void* data, size_t len, void* self);

@@ -248,20 +248,21 @@ void TestCsv::readLargeTable_data()
     QTest::addColumn<QString>("error"); // empty: read
     Rows rows;
     constexpr int Count = 60000;
+    const QString longAnswer(120, u'ж');
     for (int i = 1; i <= Count; ++i) {
         const QString n = QString::number(i);
         rows.append({u"Вопрос "_s + n + u", с запятой? Какой город стоит на Неве?"_s,
                      i % 7 == 0 ? u"две\r\nстроки \"в кавычках\""_s : u"ответ"_s,
-                     i % 3 == 0 ? u"\"\""_s : n, QString(), u"ё"_s});
+                     i % 3 == 0 ? u"\"\""_s : n, longAnswer, u"ё"_s});
     }
     const QByteArray table = writeSheet(rows, ',');
-    QVERIFY(table.size() > (5 << 20));
+    QVERIFY(table.size() > (18 << 20)); // more than one block
     QTest::newRow("60000 rows, quoted line breaks and quotes") << table << Count << QString();
 
     // Each fault in a row far into the table, in a later block.
     const QByteArray rowEnd = "\r\n";
     const qsizetype at = table.indexOf(utf8(u"\"Вопрос 55555,"_s));
-    QVERIFY(at > (4 << 20));
+    QVERIFY(at > (17 << 20));
     QByteArray quote = table;
     quote.insert(at, "x"); // x"Вопрос…": a quote inside an unquoted field
     QTest::newRow("a stray quote in row 55555")
@@ -273,6 +274,20 @@ void TestCsv::readLargeTable_data()
     QTest::newRow("an unclosed quote in the last row")
         << table + "\"open,a,b,c,d\r\n" << 0
         << u"строка 60001: незакрытая или лишняя кавычка"_s;
+
+    // A row, and a field, longer than any base holds; line breaks in quotes.
+    QByteArray field(1 << 20, 'x');
+    for (qsizetype i = 100; i < field.size(); i += 1000)
+        field[i] = '\n';
+    QByteArray longRow = "q";
+    for (int i = 0; i < 34; ++i) // more than two blocks
+        longRow += ",\"" + field + '"';
+    QTest::newRow("a row over 16 MB")
+        << "a,b,c,d,e\r\n" + longRow + "\r\nq,a,b,c,d\r\n" << 0
+        << u"строка 2: строка таблицы длиннее 16 МБ"_s;
+    QTest::newRow("a field of 2 MB")
+        << "a,b,c,d,e\r\nq,\"" + field + field + "\",b,c,d\r\n" << 0
+        << u"строка 2: поле длиннее 1 МБ"_s;
 
     // No LF at all: the whole table is one piece.
     QByteArray crOnly;
@@ -305,6 +320,7 @@ void TestCsv::readLargeTable()
         QCOMPARE(sheet.rows[rows - 1][4], u"ё"_s);
     } else {
         QCOMPARE(sheet.rows[rows - 1], (QStringList{u"q"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+        QCOMPARE(sheet.rows[0].size(), 5);
     }
 }
 
@@ -403,14 +419,14 @@ void TestCsv::questionsStopReadingPastTheLimit()
     const QByteArray row = "q,a,b,c,d\n";
     for (int i = 0; i < 4 * MaxQuest; ++i)
         bytes += row;
-    bytes += QByteArray(32 << 20, 'x'); // 32 MB more of one endless field
+    bytes += QByteArray(64 << 20, 'x'); // 64 MB more of one endless field
     QBuffer input(&bytes);
     QVERIFY(input.open(QIODevice::ReadOnly));
     QString error;
     auto store = std::make_unique<QuestionStore>();
     QCOMPARE(readQuestions(input, ',', false, *store, error), SheetRead::Refused);
     QCOMPARE(error, u"строка 30001: вопросов больше 30000"_s);
-    QVERIFY2(input.pos() <= (MaxQuest + 1) * row.size() + (8 << 20),
+    QVERIFY2(input.pos() <= (MaxQuest + 1) * row.size() + (20 << 20),
              qPrintable(QString::number(input.pos())));
     QCOMPARE(store->count(), 0);
     QVERIFY(!store->isReady(1));
