@@ -26,7 +26,7 @@ constexpr qsizetype Probe = 64 * 1024;
 constexpr qsizetype Block = 16 << 20;
 // A piece worth a thread of its own.
 constexpr qsizetype PieceBytes = 256 * 1024;
-constexpr int MaxThreads = 4;
+constexpr int MaxThreads = 6;
 
 QString rowText(int row)
 {
