@@ -130,8 +130,7 @@ SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionS
     QuestionRows rows(store, header);
     Sheet format;
     // A header, the questions and the one too many.
-    const SheetRead result =
-        csv::readTable(input, preferred, rows, format, error, MaxQuest + 2);
+    const SheetRead result = csv::readTable(input, preferred, rows, format, error, MaxQuest + 2);
     if (result != SheetRead::Ok) {
         store.freeAll();
         return result;

@@ -333,9 +333,9 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
         }
         chunks.resize(cuts.size() - 1);
         runParallel(int(chunks.size()), [&](int i) {
-            chunks[size_t(i)].parse(QByteArrayView(data).sliced(cuts[size_t(i)],
-                                                                 cuts[size_t(i) + 1] - cuts[size_t(i)]),
-                                    format.delimiter, rowsWanted);
+            chunks[size_t(i)].parse(
+                QByteArrayView(data).sliced(cuts[size_t(i)], cuts[size_t(i) + 1] - cuts[size_t(i)]),
+                format.delimiter, rowsWanted);
         });
         for (RawChunk& chunk : chunks) {
             for (const RawRow& row : chunk.rows) {

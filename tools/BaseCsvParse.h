@@ -33,7 +33,7 @@ enum class RowKind : unsigned char
 
 struct RawRow
 {
-    int line = 0;   // its row number in its piece, from 1 (empty lines count)
+    int line = 0; // its row number in its piece, from 1 (empty lines count)
     int fields = 0;
     size_t first = 0; // its first field in the piece's texts
     RowKind kind = RowKind::Ascii;
@@ -82,8 +82,8 @@ public:
 // BOM or the first row beyond ASCII. Sets the delimiter and encoding of `format`.
 // A sink that stops by its `rowsWanted`-th row at the latest (-1: none) lets
 // each piece keep no more rows than that.
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format,
-                    QString& error, int rowsWanted = -1);
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
+                    int rowsWanted = -1);
 
 // Runs task(0) … task(count - 1) at once, the caller's thread taking task 0;
 // rethrows what a task threw.

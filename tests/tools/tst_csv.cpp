@@ -46,8 +46,7 @@ bool makeNonFile(const QString& path, const QString& kind)
         return ::mkfifo(name.constData(), 0600) == 0;
     if (kind == u"link to a fifo"_s) {
         const QString fifo = path + u".fifo"_s;
-        return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 &&
-               QFile::link(fifo, path);
+        return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, path);
     }
     if (kind == u"folder"_s)
         return QDir().mkdir(path);
@@ -214,8 +213,9 @@ void TestCsv::readErrors_data()
         << QByteArray("q,a\r\n") + utf8Row + cp1251Row + cp1251Row
         << u"строка 3: текст не в кодировке UTF-8"_s;
     QTest::newRow("Windows-1251 rows, then UTF-8 rows")
-        << cp1251Row + cp1251Row + utf8Row << u"строка 3: текст в кодировке UTF-8, а строка 1 — в "
-                                               u"Windows-1251"_s;
+        << cp1251Row + cp1251Row + utf8Row
+        << u"строка 3: текст в кодировке UTF-8, а строка 1 — в "
+           u"Windows-1251"_s;
     const QString utf16Text = u"Вопрос,а,б,в,г\r\n"_s;
     const QByteArray le(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
     QByteArray be = le;
@@ -272,8 +272,8 @@ void TestCsv::readLargeTable_data()
     QTest::newRow("Windows-1251 in row 55555")
         << foreign << 0 << u"строка 55555: текст не в кодировке UTF-8"_s;
     QTest::newRow("an unclosed quote in the last row")
-        << table + "\"open,a,b,c,d\r\n" << 0
-        << u"строка 60001: незакрытая или лишняя кавычка"_s;
+        << table + "\"open,a,b,c,d\r\n"
+        << 0 << u"строка 60001: незакрытая или лишняя кавычка"_s;
 
     // A row, and a field, longer than any base holds; line breaks in quotes.
     QByteArray field(1 << 20, 'x');
@@ -282,12 +282,10 @@ void TestCsv::readLargeTable_data()
     QByteArray longRow = "q";
     for (int i = 0; i < 34; ++i) // more than two blocks
         longRow += ",\"" + field + '"';
-    QTest::newRow("a row over 16 MB")
-        << "a,b,c,d,e\r\n" + longRow + "\r\nq,a,b,c,d\r\n" << 0
-        << u"строка 2: строка таблицы длиннее 16 МБ"_s;
-    QTest::newRow("a field of 2 MB")
-        << "a,b,c,d,e\r\nq,\"" + field + field + "\",b,c,d\r\n" << 0
-        << u"строка 2: поле длиннее 1 МБ"_s;
+    QTest::newRow("a row over 16 MB") << "a,b,c,d,e\r\n" + longRow + "\r\nq,a,b,c,d\r\n"
+                                      << 0 << u"строка 2: строка таблицы длиннее 16 МБ"_s;
+    QTest::newRow("a field of 2 MB") << "a,b,c,d,e\r\nq,\"" + field + field + "\",b,c,d\r\n"
+                                     << 0 << u"строка 2: поле длиннее 1 МБ"_s;
 
     // No LF at all: the whole table is one piece.
     QByteArray crOnly;
@@ -314,8 +312,8 @@ void TestCsv::readLargeTable()
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         // The writer's own table reads back as it was written.
         QCOMPARE(sheet.rows[6][1], u"две\r\nстроки \"в кавычках\""_s);
-        QCOMPARE(sheet.rows[rows - 1][0],
-                 u"Вопрос "_s + QString::number(rows) + u", с запятой? Какой город стоит на Неве?"_s);
+        QCOMPARE(sheet.rows[rows - 1][0], u"Вопрос "_s + QString::number(rows) +
+                                              u", с запятой? Какой город стоит на Неве?"_s);
         QCOMPARE(sheet.rows[2][2], u"\"\""_s);
         QCOMPARE(sheet.rows[rows - 1][4], u"ё"_s);
     } else {
@@ -389,8 +387,8 @@ void TestCsv::questionRowErrors_data()
                                 << u"строка 30001: вопросов больше 30000"_s << 0;
     // Nothing past the row that is too many is read: a fault further on goes unseen.
     QTest::newRow("30001 rows, a broken quote later")
-        << full + "q,a,b,c,d\nq,a,b,c,d\n\"open,a,b,c,d\n" << u"строка 30001: вопросов больше 30000"_s
-        << 0;
+        << full + "q,a,b,c,d\nq,a,b,c,d\n\"open,a,b,c,d\n"
+        << u"строка 30001: вопросов больше 30000"_s << 0;
     QTest::newRow("our header, then 30000 rows")
         << utf8(u"Вопрос,Верный ответ,Ответ 2,Ответ 3,Ответ 4\n"_s) + full << QString() << MaxQuest;
 }
@@ -445,10 +443,10 @@ void TestCsv::delimiterTie_data()
     const QByteArray commaOrSemicolon = "a,b;c\r\n";
     QTest::newRow("comma or semicolon, comma preferred") << commaOrSemicolon << u","_s << u","_s;
     QTest::newRow("comma or semicolon, tab preferred") << commaOrSemicolon << u"\t"_s << u","_s;
-    QTest::newRow("tab or semicolon, tab preferred") << QByteArray("a\tb;c\r\n") << u"\t"_s
-                                                     << u"\t"_s;
-    QTest::newRow("no delimiter at all, tab preferred") << QByteArray("abc\r\n") << u"\t"_s
-                                                        << u"\t"_s;
+    QTest::newRow("tab or semicolon, tab preferred")
+        << QByteArray("a\tb;c\r\n") << u"\t"_s << u"\t"_s;
+    QTest::newRow("no delimiter at all, tab preferred")
+        << QByteArray("abc\r\n") << u"\t"_s << u"\t"_s;
 }
 
 void TestCsv::delimiterTie()
@@ -549,9 +547,8 @@ void TestCsv::importBadInputWritesNothing_data()
         << utf8(u"Вопрос?,Да,Нет,Может,Никогда\r\n"_s) +
                TextCodec::toCp1251(u"Самая длинная река Европы?,Волга,Дон,Днепр,Урал\r\n"_s)
         << QString() << u"строка 2: текст не в кодировке UTF-8"_s;
-    QTest::newRow("UTF-16")
-        << QByteArray("\xFF\xFEq\0,\0a\0,\0b\0,\0c\0,\0d\0", 20) << QString()
-        << u"таблица в кодировке UTF-16"_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEq\0,\0a\0,\0b\0,\0c\0,\0d\0", 20) << QString()
+                            << u"таблица в кодировке UTF-16"_s;
     QTest::newRow("side JSON not an object")
         << QByteArray("q,a,b,c,d\r\n") << u"[1]"_s << u"нужен объект JSON"_s;
     QTest::newRow("side JSON with a number out of range")
@@ -562,7 +559,10 @@ void TestCsv::importBadInputWritesNothing_data()
         << u"bad.json: ошибка JSON в строке 2, столбце 1: ключ \"Author\" повторяется"_s;
     QTest::newRow("side JSON field not a string")
         << QByteArray("q,a,b,c,d\r\n") << u"{\"info\": {\"Year\": 1999}}"_s
-        << u"bad.json: поле «Year» должно быть строкой"_s;
+        << u"bad.json: в строке 1, столбце 19: поле «Year» должно быть строкой"_s;
+    QTest::newRow("side JSON field at the top not a string")
+        << QByteArray("q,a,b,c,d\r\n") << u"{\n  \"Author\": [\"Я\"]}"_s
+        << u"bad.json: в строке 2, столбце 13: поле «Author» должно быть строкой"_s;
 }
 
 void TestCsv::importBadInputWritesNothing()
