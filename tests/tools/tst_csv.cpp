@@ -120,6 +120,8 @@ private slots:
     void exportRefusesNonFiles();
     void exportFailureKeepsOldFile_data();
     void exportFailureKeepsOldFile();
+    void baseTargets_data();
+    void baseTargets();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -711,6 +713,53 @@ void TestCsv::exportFailureKeepsOldFile()
     left.removeAll(u"b.qb0"_s);
     left.removeAll(u"table.csv"_s);
     QCOMPARE(left, QStringList{target}); // no temporary file stays behind
+}
+
+// The bases qbtool writes take the same guarded way as its tables: a target
+// that is no regular file is left as it is, a full disk leaves the old base.
+void TestCsv::baseTargets_data()
+{
+    QTest::addColumn<QString>("command"); // "import csv", "import json" or "sample"
+    QTest::addColumn<QString>("kind");    // a non-file kind, or "full disk"
+    for (const QString& command : {u"import csv"_s, u"import json"_s, u"sample"_s}) {
+        for (const QString& kind : NonFileKinds + QStringList{u"full disk"_s})
+            QTest::addRow("%s to a %s", qPrintable(command), qPrintable(kind)) << command << kind;
+    }
+}
+
+void TestCsv::baseTargets()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString base = dir.filePath(u"out.qb0"_s);
+    const QByteArray oldBase = "old base\r\n";
+    if (kind == u"full disk"_s)
+        QVERIFY(putFileBytes(base, oldBase));
+    else if (!makeNonFile(base, kind))
+        QSKIP("this system cannot make that kind of file here");
+    QByteArray table;
+    for (int i = 0; i < 100; ++i)
+        table += "Вопрос,Ответ,Два,Три,Четыре\r\n";
+    const QString csv = dir.filePath(u"in.csv"_s);
+    QVERIFY(putFileBytes(csv, table));
+    const QString json = dir.filePath(u"in.json"_s);
+    QVERIFY(putFileBytes(json, "{\"questions\": [" +
+                                   QByteArray(R"(["q","a","b","c","d"],)").repeated(99) +
+                                   R"(["q","a","b","c","d"]]})"));
+    const QStringList args = command == u"sample"_s       ? QStringList{u"sample"_s, base}
+                             : command == u"import csv"_s ? QStringList{u"import"_s, csv, base}
+                                                          : QStringList{u"import"_s, json, base};
+    const ToolRun r = runQbtool(
+        args, kind == u"full disk"_s ? fileSizeLimit(1024) : std::function<void()>(), 20000);
+    QCOMPARE(r.exitCode, 1);
+    if (kind == u"full disk"_s) {
+        QVERIFY2(r.err.contains(u"Диск заполнен (№61)."_s), qPrintable(r.err));
+        QCOMPARE(fileBytes(base), oldBase);
+    } else {
+        QVERIFY2(r.err.contains(u"(№75)."_s), qPrintable(r.err));
+        QCOMPARE(kindOf(base), kind == u"link to a fifo"_s ? u"fifo"_s : kind);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
