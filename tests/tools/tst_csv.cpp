@@ -116,6 +116,8 @@ private slots:
 
     void importRefusesNonFiles_data();
     void importRefusesNonFiles();
+    void importRefusesHugeFiles_data();
+    void importRefusesHugeFiles();
     void exportRefusesNonFiles_data();
     void exportRefusesNonFiles();
     void exportFailureKeepsOldFile_data();
@@ -629,6 +631,37 @@ void TestCsv::importRefusesNonFiles()
     QVERIFY2(r.err.contains(u"(№75)."_s), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(base));
     QCOMPARE(kindOf(hostile), kind == u"link to a fifo"_s ? u"fifo"_s : kind);
+}
+
+// A table or information file far larger than any base's is refused before a
+// byte is read; it is sparse, so no disk is used.
+void TestCsv::importRefusesHugeFiles_data()
+{
+    QTest::addColumn<bool>("asInfo");
+    QTest::newRow("table") << false;
+    QTest::newRow("--info") << true;
+}
+
+void TestCsv::importRefusesHugeFiles()
+{
+    QFETCH(bool, asInfo);
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(asInfo ? u"huge.json"_s : u"huge.csv"_s);
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(40) << 30));
+    }
+    const QString table = dir.filePath(u"good.csv"_s);
+    QVERIFY(putFileBytes(table, "q,a,b,c,d\r\n"));
+    const QString base = dir.filePath(u"out.qb0"_s);
+    QStringList args{u"import"_s, asInfo ? table : huge, base};
+    if (asInfo)
+        args << u"--info"_s << huge;
+    const ToolRun r = runQbtool(args, {}, 20000);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(u"файл слишком большой (больше 1024 МБ)"_s), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(base));
 }
 
 // A target that is no regular file is refused, not replaced by one; with a
