@@ -12,26 +12,13 @@ base="$dir/full.qb0"
 "$qbtool" sample "$base" 30000 >/dev/null
 five=("$base" "$base" "$base" "$base" "$base")
 
-# Median wall time of a command in microseconds, after one warm-up run.
-median_us() {
-    "$@" >/dev/null
-    local times=()
-    for ((i = 0; i < runs; i++)); do
-        local start end
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$((runs / 2 + 1))p"
-}
+. "$(dirname "$0")/timing.sh"
 
 cat1=$(median_us cat "$base")
 cat5=$(median_us cat "${five[@]}")
 info1=$(median_us "$qbtool" info "$base")
 info5=$(median_us "$qbtool" info "${five[@]}")
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "base: $(stat -c %s "$base") bytes; medians of $runs runs (microseconds)"
 echo "cat 1: $cat1   cat 5: $cat5   qbtool info 1: $info1   qbtool info 5: $info5"
 echo "fresh qbtool info / cat:            $(ratio "$info1" "$cat1")×  (target ≤ 8×, stretch 5×)"

@@ -333,6 +333,24 @@ void runShards(int count, bool parallel, const std::function<void(int)>& job)
 
 } // namespace
 
+std::vector<Finding> charsetFindings(const QuestionStore& store)
+{
+    std::vector<Finding> found;
+    const auto check = [&found](const QString& text, const Place& place, const QString& where) {
+        const FieldScan scan(text);
+        if (scan.altered > 0)
+            found.push_back({Finding::Charset, place, charsetMessage(where, scan), {}});
+    };
+    for (const InfoName& info : InfoNames)
+        check(store.BaseInformation[info.field], {0, 0},
+              u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»');
+    for (int n = 1; n <= MaxQuest; ++n) {
+        for (int f = 0; f < 5 && store.isReady(n); ++f)
+            check(fieldText(store, n, f), {0, n}, fieldName(f));
+    }
+    return found;
+}
+
 BaseResult BaseChecker::examine(const QuestionStore& store)
 {
     BaseResult result;

@@ -47,6 +47,10 @@ void foldInto(QString& out, const QString& text);
 // The same after what `out` holds.
 void foldAppend(QString& out, const QString& text);
 
+// The character-set findings of `store` alone (texts a save turns partly into
+// "?" or spaces), for an import that warns of nothing else.
+std::vector<Finding> charsetFindings(const QuestionStore& store);
+
 // What one base holds of findings and repeat keys, before it is numbered among
 // the others. Made by BaseChecker::examine, on any thread.
 struct BaseResult

@@ -7,6 +7,7 @@
 namespace qb::tool {
 using check::BaseChecker;
 using check::BaseResult;
+using check::charsetFindings;
 using check::Finding;
 using check::foldText;
 using check::kindName;

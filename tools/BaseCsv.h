@@ -3,6 +3,7 @@
 #include "base/mdlData.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,12 +19,31 @@ struct Sheet
     QString encoding; // "UTF-8" or "windows-1251"
 };
 
-// Reads CSV or TSV bytes: UTF-8 with or without a BOM or Windows-1251 (told
-// apart by the bytes), the delimiter found among ",", ";" and tab (`preferred`
-// wins a tie), quoted fields with delimiters, quotes and line breaks. Empty
-// lines hold no row. Returns false with a message naming the row on malformed
-// input.
+// Reads CSV or TSV bytes: the delimiter found among ",", ";" and tab
+// (`preferred` wins a tie), quoted fields with delimiters, quotes and line
+// breaks. Empty lines hold no row. UTF-8 (with or without a BOM) or
+// Windows-1251, told apart by the bytes: the BOM or the first row that is not
+// plain ASCII decides, and a later row in the other encoding is refused rather
+// than read as mojibake (a row that is no UTF-8 in a UTF-8 table may as well
+// be damaged). A UTF-16 table is refused by name. Returns false with a message
+// naming the row on malformed input.
 bool readSheet(const QByteArray& bytes, char preferred, Sheet& sheet, QString& error);
+
+enum class SheetRead
+{
+    Ok,
+    Refused,   // malformed or not a table of questions: `error` says why
+    ReadFailed // the device failed; its error says why
+};
+
+// Fills an emptied store with the questions of a table read from `input` as
+// readSheet reads it, numbered from 1, each field decoded straight into its
+// place. The first row is skipped when `header` is true or when it is the
+// header this program writes. Every row must have five fields; reading stops
+// at the first row past MaxQuest questions, so memory stays bound by the
+// questions kept, whatever the size of the input.
+SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionStore& store,
+                        QString& error);
 
 // UTF-8 with a BOM, CR LF line ends, a field quoted when it needs it.
 QByteArray writeSheet(const QList<QStringList>& rows, char delimiter);
@@ -34,10 +54,5 @@ QStringList sheetHeader();
 // One row per held question in number order: question, correct answer, the
 // three others; after the header when `header` is true.
 QList<QStringList> questionRows(const QuestionStore& store, bool header);
-
-// Fills an emptied store with the questions of the rows, numbered from 1. The
-// first row is skipped when `header` is true or when it is the header this
-// program writes. Every row must have five fields; at most MaxQuest questions.
-bool questionsFromRows(const Sheet& sheet, bool header, QuestionStore& store, QString& error);
 
 } // namespace qb::tool

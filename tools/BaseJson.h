@@ -19,6 +19,11 @@ QByteArray baseToJson(const QuestionStore& store);
 // leaves the store empty.
 bool baseFromJson(const QByteArray& json, QuestionStore& store, QString& error);
 
+// The information fields of an --info file: {"Author": ...}, or a dump whose
+// "info" is taken. Fields given must be strings; "Version" and other keys are
+// passed over. Strict JSON as above; false with a message in `error`.
+bool informationFromJson(const QByteArray& json, QuestionStore& store, QString& error);
+
 // The information keys in their usual order, with their store positions.
 struct InfoKey
 {

@@ -24,10 +24,6 @@ namespace qb::tool {
 
 namespace {
 
-constexpr int ExitClean = 0;
-constexpr int ExitFound = 1;
-constexpr int ExitUnreadable = 2;
-
 QString placeText(const QStringList& files, const Place& p)
 {
     return files[p.file] + u':' + QString::number(p.number);
@@ -184,8 +180,8 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
         writeOut(out + u'\n');
     }
     if (unreadable > 0)
-        return ExitUnreadable;
-    return findings.empty() ? ExitClean : ExitFound;
+        return ExitRefused;
+    return findings.empty() ? ExitOk : ExitFailed;
 }
 
 } // namespace qb::tool

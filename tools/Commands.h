@@ -5,6 +5,14 @@
 
 namespace qb::tool {
 
+// qbtool's exit statuses, the same three for every command and the help text.
+enum ExitStatus : int
+{
+    ExitOk = 0,
+    ExitFailed = 1,  // a file could not be read or written; check: there are findings
+    ExitRefused = 2, // a wrong call, or JSON, CSV or TSV refused; check: a file is unreadable
+};
+
 // Options of the check, export and CSV import commands, added to qbtool's parser.
 void addSheetAndCheckOptions(QCommandLineParser& parser);
 

@@ -3,18 +3,20 @@
 
 #include "BaseCheck.h"
 #include "BaseCsv.h"
+#include "BaseCsvParse.h"
 #include "BaseIo.h"
 #include "BaseJson.h"
 #include "Commands.h"
 #include "Console.h"
 
+#include "base/SafeFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +24,6 @@ namespace qb::tool {
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitBadInput = 2;
 // Far above a table of 30000 full questions; keeps memory bounded.
 constexpr qint64 MaxSheetBytes = qint64(1) << 30;
 
@@ -41,67 +40,56 @@ char delimiterFor(const QString& path)
 
 bool saveBytes(const QString& path, const QByteArray& bytes, const QString& command)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    writeErr(u"qbtool "_s + command + u": "_s + Failure::fromFile(file, path, true).text() + u'\n');
-    return false;
-}
-
-bool readInput(const QString& path, QByteArray& out, const QString& command)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
-        writeErr(u"qbtool "_s + command + u": "_s + Failure::fromFile(file, path, false).text() +
-                 u'\n');
-        return false;
-    }
-    if (file.size() > MaxSheetBytes) {
-        writeErr(u"qbtool "_s + command + u": "_s + path + u": файл слишком большой\n"_s);
-        return false;
-    }
-    out = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        writeErr(u"qbtool "_s + command + u": "_s + Failure::fromFile(file, path, false).text() +
-                 u'\n');
+    if (const auto failure = saveFileGuarded(path, bytes)) {
+        writeErr(u"qbtool "_s + command + u": "_s + path + u": "_s + failure->text() + u'\n');
         return false;
     }
     return true;
 }
 
-// The record from --info FILE.json ({"Author": ...}, or a dump with "info"),
-// then the single options over it. False with a message on bad JSON.
-bool readInformation(const QCommandLineParser& parser, QuestionStore& store, QString& error)
+// Opens an input of at most `maxSize` bytes; a refusal goes to stderr and
+// gives the exit status.
+std::optional<int> openInput(QFile& file, const QString& path, qint64 maxSize)
+{
+    const auto failure = openRegularFile(file, path, maxSize);
+    if (!failure)
+        return std::nullopt;
+    if (failure->number == FailNo::Overflow) {
+        writeErr(u"qbtool import: "_s + path + u": файл слишком большой (больше "_s +
+                 QString::number(maxSize >> 20) + u" МБ)\n"_s);
+        return ExitRefused;
+    }
+    writeErr(u"qbtool import: "_s + path + u": "_s + failure->text() + u'\n');
+    return ExitFailed;
+}
+
+// All of an input of at most `maxSize` bytes.
+std::optional<int> readInput(const QString& path, qint64 maxSize, QByteArray& bytes)
+{
+    QFile file;
+    if (const auto refused = openInput(file, path, maxSize))
+        return refused;
+    bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError)
+        return std::nullopt;
+    writeErr(u"qbtool import: "_s + path + u": "_s + Failure::fromFile(file, path, false).text() +
+             u'\n');
+    return ExitFailed;
+}
+
+// The record from --info FILE.json, then the single options over it. Returns
+// the exit status of a refusal, after its message.
+std::optional<int> readInformation(const QCommandLineParser& parser, QuestionStore& store)
 {
     if (parser.isSet(u"info"_s)) {
         const QString path = parser.value(u"info"_s);
         QByteArray bytes;
-        if (!readInput(path, bytes, u"import"_s)) {
-            error = path + u": не читается"_s;
-            return false;
-        }
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-        if (!doc.isObject()) {
-            error = path + u": нужен объект JSON со сведениями о базе"_s +
-                    (parseError.error != QJsonParseError::NoError
-                         ? u" ("_s + parseError.errorString() + u')'
-                         : QString());
-            return false;
-        }
-        QJsonObject info = doc.object();
-        if (info.value(u"info"_s).isObject())
-            info = info.value(u"info"_s).toObject();
-        for (const InfoKey& k : infoKeys) {
-            const QJsonValue v = info.value(QLatin1StringView(k.key));
-            if (k.field == Version || v.isUndefined())
-                continue;
-            if (!v.isString()) {
-                error =
-                    path + u": поле «"_s + QLatin1StringView(k.key) + u"» должно быть строкой"_s;
-                return false;
-            }
-            store.BaseInformation[k.field] = v.toString();
+        if (const auto refused = readInput(path, MaxSheetBytes, bytes))
+            return refused;
+        QString error;
+        if (!informationFromJson(bytes, store, error)) {
+            writeErr(u"qbtool import: "_s + path + u": "_s + error + u'\n');
+            return ExitRefused;
         }
     }
     for (int i = 0; i < InfoOptionCount; ++i) {
@@ -109,7 +97,7 @@ bool readInformation(const QCommandLineParser& parser, QuestionStore& store, QSt
         if (parser.isSet(name))
             store.BaseInformation[infoKeys[i].field] = parser.value(name);
     }
-    return true;
+    return std::nullopt;
 }
 
 QByteArray informationJson(const QuestionStore& store)
@@ -132,13 +120,22 @@ int runExport(const QString& base, const QString& sheet, const QCommandLineParse
 {
     if (!isSheetPath(sheet)) {
         writeErr(u"qbtool export: "_s + sheet + u": нужен файл .csv или .tsv\n"_s);
-        return ExitBadInput;
+        return ExitRefused;
     }
     auto disk = std::make_unique<BaseOnDisk>();
     if (disk->load(base) != Loaded::Whole) {
         for (const Failure& failure : disk->failures())
             writeErr(base + u": "_s + failure.text() + u'\n');
         return ExitFailed;
+    }
+    // Both targets are judged before either is written: a FIFO as --info must not
+    // cost the table it would have come with.
+    for (const QString& target : {sheet, parser.value(u"info"_s)}) {
+        if (!target.isEmpty() && !isRegularOrAbsent(target)) {
+            writeErr(u"qbtool export: "_s + target + u": "_s +
+                     Failure::fromNumber(FailNo::PathFileAccess).text() + u'\n');
+            return ExitFailed;
+        }
     }
     const QuestionStore& store = disk->store();
     if (!saveBytes(sheet,
@@ -153,33 +150,42 @@ int runExport(const QString& base, const QString& sheet, const QCommandLineParse
 
 int runSheetImport(const QString& sheetPath, const QString& base, const QCommandLineParser& parser)
 {
-    QByteArray bytes;
-    if (!readInput(sheetPath, bytes, u"import"_s))
-        return ExitFailed;
-    Sheet sheet;
-    QString error;
-    auto disk = std::make_unique<BaseOnDisk>();
+    QFile file;
+    if (const auto refused = openInput(file, sheetPath, MaxSheetBytes))
+        return *refused;
+    auto disk = std::make_unique<BaseOnDisk>(processStore());
     QuestionStore& store = disk->store();
-    if (!readSheet(bytes, delimiterFor(sheetPath), sheet, error) ||
-        !questionsFromRows(sheet, parser.isSet(u"header"_s), store, error)) {
+    QString error;
+    switch (readQuestions(file, delimiterFor(sheetPath), parser.isSet(u"header"_s), store, error)) {
+    case SheetRead::Ok:
+        break;
+    case SheetRead::Refused:
         writeErr(u"qbtool import: "_s + sheetPath + u": "_s + error + u'\n');
-        return ExitBadInput;
+        return ExitRefused;
+    case SheetRead::ReadFailed:
+        writeErr(u"qbtool import: "_s + sheetPath + u": "_s +
+                 Failure::fromFile(file, sheetPath, false).text() + u'\n');
+        return ExitFailed;
     }
     store.clearInformation();
-    if (!readInformation(parser, store, error)) {
-        writeErr(u"qbtool import: "_s + error + u'\n');
-        return ExitBadInput;
-    }
+    if (const auto refused = readInformation(parser, store))
+        return *refused;
 
-    // Say what the file will not keep rather than change it silently.
-    BaseChecker checker;
-    checker.check(store);
-    for (const Finding& f : checker.finish()) {
-        if (f.kind == Finding::Charset)
-            writeErr(u"qbtool import: предупреждение: "_s + base + u':' +
-                     QString::number(f.place.number) + u": "_s + f.message + u'\n');
-    }
-    if (const auto failure = disk->write(base)) {
+    // Say what the file will not keep rather than change it silently. The check
+    // runs beside the write, which of the store changes only the Version field,
+    // one the check does not read.
+    std::vector<Finding> lost;
+    std::optional<Failure> failure;
+    csv::runParallel(2, [&](int task) {
+        if (task == 0)
+            failure = disk->write(base);
+        else
+            lost = charsetFindings(store);
+    });
+    for (const Finding& f : lost)
+        writeErr(u"qbtool import: предупреждение: "_s + base + u':' +
+                 QString::number(f.place.number) + u": "_s + f.message + u'\n');
+    if (failure) {
         writeErr(u"qbtool import: "_s + base + u": "_s + failure->text() + u'\n');
         return ExitFailed;
     }

@@ -9,6 +9,7 @@
 
 #include "base/BaseFile.h"
 #include "base/FileName.h"
+#include "base/SafeFile.h"
 #include "base/SizeText.h"
 #include "base/Translation.h"
 
@@ -17,15 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::tool;
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
 
 // Far above the JSON of any real base; keeps an endless device or pipe from
 // filling the memory.
@@ -86,10 +86,22 @@ public:
     int usage(const QString& message)
     {
         writeErr(u"qbtool: "_s + message + u"\n\n"_s + m_parser.helpText());
-        return ExitUsage;
+        return ExitRefused;
     }
 
-    int run(QStringList args)
+    int run(const QStringList& args)
+    {
+        // What a command holds is bounded, but the memory may still run out.
+        try {
+            return dispatch(args);
+        } catch (const std::bad_alloc&) {
+            writeErr(Failure::outOfMemory().text() + u'\n');
+            return ExitFailed;
+        }
+    }
+
+private:
+    int dispatch(QStringList args)
     {
         if (args.isEmpty())
             return usage(u"не указана команда"_s);
@@ -115,7 +127,6 @@ public:
         return usage(u"неизвестная команда «"_s + command + u'»');
     }
 
-private:
     int dump(const QString& path)
     {
         BaseOnDisk base(processStore());
@@ -131,20 +142,30 @@ private:
     int import(const QString& in, const QString& out)
     {
         BaseOnDisk base(processStore());
-        const bool fromStdin = in == u"-"_s;
-        QFile file(fromStdin ? QString() : in);
-        const bool opened =
-            fromStdin ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-        if (!opened) {
-            writeErr(Failure::fromFile(file, in, false).text() + u'\n');
+        QFile file;
+        // Only "-" is read as a stream; a named FIFO or device is refused at once.
+        std::optional<Failure> failure;
+        if (in == u"-"_s) {
+            if (!file.open(stdin, QIODevice::ReadOnly))
+                failure = Failure::fromFile(file, in, false);
+        } else {
+            failure = openRegularFile(file, in, MaxJsonBytes);
+        }
+        const auto tooBig = [&] {
+            writeErr(u"qbtool import: "_s + in + u": файл JSON слишком большой (больше "_s +
+                     QString::number(MaxJsonBytes >> 20) + u" МБ)\n"_s);
+            return ExitRefused;
+        };
+        if (failure && failure->number == FailNo::Overflow)
+            return tooBig();
+        if (failure) {
+            writeErr(failure->text() + u'\n');
             return ExitFailed;
         }
         QByteArray json;
         switch (readJson(file, json)) {
         case ReadResult::TooBig:
-            writeErr(u"qbtool import: "_s + in + u": файл JSON слишком большой (больше "_s +
-                     QString::number(MaxJsonBytes >> 20) + u" МБ)\n"_s);
-            return ExitUsage;
+            return tooBig();
         case ReadResult::Failed:
             writeErr(Failure::fromFile(file, in, false).text() + u'\n');
             return ExitFailed;
@@ -154,7 +175,7 @@ private:
         QString error;
         if (!baseFromJson(json, base.store(), error)) {
             writeErr(u"qbtool import: "_s + in + u": "_s + error + u'\n');
-            return ExitUsage;
+            return ExitRefused;
         }
         warnAboutReplacedCharacters(base.store());
         return writeBase(base, out) ? ExitOk : ExitFailed;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qb::test {
 
 struct ToolRun
@@ -18,12 +20,17 @@ struct ToolRun
     QString err;
 };
 
-inline ToolRun runQbtool(const QStringList& args)
+// `inChild` runs in the child before qbtool starts (limits, signals); a run
+// longer than `timeoutMs` is killed and counts as not ended normally.
+inline ToolRun runQbtool(const QStringList& args, const std::function<void()>& inChild = {},
+                         int timeoutMs = 120000)
 {
     QProcess p;
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.start(QStringLiteral(QBTOOL_PATH), args);
     ToolRun r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit)
         return r;
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -6,6 +6,7 @@
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -39,12 +41,17 @@ private slots:
     void read();
     void readErrors_data();
     void readErrors();
+    void readLargeTable_data();
+    void readLargeTable();
     void writeQuotesWhatNeedsIt_data();
     void writeQuotesWhatNeedsIt();
     void writeThenRead_data();
     void writeThenRead();
     void questionRowErrors_data();
     void questionRowErrors();
+    void questionsStopReadingPastTheLimit();
+    void delimiterTie_data();
+    void delimiterTie();
 
     void roundTrip_data();
     void roundTrip();
@@ -101,6 +108,10 @@ void TestCsv::read_data()
         << TextCodec::toCp1251(u"Столица России?;Москва;Рим;Париж;Берлин\r\n"_s)
         << Rows{{u"Столица России?"_s, u"Москва"_s, u"Рим"_s, u"Париж"_s, u"Берлин"_s}}
         << QList<int>{1} << u";"_s << u"windows-1251"_s;
+    QTest::newRow("ASCII rows, then Windows-1251")
+        << QByteArray("q;a\r\n") + TextCodec::toCp1251(u"Ёж;ёлка\r\n"_s)
+        << Rows{{u"q"_s, u"a"_s}, {u"Ёж"_s, u"ёлка"_s}} << QList<int>{1, 2} << u";"_s
+        << u"windows-1251"_s;
 }
 
 void TestCsv::read()
@@ -133,6 +144,27 @@ void TestCsv::readErrors_data()
     QTest::newRow("mostly UTF-8, one broken sequence")
         << utf8(u"Вопрос,Ответ\r\nещё,один\r\n"_s) + QByteArray("\xD0\x41,b\r\n")
         << u"строка 3: текст не в кодировке UTF-8"_s;
+    // More Windows-1251 letters than UTF-8 ones: no count of the bytes of the
+    // whole file may decide for every row.
+    const QByteArray utf8Row = utf8(u"Столица?,Москва\r\n"_s);
+    const QByteArray cp1251Row = TextCodec::toCp1251(u"Самая длинная река Европы?,Волга\r\n"_s);
+    QTest::newRow("UTF-8 rows, then Windows-1251 rows")
+        << QByteArray("q,a\r\n") + utf8Row + cp1251Row + cp1251Row
+        << u"строка 3: текст не в кодировке UTF-8"_s;
+    QTest::newRow("Windows-1251 rows, then UTF-8 rows")
+        << cp1251Row + cp1251Row + utf8Row
+        << u"строка 3: текст в кодировке UTF-8, а строка 1 — в "
+           u"Windows-1251"_s;
+    const QString utf16Text = u"Вопрос,а,б,в,г\r\n"_s;
+    const QByteArray le(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    QByteArray be = le;
+    for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+        std::swap(be[i], be[i + 1]);
+    const QString utf16 = u"таблица в кодировке UTF-16; сохраните её в UTF-8 или Windows-1251"_s;
+    QTest::newRow("UTF-16 with a BOM") << QByteArray("\xFF\xFE") + le << utf16;
+    QTest::newRow("UTF-16 big-endian with a BOM") << QByteArray("\xFE\xFF") + be << utf16;
+    QTest::newRow("UTF-16 without a BOM")
+        << QByteArray("q\0,\0a\0,\0b\0,\0c\0,\0d\0\r\0\n\0", 22) << utf16;
 }
 
 void TestCsv::readErrors()
@@ -143,6 +175,90 @@ void TestCsv::readErrors()
     QString message;
     QVERIFY(!readSheet(bytes, ',', sheet, message));
     QCOMPARE(message, error);
+}
+
+// Tables of several megabytes are read in blocks and pieces at once: rows,
+// their numbers and the row a fault is named by are as in a small table,
+// wherever the rows fall.
+void TestCsv::readLargeTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("error"); // empty: read
+    Rows rows;
+    constexpr int Count = 60000;
+    const QString longAnswer(120, u'ж');
+    for (int i = 1; i <= Count; ++i) {
+        const QString n = QString::number(i);
+        rows.append({u"Вопрос "_s + n + u", с запятой? Какой город стоит на Неве?"_s,
+                     i % 7 == 0 ? u"две\r\nстроки \"в кавычках\""_s : u"ответ"_s,
+                     i % 3 == 0 ? u"\"\""_s : n, longAnswer, u"ё"_s});
+    }
+    const QByteArray table = writeSheet(rows, ',');
+    QVERIFY(table.size() > (18 << 20)); // more than one block
+    QTest::newRow("60000 rows, quoted line breaks and quotes") << table << Count << QString();
+
+    // Each fault in a row far into the table, in a later block.
+    const QByteArray rowEnd = "\r\n";
+    const qsizetype at = table.indexOf(utf8(u"\"Вопрос 55555,"_s));
+    QVERIFY(at > (17 << 20));
+    QByteArray quote = table;
+    quote.insert(at, "x"); // x"Вопрос…": a quote inside an unquoted field
+    QTest::newRow("a stray quote in row 55555")
+        << quote << 0 << u"строка 55555: незакрытая или лишняя кавычка"_s;
+    QByteArray foreign = table;
+    foreign.insert(at + 1, TextCodec::toCp1251(u"Ещё "_s));
+    QTest::newRow("Windows-1251 in row 55555")
+        << foreign << 0 << u"строка 55555: текст не в кодировке UTF-8"_s;
+    QTest::newRow("an unclosed quote in the last row")
+        << table + "\"open,a,b,c,d\r\n"
+        << 0 << u"строка 60001: незакрытая или лишняя кавычка"_s;
+
+    // A row, and a field, longer than any base holds; line breaks in quotes.
+    QByteArray field(1 << 20, 'x');
+    for (qsizetype i = 100; i < field.size(); i += 1000)
+        field[i] = '\n';
+    QByteArray longRow = "q";
+    for (int i = 0; i < 34; ++i) // more than two blocks
+        longRow += ",\"" + field + '"';
+    QTest::newRow("a row over 16 MB") << "a,b,c,d,e\r\n" + longRow + "\r\nq,a,b,c,d\r\n"
+                                      << 0 << u"строка 2: строка таблицы длиннее 16 МБ"_s;
+    QTest::newRow("a field of 2 MB") << "a,b,c,d,e\r\nq,\"" + field + field + "\",b,c,d\r\n"
+                                     << 0 << u"строка 2: поле длиннее 1 МБ"_s;
+
+    // No LF at all: the whole table is one piece.
+    QByteArray crOnly;
+    for (int i = 0; i < 500000; ++i)
+        crOnly += "q,a,b,c,d\r";
+    QTest::newRow("500000 rows ended by CR alone") << crOnly << 500000 << QString();
+}
+
+void TestCsv::readLargeTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, error);
+    Sheet sheet;
+    QString message;
+    QCOMPARE(readSheet(bytes, ',', sheet, message), error.isEmpty());
+    QCOMPARE(message, error);
+    QCOMPARE(sheet.rows.size(), rows);
+    if (rows == 0)
+        return;
+    QList<int> numbers(rows);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    QCOMPARE(sheet.rowNumbers, numbers);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // The writer's own table reads back as it was written.
+        QCOMPARE(sheet.rows[6][1], u"две\r\nстроки \"в кавычках\""_s);
+        QCOMPARE(sheet.rows[rows - 1][0], u"Вопрос "_s + QString::number(rows) +
+                                              u", с запятой? Какой город стоит на Неве?"_s);
+        QCOMPARE(sheet.rows[2][2], u"\"\""_s);
+        QCOMPARE(sheet.rows[rows - 1][4], u"ё"_s);
+    } else {
+        QCOMPARE(sheet.rows[rows - 1], (QStringList{u"q"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+        QCOMPARE(sheet.rows[0].size(), 5);
+    }
 }
 
 void TestCsv::writeQuotesWhatNeedsIt_data()
@@ -208,6 +324,12 @@ void TestCsv::questionRowErrors_data()
     QTest::newRow("30000 rows") << full << QString() << MaxQuest;
     QTest::newRow("30001 rows") << full + "q,a,b,c,d\n"
                                 << u"строка 30001: вопросов больше 30000"_s << 0;
+    // Nothing past the row that is too many is read: a fault further on goes unseen.
+    QTest::newRow("30001 rows, a broken quote later")
+        << full + "q,a,b,c,d\nq,a,b,c,d\n\"open,a,b,c,d\n"
+        << u"строка 30001: вопросов больше 30000"_s << 0;
+    QTest::newRow("our header, then 30000 rows")
+        << utf8(u"Вопрос,Верный ответ,Ответ 2,Ответ 3,Ответ 4\n"_s) + full << QString() << MaxQuest;
 }
 
 void TestCsv::questionRowErrors()
@@ -215,14 +337,66 @@ void TestCsv::questionRowErrors()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     QFETCH(int, questions);
-    Sheet sheet;
+    QBuffer input(&bytes);
+    QVERIFY(input.open(QIODevice::ReadOnly));
     QString message;
-    QVERIFY(readSheet(bytes, ',', sheet, message));
     auto store = std::make_unique<QuestionStore>();
-    QCOMPARE(questionsFromRows(sheet, false, *store, message), error.isEmpty());
+    QCOMPARE(readQuestions(input, ',', false, *store, message),
+             error.isEmpty() ? SheetRead::Ok : SheetRead::Refused);
     QCOMPARE(message, error);
     QCOMPARE(store->count(), questions);
     QCOMPARE(store->isReady(1), questions > 0);
+}
+
+// However large the table, what is read past the question too many is a block
+// of a few megabytes.
+void TestCsv::questionsStopReadingPastTheLimit()
+{
+    QByteArray bytes;
+    const QByteArray row = "q,a,b,c,d\n";
+    for (int i = 0; i < 4 * MaxQuest; ++i)
+        bytes += row;
+    bytes += QByteArray(64 << 20, 'x'); // 64 MB more of one endless field
+    QBuffer input(&bytes);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QString error;
+    auto store = std::make_unique<QuestionStore>();
+    QCOMPARE(readQuestions(input, ',', false, *store, error), SheetRead::Refused);
+    QCOMPARE(error, u"строка 30001: вопросов больше 30000"_s);
+    QVERIFY2(input.pos() <= (MaxQuest + 1) * row.size() + (20 << 20),
+             qPrintable(QString::number(input.pos())));
+    QCOMPARE(store->count(), 0);
+    QVERIFY(!store->isReady(1));
+}
+
+// When two delimiters split the first rows equally well, the one the name
+// suggests wins, in either order.
+void TestCsv::delimiterTie_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<QString>("found");
+    const QByteArray commaOrTab = "a,b\tc\r\nd,e\tf\r\n";
+    QTest::newRow("comma or tab, comma preferred") << commaOrTab << u","_s << u","_s;
+    QTest::newRow("comma or tab, tab preferred") << commaOrTab << u"\t"_s << u"\t"_s;
+    const QByteArray commaOrSemicolon = "a,b;c\r\n";
+    QTest::newRow("comma or semicolon, comma preferred") << commaOrSemicolon << u","_s << u","_s;
+    QTest::newRow("comma or semicolon, tab preferred") << commaOrSemicolon << u"\t"_s << u","_s;
+    QTest::newRow("tab or semicolon, tab preferred")
+        << QByteArray("a\tb;c\r\n") << u"\t"_s << u"\t"_s;
+    QTest::newRow("no delimiter at all, tab preferred")
+        << QByteArray("abc\r\n") << u"\t"_s << u"\t"_s;
+}
+
+void TestCsv::delimiterTie()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, preferred);
+    QFETCH(QString, found);
+    Sheet sheet;
+    QString error;
+    QVERIFY2(readSheet(bytes, char(preferred[0].unicode()), sheet, error), qPrintable(error));
+    QCOMPARE(QString(QLatin1Char(sheet.delimiter)), found);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,8 +482,26 @@ void TestCsv::importBadInputWritesNothing_data()
         << QByteArray("q,a,b,c,\"d\r\n") << QString() << u"строка 1: незакрытая"_s;
     QTest::newRow("broken UTF-8") << QByteArray("\xEF\xBB\xBFq,a,b,c,\xFF\r\n") << QString()
                                   << u"строка 1: текст не в кодировке UTF-8"_s;
+    QTest::newRow("Windows-1251 rows after UTF-8 ones")
+        << utf8(u"Вопрос?,Да,Нет,Может,Никогда\r\n"_s) +
+               TextCodec::toCp1251(u"Самая длинная река Европы?,Волга,Дон,Днепр,Урал\r\n"_s)
+        << QString() << u"строка 2: текст не в кодировке UTF-8"_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEq\0,\0a\0,\0b\0,\0c\0,\0d\0", 20) << QString()
+                            << u"таблица в кодировке UTF-16"_s;
     QTest::newRow("side JSON not an object")
         << QByteArray("q,a,b,c,d\r\n") << u"[1]"_s << u"нужен объект JSON"_s;
+    QTest::newRow("side JSON with a number out of range")
+        << QByteArray("q,a,b,c,d\r\n") << u"{\"Year\": \"1\", \"x\": 1e400}"_s
+        << u"bad.json: ошибка JSON в строке 1, столбце 20: number overflow"_s;
+    QTest::newRow("side JSON with a key twice")
+        << QByteArray("q,a,b,c,d\r\n") << u"{\"Author\": \"Я\",\n\"Author\": \"Ты\"}"_s
+        << u"bad.json: ошибка JSON в строке 2, столбце 1: ключ \"Author\" повторяется"_s;
+    QTest::newRow("side JSON field not a string")
+        << QByteArray("q,a,b,c,d\r\n") << u"{\"info\": {\"Year\": 1999}}"_s
+        << u"bad.json: в строке 1, столбце 19: поле «Year» должно быть строкой"_s;
+    QTest::newRow("side JSON field at the top not a string")
+        << QByteArray("q,a,b,c,d\r\n") << u"{\n  \"Author\": [\"Я\"]}"_s
+        << u"bad.json: в строке 2, столбце 13: поле «Author» должно быть строкой"_s;
 }
 
 void TestCsv::importBadInputWritesNothing()

@@ -187,6 +187,8 @@ private slots:
     void badImportWritesNothing();
     void importIsStrictJson_data();
     void importIsStrictJson();
+    void importShapeSaysWhere_data();
+    void importShapeSaysWhere();
     void importRefusesEndlessInput_data();
     void importRefusesEndlessInput();
     void importWarnsAboutReplacedCharacters();
@@ -373,6 +375,11 @@ void TestQbtool::importIsStrictJson_data()
                              << QByteArray("строке 1, столбце 18");
     QTest::newRow("text after the object")
         << QByteArray(R"({"questions":[]} x)") << QByteArray("строке 1, столбце 18");
+    QTest::newRow("number out of range") << QByteArray(R"({"questions":[["a","b","c","d",1e400]]})")
+                                         << QByteArray("строке 1, столбце 32");
+    QTest::newRow("number out of range in a key passed over")
+        << QByteArray("{\"questions\": [],\n \"count\": -1e400}")
+        << QByteArray("строке 2, столбце 11");
     QTest::newRow("Cyrillic before the fault")
         << QByteArray("{\"questions\":[[\"Жук\",'b',\"c\",\"d\",\"e\"]]}")
         << QByteArray("строке 1, столбце 22");
@@ -383,6 +390,57 @@ void TestQbtool::importIsStrictJson()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, where);
     checkImportRefused(input, "ошибка JSON в " + where + ": ");
+}
+
+// JSON of the wrong shape is refused naming the line and column of the part at
+// fault, as a syntax error is.
+void TestQbtool::importShapeSaysWhere_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("array at the top")
+        << QByteArray("[]") << QByteArray("в строке 1, столбце 1: ожидался объект");
+    QTest::newRow("no questions") << QByteArray("{\"info\": {}}")
+                                  << QByteArray("в строке 1, столбце 1: \"questions\" должно");
+    QTest::newRow("questions an object") << QByteArray("{\"info\": {}, \"questions\": {}}")
+                                         << QByteArray("в строке 1, столбце 27: \"questions\"");
+    QTest::newRow("question a string") << QByteArray("{\"info\": {}, \"questions\": [\"a\"]}")
+                                       << QByteArray("в строке 1, столбце 28: вопрос 1: нужен");
+    QTest::newRow("second question of four, lines apart")
+        << QByteArray("{\"questions\": [\n  [\"a\",\"b\",\"c\",\"d\",\"e\"],\n  "
+                      "[\"a\",\"b\",\"c\",\"d\"]\n]}")
+        << QByteArray("в строке 3, столбце 3: вопрос 2: нужен");
+    QTest::newRow("null answer") << QByteArray("{\"questions\": [[\"a\",\"b\",null,\"d\",\"e\"]]}")
+                                 << QByteArray("в строке 1, столбце 25: вопрос 1: текст и ответы");
+    QTest::newRow("number answer after spaces")
+        << QByteArray("{\"questions\": [[\"a\",\"b\",\"c\",\"d\",  12.5  ]]}")
+        << QByteArray("в строке 1, столбце 35: вопрос 1: текст и ответы");
+    QTest::newRow("array answer") << QByteArray(
+                                         "{\"questions\": [[\"a\",\"b\",\"c\",\"d\",[\"e\"]]]}")
+                                  << QByteArray("в строке 1, столбце 33: вопрос 1: текст и ответы");
+    QTest::newRow("info an array") << QByteArray("{\"info\": [], \"questions\": []}")
+                                   << QByteArray("в строке 1, столбце 10: \"info\" должно");
+    QTest::newRow("info number") << QByteArray("{\"info\": {\"Year\": 2020}, \"questions\": []}")
+                                 << QByteArray(
+                                        "в строке 1, столбце 19: значение \"info\".\"Year\"");
+    QTest::newRow("info misspelt")
+        << QByteArray("{\"info\": {\"Autor\": \"Я\"}, \"questions\": []}")
+        << QByteArray("в строке 1, столбце 11: неизвестное поле \"info\"");
+    QTest::newRow("unknown top key") << QByteArray("{\"question\": [], \"questions\": []}")
+                                     << QByteArray("в строке 1, столбце 2: неизвестное поле");
+    QByteArray tooMany = "{\"questions\": [";
+    for (int n = 0; n <= qb::MaxQuest; ++n)
+        tooMany +=
+            n == 0 ? "\n[\"q\",\"a\",\"b\",\"c\",\"d\"]" : ",\n[\"q\",\"a\",\"b\",\"c\",\"d\"]";
+    QTest::newRow("30001 questions, one a line")
+        << tooMany + "]}" << QByteArray("в строке 30002, столбце 1: вопросов 30001");
+}
+
+void TestQbtool::importShapeSaysWhere()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, message);
+    checkImportRefused(input, "in.json: " + message);
 }
 
 // An endless device or a file far beyond any base's JSON is refused instead of

@@ -1,0 +1,388 @@
+#include "BaseCsvParse.h"
+
+#include "base/TextCodec.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace qb::tool::csv {
+
+namespace {
+
+constexpr int Columns = 5;
+constexpr char Delimiters[] = {',', ';', '\t'};
+// What the delimiter and the encoding are judged by.
+constexpr qsizetype Probe = 64 * 1024;
+// What is read at a time: bounds the memory beside the questions kept.
+constexpr qsizetype Block = 16 << 20;
+// A piece worth a thread of its own.
+constexpr qsizetype PieceBytes = 256 * 1024;
+constexpr int MaxThreads = 6;
+
+QString rowText(int row)
+{
+    return u"строка "_s + QString::number(row);
+}
+
+int noSpace(unsigned char)
+{
+    return 0; // spaces around a field are part of it
+}
+
+RowKind kindOf(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return bytes.isValidUtf8() ? RowKind::Utf8 : RowKind::Other;
+    }
+    return RowKind::Ascii;
+}
+
+// The delimiter that gives the first rows five fields most often.
+char detectDelimiter(QByteArrayView head, char preferred)
+{
+    constexpr int ProbeRows = 20;
+    char best = preferred;
+    int bestScore = -1;
+    for (const char d : {preferred, Delimiters[0], Delimiters[1], Delimiters[2]}) {
+        RawChunk probe;
+        probe.parse(head, d, ProbeRows, false); // a probe may cut a quoted field
+        int score = 0;
+        for (const RawRow& row : probe.rows)
+            score += row.fields == Columns ? 2 : (row.fields > 1 ? 1 : 0);
+        if (score > bestScore) {
+            best = d;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// UTF-16 (or UTF-32): a BOM, or NUL bytes, which no text of the two encodings read holds.
+bool looksLikeUtf16(QByteArrayView head)
+{
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype nuls = head.count('\0');
+    return nuls > 0 && nuls * 8 >= head.size();
+}
+
+// Appends up to `size` bytes, fewer only at the end; false when the device fails.
+bool readBlock(QIODevice& input, QByteArray& data, qsizetype size, bool& atEnd)
+{
+    const qsizetype from = data.size();
+    data.resize(from + size);
+    qsizetype filled = 0;
+    while (filled < size) {
+        const qint64 got = input.read(data.data() + from + filled, size - filled);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += qsizetype(got);
+    }
+    data.resize(from + filled);
+    atEnd = filled < size;
+    return true;
+}
+
+// libcsv grows its buffer for a field by a fixed step, which makes a long
+// field cost the square of its length; it gets twice the room instead, and no
+// room for a field no base could hold.
+constexpr size_t FieldHeader = alignof(std::max_align_t);
+constexpr size_t FieldStep = 4096; // what libcsv asks for more at a time
+
+void* growField(void* block, size_t size)
+{
+    if (size > MaxFieldBytes + FieldStep)
+        return nullptr;
+    char* start = block ? static_cast<char*>(block) - FieldHeader : nullptr;
+    const size_t capacity = start ? *reinterpret_cast<size_t*>(start) : 0;
+    if (size <= capacity)
+        return block;
+    const size_t room = std::max(size, std::min(capacity * 2, MaxFieldBytes + FieldStep));
+    start = static_cast<char*>(std::realloc(start, FieldHeader + room));
+    if (!start)
+        return nullptr;
+    *reinterpret_cast<size_t*>(start) = room;
+    return start + FieldHeader;
+}
+
+void freeField(void* block)
+{
+    if (block)
+        std::free(static_cast<char*>(block) - FieldHeader);
+}
+
+// Threads worth giving a job of `items` when each wants about `perThread`.
+int threadsFor(qsizetype items, qsizetype perThread)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(items / std::max<qsizetype>(perThread, 1), 1,
+                                     std::min(cores, MaxThreads)));
+}
+
+// Flips `quoted` for each quote in [from, to).
+void passQuotes(const char* p, qsizetype from, qsizetype to, bool& quoted)
+{
+    while (from < to) {
+        const void* q = std::memchr(p + from, '"', size_t(to - from));
+        if (!q)
+            return;
+        quoted = !quoted;
+        from = static_cast<const char*>(q) - p + 1;
+    }
+}
+
+// Where `data` may be cut into pieces of whole rows: at line ends outside
+// quotes (an even count of quotes before them, as RFC 4180 has it; a stray
+// quote fails in its own piece, which starts where a row does). The first is 0,
+// the last the end of the rows that are whole, or the end of `data` at the
+// end of the input. Quotes and line ends are rare among the bytes: memchr
+// skips what lies between.
+std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd)
+{
+    const char* p = data.data();
+    const qsizetype n = data.size();
+    std::vector<qsizetype> cuts{0};
+    qsizetype at = 0; // quotes before it counted in `quoted`
+    bool quoted = false;
+    qsizetype wholeEnd = 0; // the last line end outside quotes found
+    // The first line end outside quotes from `at` on, `at` moved past it; -1: none.
+    const auto nextLineEnd = [&]() -> qsizetype {
+        while (at < n) {
+            const void* nl = std::memchr(p + at, '\n', size_t(n - at));
+            if (!nl)
+                break;
+            const qsizetype end = static_cast<const char*>(nl) - p + 1;
+            passQuotes(p, at, end, quoted);
+            at = end;
+            if (!quoted)
+                return wholeEnd = end;
+        }
+        passQuotes(p, at, n, quoted);
+        at = n;
+        return -1;
+    };
+    for (int i = 1; i < pieces; ++i) {
+        const qsizetype target = n / pieces * i;
+        if (target <= at)
+            continue;
+        passQuotes(p, at, target, quoted);
+        at = target;
+        const qsizetype cut = nextLineEnd();
+        if (cut < 0 || cut >= n)
+            break;
+        cuts.push_back(cut);
+    }
+    if (!atEnd) {
+        // Up to the last line end outside quotes: the rest waits for the next
+        // block. From the last cut, where a row starts: one may end before
+        // the target the search above jumped to.
+        at = cuts.back();
+        quoted = false;
+        while (nextLineEnd() >= 0) {
+        }
+    }
+    const qsizetype end = atEnd ? n : wholeEnd;
+    while (cuts.size() > 1 && cuts.back() >= end)
+        cuts.pop_back();
+    if (end > 0)
+        cuts.push_back(end);
+    return cuts;
+}
+
+// The encoding a row must fit: the first that is not plain ASCII settles it.
+class EncodingJudge
+{
+public:
+    explicit EncodingJudge(Encoding encoding) : m_encoding(encoding) {}
+
+    bool accept(RowKind kind, int number, QString& error)
+    {
+        if (kind == RowKind::Ascii)
+            return true;
+        const bool utf8 = kind == RowKind::Utf8;
+        if (m_encoding == Encoding::Unknown) {
+            m_encoding = utf8 ? Encoding::Utf8 : Encoding::Cp1251;
+            m_settledBy = number;
+        } else if (m_encoding == Encoding::Utf8 && !utf8) {
+            error = rowText(number) + u": текст не в кодировке UTF-8"_s;
+            return false;
+        } else if (m_encoding == Encoding::Cp1251 && utf8) {
+            error = rowText(number) + u": текст в кодировке UTF-8, а "_s + rowText(m_settledBy) +
+                    u" — в Windows-1251"_s;
+            return false;
+        }
+        return true;
+    }
+
+    Encoding encoding() const { return m_encoding; }
+
+private:
+    Encoding m_encoding;
+    int m_settledBy = 0;
+};
+
+} // namespace
+
+void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool decode)
+{
+    // Cleared, not freed: the next block reuses the room.
+    rows.clear();
+    texts.clear();
+    lines = 0;
+    malformed = false;
+    fieldTooLong = false;
+    m_bytes.clear();
+    m_ends.clear();
+    m_lastTerm = 0;
+    m_maxRows = maxRows;
+    m_decode = decode;
+    csv_parser parser;
+    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
+    const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    csv_set_space_func(&parser, noSpace);
+    csv_set_realloc_func(&parser, growField);
+    csv_set_blk_size(&parser, FieldStep);
+    csv_set_free_func(&parser, freeField);
+    const size_t parsed =
+        csv_parse(&parser, piece.data(), size_t(piece.size()), onField, onRowEnd, this);
+    malformed = parsed != size_t(piece.size()) || csv_fini(&parser, onField, onRowEnd, this) != 0;
+    fieldTooLong = malformed && csv_error(&parser) == CSV_ENOMEM;
+}
+
+void RawChunk::onField(void* data, size_t len, void* self)
+{
+    auto* c = static_cast<RawChunk*>(self);
+    const auto* bytes = static_cast<const char*>(data);
+    c->m_bytes.insert(c->m_bytes.end(), bytes, bytes + len);
+    c->m_ends.push_back(c->m_bytes.size());
+    c->m_lastTerm = 0;
+}
+
+void RawChunk::onRowEnd(int term, void* self)
+{
+    auto* c = static_cast<RawChunk*>(self);
+    const int fields = int(c->m_ends.size());
+    // Every unquoted CR and LF ends a row here: CR LF is one line end.
+    const bool secondHalf = term == '\n' && c->m_lastTerm == '\r' && fields == 0;
+    c->m_lastTerm = term;
+    if (secondHalf)
+        return;
+    ++c->lines;
+    if (fields > 0 && (c->m_maxRows < 0 || int(c->rows.size()) < c->m_maxRows)) {
+        const RowKind kind = kindOf({c->m_bytes.data(), qsizetype(c->m_bytes.size())});
+        c->rows.push_back({c->lines, fields, c->texts.size(), kind});
+        for (int i = 0; c->m_decode && i < fields; ++i) {
+            const size_t begin = i == 0 ? 0 : c->m_ends[size_t(i) - 1];
+            const QByteArrayView bytes(c->m_bytes.data() + begin,
+                                       qsizetype(c->m_ends[size_t(i)] - begin));
+            if (kind == RowKind::Ascii)
+                c->texts.push_back(QString::fromLatin1(bytes));
+            else if (kind == RowKind::Utf8)
+                c->texts.push_back(QString::fromUtf8(bytes));
+            else
+                c->texts.push_back(
+                    TextCodec::fromCp1251(QByteArray::fromRawData(bytes.data(), bytes.size())));
+        }
+    }
+    c->m_bytes.clear();
+    c->m_ends.clear();
+}
+
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
+                    int rowsWanted)
+{
+    QByteArray data; // read and not yet parsed
+    data.reserve(2 * Block);
+    bool atEnd = false;
+    if (!readBlock(input, data, Block, atEnd))
+        return SheetRead::ReadFailed;
+    if (looksLikeUtf16(QByteArrayView(data).first(std::min(data.size(), Probe)))) {
+        error = u"таблица в кодировке UTF-16; сохраните её в UTF-8 или Windows-1251"_s;
+        return SheetRead::Refused;
+    }
+    static const QByteArray Bom("\xEF\xBB\xBF");
+    const bool bom = data.startsWith(Bom);
+    if (bom)
+        data.remove(0, Bom.size());
+    format.delimiter =
+        detectDelimiter(QByteArrayView(data).first(std::min(data.size(), Probe)), preferred);
+    EncodingJudge judge(bom ? Encoding::Utf8 : Encoding::Unknown);
+    int nextRow = 1; // the number of the first row of the next piece
+    std::vector<RawChunk> chunks;
+    for (;;) {
+        const std::vector<qsizetype> cuts =
+            cutPoints(data, threadsFor(data.size(), PieceBytes), atEnd);
+        if (cuts.back() == 0 && data.size() > Block) {
+            // Not one line end outside quotes in a block: no question is that long.
+            error = rowText(nextRow) + u": строка таблицы длиннее "_s +
+                    QString::number(Block >> 20) + u" МБ"_s;
+            return SheetRead::Refused;
+        }
+        chunks.resize(cuts.size() - 1);
+        runParallel(int(chunks.size()), [&](int i) {
+            chunks[size_t(i)].parse(
+                QByteArrayView(data).sliced(cuts[size_t(i)], cuts[size_t(i) + 1] - cuts[size_t(i)]),
+                format.delimiter, rowsWanted);
+        });
+        for (RawChunk& chunk : chunks) {
+            for (const RawRow& row : chunk.rows) {
+                const int number = nextRow + row.line - 1;
+                if (!judge.accept(row.kind, number, error) || !sink.row(chunk, row, number, error))
+                    return SheetRead::Refused;
+            }
+            if (chunk.malformed) {
+                error = rowText(nextRow + chunk.lines) +
+                        (chunk.fieldTooLong ? u": поле длиннее "_s +
+                                                  QString::number(MaxFieldBytes >> 20) + u" МБ"_s
+                                            : u": незакрытая или лишняя кавычка"_s);
+                return SheetRead::Refused;
+            }
+            nextRow += chunk.lines;
+        }
+        if (atEnd)
+            break;
+        data.remove(0, cuts.back());
+        if (!readBlock(input, data, Block, atEnd))
+            return SheetRead::ReadFailed;
+    }
+    format.encoding = judge.encoding() == Encoding::Cp1251 ? u"windows-1251"_s : u"UTF-8"_s;
+    return SheetRead::Ok;
+}
+
+void runParallel(int count, const std::function<void(int)>& task)
+{
+    std::vector<std::exception_ptr> errors(size_t(std::max(count, 0)));
+    const auto run = [&](int i) {
+        try {
+            task(i);
+        } catch (...) {
+            errors[size_t(i)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < count; ++i)
+        workers.emplace_back(run, i);
+    if (count > 0)
+        run(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& e : errors) {
+        if (e)
+            std::rethrow_exception(e);
+    }
+}
+
+} // namespace qb::tool::csv
