@@ -72,11 +72,12 @@ QString withLowerFirst(const QString& word)
     return lower;
 }
 
-// The file's words in its order; no file is no words, not a failure.
-std::optional<Failure> readWordList(const QString& path, QStringList& words)
+// The file's words in its order; no file is no words when `missingIsEmpty`.
+std::optional<Failure> readWordList(const QString& path, QStringList& words,
+                                    bool missingIsEmpty = true)
 {
     words.clear();
-    if (!QFileInfo::exists(path))
+    if (missingIsEmpty && !QFileInfo::exists(path))
         return std::nullopt;
     QFile file;
     if (auto failure = openRegularFile(file, path, MaxUserDictionary))
@@ -171,6 +172,15 @@ void Speller::addSessionWords(const QStringList& words)
         if (!trimmed.isEmpty())
             m_sessionWords.insert(trimmed);
     }
+}
+
+std::optional<Failure> Speller::addSessionWordList(const QString& path)
+{
+    QStringList words;
+    if (auto failure = readWordList(path, words, false))
+        return failure;
+    addSessionWords(words);
+    return std::nullopt;
 }
 
 void Speller::ignore(const QString& word)
@@ -288,7 +298,8 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
     return *it;
 }
 
-void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel)
+void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
+                         Helpers helpers)
 {
     QStringList todo;
     {
@@ -310,26 +321,29 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
     // about sqrt(words) workers balance the two. This thread works too, with
     // the speller's own dictionaries.
     const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
-    const int extra = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1))) - 1;
+    const bool withCaller = helpers == Helpers::WithCaller;
+    const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
+    const int extra = withCaller ? workers - 1 : workers;
     const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
         return scriptOf(w) != Script::Cyrillic;
     });
     const DictionaryFiles ruFiles = m_ru->files();
     const std::optional<DictionaryFiles> enFiles =
         m_en && latin ? std::optional<DictionaryFiles>(m_en->files()) : std::nullopt;
-    std::vector<QStringList> results(size_t(todo.size()));
-    std::vector<char> done(size_t(todo.size()), 0);
     std::atomic<qsizetype> next{0};
-    auto work = [&](const Dictionary* ru, const Dictionary* en, QMutex* lock) {
+    // `shared`: the speller's own dictionaries, used under its lock.
+    auto work = [&](const Dictionary* ru, const Dictionary* en, bool shared) {
         for (qsizetype i = next++; i < todo.size(); i = next++) {
             if (cancel && cancel->load())
                 return;
-            if (lock)
-                lock->lock();
-            results[size_t(i)] = suggestWith(ru, en, todo[i]);
-            if (lock)
-                lock->unlock();
-            done[size_t(i)] = 1;
+            if (shared) {
+                QMutexLocker lock(&m_mutex);
+                m_suggestions.insert(todo[i], suggestWith(ru, en, todo[i]));
+            } else {
+                QStringList list = suggestWith(ru, en, todo[i]);
+                QMutexLocker lock(&m_mutex);
+                m_suggestions.insert(todo[i], std::move(list));
+            }
         }
     };
     std::vector<std::thread> pool;
@@ -341,17 +355,13 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
             const auto ru = Dictionary::open(ruFiles);
             const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
             if (ru)
-                work(ru.get(), en.get(), nullptr);
+                work(ru.get(), en.get(), false);
         });
     }
-    work(m_ru.get(), m_en.get(), &m_mutex);
+    if (withCaller)
+        work(m_ru.get(), m_en.get(), true);
     for (std::thread& thread : pool)
         thread.join();
-    QMutexLocker lock(&m_mutex);
-    for (qsizetype i = 0; i < todo.size(); ++i) {
-        if (done[size_t(i)])
-            m_suggestions.insert(todo[i], results[size_t(i)]);
-    }
 }
 
 quint64 Speller::dictionaryLookups() const
