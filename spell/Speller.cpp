@@ -134,6 +134,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
     QMutexLocker lock(&m_mutex);
     m_userPath = path;
     m_userWords = QSet<QString>(words.cbegin(), words.cend());
+    ++m_ownWordsGeneration;
     return failure;
 }
 
@@ -161,6 +162,7 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
     QMutexLocker lock(&m_mutex);
     for (const QString& w : std::as_const(words))
         m_userWords.insert(w);
+    ++m_ownWordsGeneration;
     return std::nullopt;
 }
 
@@ -172,6 +174,7 @@ void Speller::addSessionWords(const QStringList& words)
         if (!trimmed.isEmpty())
             m_sessionWords.insert(trimmed);
     }
+    ++m_ownWordsGeneration;
 }
 
 std::optional<Failure> Speller::addSessionWordList(const QString& path)
@@ -187,6 +190,7 @@ void Speller::ignore(const QString& word)
 {
     QMutexLocker lock(&m_mutex);
     m_sessionWords.insert(word);
+    ++m_ownWordsGeneration;
 }
 
 bool Speller::inUserWords(const QString& word) const
@@ -368,6 +372,12 @@ quint64 Speller::dictionaryLookups() const
 {
     QMutexLocker lock(&m_mutex);
     return m_lookups;
+}
+
+quint64 Speller::ownWordsGeneration() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ownWordsGeneration;
 }
 
 } // namespace qb::spell

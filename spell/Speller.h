@@ -83,6 +83,10 @@ public:
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
+    // Goes up whenever a word may have become known otherwise than by the
+    // dictionaries (the user's words, session words, skipped words): answers
+    // kept from before may be out of date.
+    quint64 ownWordsGeneration() const;
 
 private:
     bool inUserWords(const QString& word) const;
@@ -99,6 +103,7 @@ private:
     QSet<QString> m_sessionWords;
     QString m_userPath;
     quint64 m_lookups = 0;
+    quint64 m_ownWordsGeneration = 0;
 };
 
 // The user's dictionary file in the settings folder.

@@ -110,6 +110,8 @@ void TestSpeller::splitWords_data()
         << u"В 1812 году и в 5-й раз"_s << QStringList{u"году"_s, u"раз"_s};
     QTest::newRow("digits inside a word") << u"COVID-19 и 3D-печать"_s << QStringList{};
     QTest::newRow("capitals only") << u"СССР и NASA"_s << QStringList{};
+    QTest::newRow("capitals with Ё, and a capital first")
+        << u"ЁЛКА, Ёлка, ЖЁЛУДЬ и Zebra"_s << QStringList{u"Ёлка"_s, u"Zebra"_s};
     QTest::newRow("roman numerals") << u"XIV век, глава xiv"_s << QStringList{u"век"_s, u"глава"_s};
     QTest::newRow("stress mark and soft hyphen")
         << u"за\u0301мок пере\u00ADход"_s << QStringList{u"замок"_s, u"переход"_s};

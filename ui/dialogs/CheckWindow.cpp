@@ -142,13 +142,40 @@ void CheckWindow::runChecks()
     check::BaseChecker checker;
     const QuestionStore& store = m_host.store();
     checker.check(store);
-    // Only the words the speller has not met yet cost a dictionary look-up.
-    for (const spell::QuestionSpelling& question : spell::findUnknownWords(store, m_speller)) {
-        for (const QString& word : question.words)
-            checker.add(check::spellingFinding({0, question.number}, word));
-    }
+    addSpelling(checker);
     showFindings(checker.finish());
     fillSuggestions();
+}
+
+void CheckWindow::addSpelling(check::BaseChecker& checker)
+{
+    if (!m_speller.isActive())
+        return;
+    // Words the user made known since drop out of the kept answers: all anew.
+    const quint64 generation = m_speller.ownWordsGeneration();
+    if (generation != m_ownWordsGeneration || m_words.empty()) {
+        m_words.assign(std::size_t(MaxQuest) + 1, {});
+        m_ownWordsGeneration = generation;
+    }
+    const QuestionStore& store = m_host.store();
+    for (int n = 1; n <= MaxQuest; ++n) {
+        CheckedWords& kept = m_words[std::size_t(n)];
+        if (!store.isReady(n)) {
+            kept = {};
+            continue;
+        }
+        const auto& answers = store.QuestVersions[n];
+        if (!kept.held || kept.texts[0] != store.QuestText[n] || kept.texts[1] != answers[0] ||
+            kept.texts[2] != answers[1] || kept.texts[3] != answers[2] ||
+            kept.texts[4] != answers[3]) {
+            // Only the words the speller has not met yet cost a dictionary look-up.
+            kept.held = true;
+            kept.texts = {store.QuestText[n], answers[0], answers[1], answers[2], answers[3]};
+            kept.words = spell::unknownWordsOf(store, n, m_speller);
+        }
+        for (const QString& word : std::as_const(kept.words))
+            checker.add(check::spellingFinding({0, n}, word));
+    }
 }
 
 QString CheckWindow::shownText(int row) const

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -63,6 +64,7 @@ private:
     void showFindings(std::vector<check::Finding> findings);
     void baseChanged();
     void chooseRow(int row);
+    void addSpelling(check::BaseChecker& checker);
     void addToDictionary(const QString& word);
     void fillSuggestions();
     void fillTick();
@@ -74,6 +76,17 @@ private:
     std::vector<check::Finding> m_findings;
     int m_generation = -1;
     bool m_queued = false;
+
+    // Each question's texts at the last check and their unknown words: a check
+    // after a change splits only the questions that changed into words.
+    struct CheckedWords
+    {
+        bool held = false;
+        std::array<QString, 5> texts;
+        QStringList words;
+    };
+    std::vector<CheckedWords> m_words; // by number
+    quint64 m_ownWordsGeneration = 0;
 
     // The suggestions' fill: one thread at a time, its own helpers below it.
     std::thread m_fill;

@@ -173,6 +173,14 @@ private slots:
         // Где, сабака, Здесь, Там, Нигде
         QCOMPARE(speller->dictionaryLookups() - first, quint64(5));
         QVERIFY(rowOf(w.lstFindings, u"№8: неизвестное слово «карова»"_s).isValid());
+
+        // A word made known elsewhere (the question dialog's "Пропустить")
+        // leaves the questions that did not change as well.
+        speller->ignore(u"малако"_s);
+        host().store().QuestVersions[8][0] = u"Тут"_s;
+        host().baseWatch().tellChanged();
+        QTRY_VERIFY(!rowOf(w.lstFindings, u"№7: неизвестное слово «малако»"_s).isValid());
+        QVERIFY(rowOf(w.lstFindings, u"№7: неизвестное слово «карова»"_s).isValid());
     }
 
     // "Добавить в словарь" on an unknown word's entry: the word goes into the
