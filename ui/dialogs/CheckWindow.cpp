@@ -94,7 +94,10 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
             [this](const QModelIndex& index) { chooseRow(index.row()); });
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &CheckWindow::baseChanged);
-    connect(&watch, &BaseWatch::closed, this, [this] { showFindings({}); });
+    connect(&watch, &BaseWatch::closed, this, [this] {
+        showFindings({});
+        m_words.clear(); // holds the closed base's texts
+    });
     connect(lstFindings, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QMenu* menu = createContextMenu(pos)) {
             menu->exec(lstFindings->viewport()->mapToGlobal(pos));
