@@ -282,20 +282,23 @@ QStringList Speller::suggestWith(const Dictionary* ru, const Dictionary* en, con
 
 QStringList Speller::suggestions(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
     if (!m_ru || word.isEmpty())
         return {};
-    const auto it = m_suggestions.constFind(word);
-    if (it != m_suggestions.constEnd())
-        return *it;
-    QStringList list = suggestWith(m_ru.get(), m_en.get(), word);
+    if (auto cached = cachedSuggestions(word))
+        return *cached;
+    QStringList list;
+    {
+        QMutexLocker lock(&m_mutex);
+        list = suggestWith(m_ru.get(), m_en.get(), word);
+    }
+    QMutexLocker lock(&m_suggestionsMutex);
     m_suggestions.insert(word, list);
     return list;
 }
 
 std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_suggestionsMutex);
     const auto it = m_suggestions.constFind(word);
     if (it == m_suggestions.constEnd())
         return std::nullopt;
@@ -305,11 +308,11 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
                          Helpers helpers)
 {
+    if (!m_ru)
+        return;
     QStringList todo;
     {
-        QMutexLocker lock(&m_mutex);
-        if (!m_ru)
-            return;
+        QMutexLocker lock(&m_suggestionsMutex);
         QSet<QString> seen;
         for (const QString& word : words) {
             if (!word.isEmpty() && !m_suggestions.contains(word) && !seen.contains(word)) {
@@ -340,14 +343,15 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
         for (qsizetype i = next++; i < todo.size(); i = next++) {
             if (cancel && cancel->load())
                 return;
+            QStringList list;
             if (shared) {
                 QMutexLocker lock(&m_mutex);
-                m_suggestions.insert(todo[i], suggestWith(ru, en, todo[i]));
+                list = suggestWith(ru, en, todo[i]);
             } else {
-                QStringList list = suggestWith(ru, en, todo[i]);
-                QMutexLocker lock(&m_mutex);
-                m_suggestions.insert(todo[i], std::move(list));
+                list = suggestWith(ru, en, todo[i]);
             }
+            QMutexLocker lock(&m_suggestionsMutex);
+            m_suggestions.insert(todo[i], std::move(list));
         }
     };
     std::vector<std::thread> pool;

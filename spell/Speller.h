@@ -98,6 +98,9 @@ private:
     std::unique_ptr<Dictionary> m_en;
     mutable QMutex m_mutex;
     QHash<QString, bool> m_known;
+    // Apart from m_mutex, which a suggestion holds for tens of milliseconds:
+    // the helpers of suggestAll() keep their results without waiting for it.
+    mutable QMutex m_suggestionsMutex;
     QHash<QString, QStringList> m_suggestions;
     QSet<QString> m_userWords;
     QSet<QString> m_sessionWords;
