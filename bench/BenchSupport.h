@@ -78,19 +78,25 @@ inline bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// A sample base of `questions` questions at `path`; the same seed gives the same base.
-inline void writeSample(const QString& path, int questions, quint32 seed)
+// Writes `store` as the base at `path`.
+inline void writeStore(const QString& path, QuestionStore& store, quint32 seed)
 {
-    auto store = std::make_unique<QuestionStore>();
-    fillSampleBase(*store, questions, seed);
     BaseFields fields;
     fields.BaseName = path;
     RecordingSink sink;
     Random random(seed);
     TextCodec codec(sink, random);
-    BaseFile file(*store, fields, codec, sink);
+    BaseFile file(store, fields, codec, sink);
     if (const auto failure = file.WriteBase())
         fail(QStringLiteral("writing a sample base: ") + failure->text());
+}
+
+// A sample base of `questions` questions at `path`; the same seed gives the same base.
+inline void writeSample(const QString& path, int questions, quint32 seed)
+{
+    auto store = std::make_unique<QuestionStore>();
+    fillSampleBase(*store, questions, seed);
+    writeStore(path, *store, seed);
 }
 
 } // namespace qb::bench

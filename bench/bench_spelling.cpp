@@ -1,10 +1,13 @@
 // Spelling of a full base: the pass that finds unknown words and the one that
 // adds suggestions, against Debian's hunspell on the same text: `hunspell -l`
 // (lists unknown words) and `hunspell -a` (suggests for each of them). Once on
-// the sample base as it is, once with a typo in every 40th question.
+// the sample base as it is, once with a typo in every 40th question; and the
+// whole `qbtool check --spelling` of that base as a file, against the same
+// `hunspell -a`.
 // Run: bench_spelling [--reps N]
 
 #include "BenchSupport.h"
+#include "SpellingBench.h"
 
 #include "spell/BaseSpelling.h"
 #include "spell/Speller.h"
@@ -17,29 +20,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
 constexpr int Questions = MaxQuest;
-
-// Swaps two letters in the middle of the question's longest word, as a quick
-// typist does.
-void addTypos(QuestionStore& store)
-{
-    for (int n = 40; n <= Questions; n += 40) {
-        QString& text = store.QuestText[n];
-        const auto words = spell::splitWords(text);
-        const spell::Word* longest = nullptr;
-        for (const auto& w : words) {
-            if (!longest || w.length > longest->length)
-                longest = &w;
-        }
-        if (!longest || longest->length < 5)
-            continue;
-        const qsizetype at = longest->start + longest->length / 2;
-        std::swap(text[at - 1], text[at]);
-    }
-}
 
 // Every text of the base, a line each; `pipePrefix` guards lines in the pipe
 // mode of `hunspell -a`, where a leading character can be a command.
@@ -107,6 +92,18 @@ Ours ourPass(const QuestionStore& store, int threads)
     return r;
 }
 
+double qbtoolMs(const QStringList& args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QStringLiteral(QBTOOL_PATH), args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 2)
+        bench::fail(u"qbtool check failed: "_s + QString::fromUtf8(p.readAllStandardError()));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,6 +152,22 @@ int main(int argc, char** argv)
         std::printf(
             "  with suggestions:  ours %8.1f ms   hunspell -a %8.1f ms   x%.3f (goal 0.5)\n",
             best.allMs, suggestMs, best.allMs / suggestMs);
+        if (!typos)
+            continue;
+        // The command as users run it: loading, every check, spelling, output.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"typos.qb0"_s);
+        writeStore(file, *store, 1);
+        double toolMs = 1e300;
+        double plainMs = 1e300;
+        for (int r = 0; r < reps; ++r) {
+            toolMs = std::min(toolMs, qbtoolMs({u"check"_s, u"--spelling"_s, file}));
+            plainMs = std::min(plainMs, qbtoolMs({u"check"_s, file}));
+        }
+        std::printf("  qbtool check --spelling %8.1f ms   hunspell -a %8.1f ms   x%.3f (goal 0.5)\n",
+                    toolMs, suggestMs, toolMs / suggestMs);
+        std::printf("  qbtool check alone      %8.1f ms   spelling adds x%.2f\n", plainMs,
+                    toolMs / plainMs);
     }
     std::printf("peak memory %.0f MB\n", double(bench::procStatus("VmHWM")) / 1e6);
     return 0;

@@ -183,9 +183,23 @@ QString tooLongMessage(const QString& where, qsizetype length)
 
 QString kindName(Finding::Kind kind)
 {
-    static const char16_t* const names[] = {u"repeat", u"answers", u"empty",     u"charset",
-                                            u"length", u"count",   u"unreadable"};
+    static const char16_t* const names[] = {u"repeat", u"answers", u"empty",
+                                            u"charset", u"length", u"count",
+                                            u"unreadable", u"spelling"};
     return QString::fromUtf16(names[kind]);
+}
+
+QString spellingMessage(const QString& word, const QStringList& suggestions)
+{
+    QString message = u"неизвестное слово «"_s + word + u'»';
+    if (!suggestions.isEmpty())
+        message += u" (предложения: "_s + suggestions.join(u", "_s) + u')';
+    return message;
+}
+
+Finding spellingFinding(Place place, const QString& word, const QStringList& suggestions)
+{
+    return {Finding::Spelling, place, spellingMessage(word, suggestions), {}, word, suggestions};
 }
 
 void foldInto(QString& out, const QString& text)

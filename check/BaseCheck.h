@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -27,14 +28,24 @@ struct Finding
         Charset, // characters saving turns into "?" or a space
         Length,  // the file line would be longer than the loader reads
         Count,   // the count text differs from the questions held
-        Unreadable
+        Unreadable,
+        Spelling // a word no dictionary knows, with its suggestions
     };
     Kind kind;
     Place place;
     QString message;
     // A repeat's other places, each once, in checking order.
     QList<Place> others;
+    // A spelling finding's word and its corrections, the best first.
+    QString word = {};
+    QStringList suggestions = {};
 };
+
+// "неизвестное слово «word» (предложения: a, b, c)"; without suggestions the
+// word alone.
+QString spellingMessage(const QString& word, const QStringList& suggestions);
+// The finding of an unknown word of question `place`.
+Finding spellingFinding(Place place, const QString& word, const QStringList& suggestions = {});
 
 // The key "kind" of a finding in JSON output.
 QString kindName(Finding::Kind kind);

@@ -6,6 +6,21 @@
 
 namespace qb::spell {
 
+QStringList unknownWordsOf(const QuestionStore& store, int n, Speller& speller)
+{
+    QStringList words;
+    auto scan = [&](const QString& text) {
+        for (const Word& word : speller.misspelledWords(text)) {
+            if (!words.contains(word.text))
+                words.append(word.text);
+        }
+    };
+    scan(store.QuestText[n]);
+    for (const QString& answer : store.QuestVersions[n])
+        scan(answer);
+    return words;
+}
+
 std::vector<QuestionSpelling> findUnknownWords(const QuestionStore& store, Speller& speller)
 {
     std::vector<QuestionSpelling> findings;
@@ -14,18 +29,9 @@ std::vector<QuestionSpelling> findUnknownWords(const QuestionStore& store, Spell
     for (int n = 1; n <= MaxQuest; ++n) {
         if (!store.isReady(n))
             continue;
-        QuestionSpelling question{n, {}};
-        auto scan = [&](const QString& text) {
-            for (const Word& word : speller.misspelledWords(text)) {
-                if (!question.words.contains(word.text))
-                    question.words.append(word.text);
-            }
-        };
-        scan(store.QuestText[n]);
-        for (const QString& answer : store.QuestVersions[n])
-            scan(answer);
-        if (!question.words.isEmpty())
-            findings.push_back(std::move(question));
+        QStringList words = unknownWordsOf(store, n, speller);
+        if (!words.isEmpty())
+            findings.push_back({n, std::move(words)});
     }
     return findings;
 }

@@ -18,6 +18,10 @@ struct QuestionSpelling
     QStringList words;
 };
 
+// The unknown words of question n, each once, in the order they first stand
+// in its text and then its four answers.
+QStringList unknownWordsOf(const QuestionStore& store, int n, Speller& speller);
+
 // Every held question with unknown words, by ascending number. Each distinct
 // word of the base is asked of the dictionaries once; suggestions are left to
 // Speller::suggestions() or, for many words, Speller::suggestAll().

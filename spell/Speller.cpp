@@ -72,11 +72,12 @@ QString withLowerFirst(const QString& word)
     return lower;
 }
 
-// The file's words in its order; no file is no words, not a failure.
-std::optional<Failure> readWordList(const QString& path, QStringList& words)
+// The file's words in its order; no file is no words when `missingIsEmpty`.
+std::optional<Failure> readWordList(const QString& path, QStringList& words,
+                                    bool missingIsEmpty = true)
 {
     words.clear();
-    if (!QFileInfo::exists(path))
+    if (missingIsEmpty && !QFileInfo::exists(path))
         return std::nullopt;
     QFile file;
     if (auto failure = openRegularFile(file, path, MaxUserDictionary))
@@ -133,6 +134,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
     QMutexLocker lock(&m_mutex);
     m_userPath = path;
     m_userWords = QSet<QString>(words.cbegin(), words.cend());
+    ++m_ownWordsGeneration;
     return failure;
 }
 
@@ -160,6 +162,7 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
     QMutexLocker lock(&m_mutex);
     for (const QString& w : std::as_const(words))
         m_userWords.insert(w);
+    ++m_ownWordsGeneration;
     return std::nullopt;
 }
 
@@ -171,12 +174,23 @@ void Speller::addSessionWords(const QStringList& words)
         if (!trimmed.isEmpty())
             m_sessionWords.insert(trimmed);
     }
+    ++m_ownWordsGeneration;
+}
+
+std::optional<Failure> Speller::addSessionWordList(const QString& path)
+{
+    QStringList words;
+    if (auto failure = readWordList(path, words, false))
+        return failure;
+    addSessionWords(words);
+    return std::nullopt;
 }
 
 void Speller::ignore(const QString& word)
 {
     QMutexLocker lock(&m_mutex);
     m_sessionWords.insert(word);
+    ++m_ownWordsGeneration;
 }
 
 bool Speller::inUserWords(const QString& word) const
@@ -268,33 +282,37 @@ QStringList Speller::suggestWith(const Dictionary* ru, const Dictionary* en, con
 
 QStringList Speller::suggestions(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
     if (!m_ru || word.isEmpty())
         return {};
-    const auto it = m_suggestions.constFind(word);
-    if (it != m_suggestions.constEnd())
-        return *it;
-    QStringList list = suggestWith(m_ru.get(), m_en.get(), word);
+    if (auto cached = cachedSuggestions(word))
+        return *cached;
+    QStringList list;
+    {
+        QMutexLocker lock(&m_mutex);
+        list = suggestWith(m_ru.get(), m_en.get(), word);
+    }
+    QMutexLocker lock(&m_suggestionsMutex);
     m_suggestions.insert(word, list);
     return list;
 }
 
 std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_suggestionsMutex);
     const auto it = m_suggestions.constFind(word);
     if (it == m_suggestions.constEnd())
         return std::nullopt;
     return *it;
 }
 
-void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel)
+void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
+                         Helpers helpers)
 {
+    if (!m_ru)
+        return;
     QStringList todo;
     {
-        QMutexLocker lock(&m_mutex);
-        if (!m_ru)
-            return;
+        QMutexLocker lock(&m_suggestionsMutex);
         QSet<QString> seen;
         for (const QString& word : words) {
             if (!word.isEmpty() && !m_suggestions.contains(word) && !seen.contains(word)) {
@@ -310,26 +328,30 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
     // about sqrt(words) workers balance the two. This thread works too, with
     // the speller's own dictionaries.
     const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
-    const int extra = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1))) - 1;
+    const bool withCaller = helpers == Helpers::WithCaller;
+    const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
+    const int extra = withCaller ? workers - 1 : workers;
     const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
         return scriptOf(w) != Script::Cyrillic;
     });
     const DictionaryFiles ruFiles = m_ru->files();
     const std::optional<DictionaryFiles> enFiles =
         m_en && latin ? std::optional<DictionaryFiles>(m_en->files()) : std::nullopt;
-    std::vector<QStringList> results(size_t(todo.size()));
-    std::vector<char> done(size_t(todo.size()), 0);
     std::atomic<qsizetype> next{0};
-    auto work = [&](const Dictionary* ru, const Dictionary* en, QMutex* lock) {
+    // `shared`: the speller's own dictionaries, used under its lock.
+    auto work = [&](const Dictionary* ru, const Dictionary* en, bool shared) {
         for (qsizetype i = next++; i < todo.size(); i = next++) {
             if (cancel && cancel->load())
                 return;
-            if (lock)
-                lock->lock();
-            results[size_t(i)] = suggestWith(ru, en, todo[i]);
-            if (lock)
-                lock->unlock();
-            done[size_t(i)] = 1;
+            QStringList list;
+            if (shared) {
+                QMutexLocker lock(&m_mutex);
+                list = suggestWith(ru, en, todo[i]);
+            } else {
+                list = suggestWith(ru, en, todo[i]);
+            }
+            QMutexLocker lock(&m_suggestionsMutex);
+            m_suggestions.insert(todo[i], std::move(list));
         }
     };
     std::vector<std::thread> pool;
@@ -341,23 +363,25 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
             const auto ru = Dictionary::open(ruFiles);
             const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
             if (ru)
-                work(ru.get(), en.get(), nullptr);
+                work(ru.get(), en.get(), false);
         });
     }
-    work(m_ru.get(), m_en.get(), &m_mutex);
+    if (withCaller)
+        work(m_ru.get(), m_en.get(), true);
     for (std::thread& thread : pool)
         thread.join();
-    QMutexLocker lock(&m_mutex);
-    for (qsizetype i = 0; i < todo.size(); ++i) {
-        if (done[size_t(i)])
-            m_suggestions.insert(todo[i], results[size_t(i)]);
-    }
 }
 
 quint64 Speller::dictionaryLookups() const
 {
     QMutexLocker lock(&m_mutex);
     return m_lookups;
+}
+
+quint64 Speller::ownWordsGeneration() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ownWordsGeneration;
 }
 
 } // namespace qb::spell

@@ -51,6 +51,8 @@ public:
     std::optional<Failure> addToUserDictionary(const QString& word);
     // Words known for this session only (a word list given on the command line).
     void addSessionWords(const QStringList& words);
+    // The same from a word list file like the user's; a missing file is a failure.
+    std::optional<Failure> addSessionWordList(const QString& path);
     // "Пропустить": the word counts as known until the program ends.
     void ignore(const QString& word);
 
@@ -61,14 +63,30 @@ public:
     QStringList suggestions(const QString& word);
     // The kept suggestions, when the word was asked before.
     std::optional<QStringList> cachedSuggestions(const QString& word) const;
+    // How suggestAll() shares the work.
+    enum class Helpers
+    {
+        // The calling thread works with the speller's own dictionaries: the
+        // fastest when nothing else asks the speller meanwhile.
+        WithCaller,
+        // Every word is worked on with dictionaries of the workers' own, so
+        // isKnown() and the rest never wait behind a suggestion (a fill
+        // running while the user types).
+        Apart
+    };
     // Suggestions for all `words` at once, on up to `threads` threads with a
-    // dictionary each; the results are kept as suggestions() would keep them.
-    // Once `cancel` turns true no new word is started; what is done is kept.
+    // dictionary each; each result is kept, as suggestions() would keep it,
+    // as soon as it is made. Once `cancel` turns true no new word is started.
     void suggestAll(const QStringList& words, int threads,
-                    const std::atomic<bool>* cancel = nullptr);
+                    const std::atomic<bool>* cancel = nullptr,
+                    Helpers helpers = Helpers::WithCaller);
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
+    // Goes up whenever a word may have become known otherwise than by the
+    // dictionaries (the user's words, session words, skipped words): answers
+    // kept from before may be out of date.
+    quint64 ownWordsGeneration() const;
 
 private:
     bool inUserWords(const QString& word) const;
@@ -80,11 +98,15 @@ private:
     std::unique_ptr<Dictionary> m_en;
     mutable QMutex m_mutex;
     QHash<QString, bool> m_known;
+    // Apart from m_mutex, which a suggestion holds for tens of milliseconds:
+    // the helpers of suggestAll() keep their results without waiting for it.
+    mutable QMutex m_suggestionsMutex;
     QHash<QString, QStringList> m_suggestions;
     QSet<QString> m_userWords;
     QSet<QString> m_sessionWords;
     QString m_userPath;
     quint64 m_lookups = 0;
+    quint64 m_ownWordsGeneration = 0;
 };
 
 // The user's dictionary file in the settings folder.

@@ -27,9 +27,28 @@ bool isJoiner(QChar c)
     }
 }
 
+// The letters of nearly every text: ASCII and the Russian alphabet. Known
+// without a look-up in the Unicode tables, which a whole base pays millions of.
+enum class Plain
+{
+    No,
+    Latin,
+    Cyrillic
+};
+inline Plain plainLetter(char16_t u)
+{
+    if (char16_t((u | 0x20) - u'a') < 26)
+        return Plain::Latin;
+    if (char16_t(u - 0x0410) < 0x40 || u == 0x0401 || u == 0x0451)
+        return Plain::Cyrillic;
+    return Plain::No;
+}
+
 // Letters, digits and the marks that sit inside a word.
 bool isWordChar(QChar c)
 {
+    if (plainLetter(c.unicode()) != Plain::No)
+        return true;
     return c.isLetterOrNumber() || c.isMark() || isStressOrSoftHyphen(c);
 }
 
@@ -46,6 +65,16 @@ QString checkedForm(QStringView run)
     int letters = 0;
     bool lower = false;
     for (QChar c : run) {
+        const Plain plain = plainLetter(c.unicode());
+        if (plain != Plain::No) {
+            ++letters;
+            // Capitals: A-Z, А-Я and Ё.
+            const char16_t u = c.unicode();
+            lower = lower || (plain == Plain::Latin ? u >= u'a'
+                                                    : (u >= 0x0430 || u == 0x0451));
+            form.append(c);
+            continue;
+        }
         if (isStressOrSoftHyphen(c))
             continue;
         if (isJoiner(c)) {

@@ -1,15 +1,20 @@
 // qbtool check: repeats, answers, empty texts, characters and lengths the file
-// cannot keep, and count texts, over any number of bases.
+// cannot keep, and count texts, over any number of bases; with --spelling also
+// the words no dictionary knows.
 
 #include "BaseCheck.h"
 #include "BaseIo.h"
 #include "Commands.h"
 #include "Console.h"
 
+#include "spell/BaseSpelling.h"
+#include "spell/Speller.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +56,12 @@ QJsonObject placeJson(const QStringList& files, const Place& p)
 void addSheetAndCheckOptions(QCommandLineParser& parser)
 {
     parser.addOption({u"json"_s, u"check: замечания в виде JSON."_s});
+    parser.addOption({u"spelling"_s, u"check: также неизвестные слова с предложениями замены "
+                                     u"(словари пакетов hunspell-ru и hunspell-en-us)."_s});
+    parser.addOption({u"dictionary"_s,
+                      u"check: свои известные слова, по одному в строке (UTF-8); "
+                      u"включает --spelling."_s,
+                      u"WORDS.txt"_s});
     parser.addOption({u"header"_s, u"export: первой строкой — заголовки столбцов; import: "
                                    u"первая строка — заголовки."_s});
     parser.addOption({u"info"_s,
@@ -72,7 +83,75 @@ struct CheckedFile
     int held = 0;
 };
 
-CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file)
+// The spelling of a run: the dictionaries load while the first files do.
+class RunSpelling
+{
+public:
+    explicit RunSpelling(bool wanted) : m_ready(m_promise.get_future().share())
+    {
+        if (!wanted)
+            m_promise.set_value(nullptr);
+    }
+    // Once, on the main thread: loads the dictionaries and the word lists.
+    // False when a word list cannot be read; the workers are then told to stop.
+    bool load(const QStringList& wordLists)
+    {
+        auto speller = std::make_unique<spell::Speller>();
+        if (!speller->note().isEmpty())
+            writeErr(u"qbtool: "_s + speller->note() + u'\n');
+        for (const QString& path : wordLists) {
+            if (auto failure = speller->addSessionWordList(path)) {
+                writeErr(u"qbtool: словарь «"_s + path + u"»: "_s + failure->text() + u'\n');
+                m_abandoned = true;
+                m_promise.set_value(nullptr);
+                return false;
+            }
+        }
+        m_speller = std::move(speller);
+        m_promise.set_value(m_speller->isActive() ? m_speller.get() : nullptr);
+        return true;
+    }
+    // What a worker checks words with; null without spelling.
+    spell::Speller* speller() const { return m_ready.get(); }
+    bool abandoned() const { return m_abandoned; }
+
+private:
+    std::unique_ptr<spell::Speller> m_speller;
+    std::promise<spell::Speller*> m_promise;
+    std::shared_future<spell::Speller*> m_ready;
+    std::atomic<bool> m_abandoned{false};
+};
+
+// One finding per question and unknown word, in the order the words stand.
+void addSpelling(const QuestionStore& store, spell::Speller& speller,
+                 std::vector<Finding>& findings)
+{
+    for (const spell::QuestionSpelling& question : spell::findUnknownWords(store, speller)) {
+        for (const QString& word : question.words)
+            findings.push_back(check::spellingFinding({0, question.number}, word));
+    }
+}
+
+// The suggestions of every unknown word, asked once a word on several threads.
+void addSuggestions(std::vector<Finding>& findings, spell::Speller& speller)
+{
+    QStringList words;
+    QSet<QString> seen;
+    for (const Finding& f : findings) {
+        if (f.kind == Finding::Spelling && !seen.contains(f.word)) {
+            seen.insert(f.word);
+            words.append(f.word);
+        }
+    }
+    speller.suggestAll(words, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    for (Finding& f : findings) {
+        if (f.kind == Finding::Spelling)
+            f = check::spellingFinding(f.place, f.word,
+                                       speller.cachedSuggestions(f.word).value_or(QStringList()));
+    }
+}
+
+CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file, const RunSpelling& spelling)
 {
     CheckedFile checked;
     checked.loaded = disk.load(file);
@@ -98,6 +177,8 @@ CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file)
     // still in this core's cache.
     checked.result = BaseChecker::examine(store);
     checked.result.findings.insert(checked.result.findings.begin(), unread.begin(), unread.end());
+    if (spell::Speller* speller = spelling.speller())
+        addSpelling(store, *speller, checked.result.findings);
     return checked;
 }
 
@@ -113,6 +194,9 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     std::vector<std::future<CheckedFile>> results;
     for (auto& promise : done)
         results.push_back(promise.get_future());
+    const QStringList wordLists = parser.values(u"dictionary"_s);
+    const bool wantSpelling = parser.isSet(u"spelling"_s) || !wordLists.isEmpty();
+    RunSpelling spelling(wantSpelling);
     std::atomic<int> next{0};
     std::vector<std::thread> pool;
     // Joined on every way out, a failure carried from a worker included.
@@ -123,15 +207,17 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     for (int w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
             auto disk = std::make_unique<BaseOnDisk>();
-            for (int i = next++; i < count; i = next++) {
+            for (int i = next++; i < count && !spelling.abandoned(); i = next++) {
                 try {
-                    done[std::size_t(i)].set_value(loadAndExamine(*disk, files[i]));
+                    done[std::size_t(i)].set_value(loadAndExamine(*disk, files[i], spelling));
                 } catch (...) {
                     done[std::size_t(i)].set_exception(std::current_exception());
                 }
             }
         });
     }
+    if (wantSpelling && !spelling.load(wordLists))
+        return ExitUnreadable;
 
     BaseChecker checker;
     QJsonArray bases;
@@ -145,7 +231,9 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
                                  {u"questions"_s, checked.loaded == Loaded::Not ? 0 : checked.held},
                                  {u"read"_s, checked.loaded == Loaded::Whole}});
     }
-    const std::vector<Finding> findings = checker.finish();
+    std::vector<Finding> findings = checker.finish();
+    if (spell::Speller* speller = spelling.speller())
+        addSuggestions(findings, *speller);
 
     if (parser.isSet(u"json"_s)) {
         QJsonArray list;
@@ -158,6 +246,10 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
             o.insert(u"message"_s, f.message);
             if (!others.isEmpty())
                 o.insert(u"others"_s, others);
+            if (f.kind == Finding::Spelling) {
+                o.insert(u"word"_s, f.word);
+                o.insert(u"suggestions"_s, QJsonArray::fromStringList(f.suggestions));
+            }
             list.append(o);
         }
         const QJsonObject summary{{u"bases"_s, checker.bases()},

@@ -66,6 +66,7 @@ private slots:
     void knownWords();
     void suggestions_data();
     void suggestions();
+    void suggestAllMatchesOneByOne_data();
     void suggestAllMatchesOneByOne();
     void cancelledSuggestAllKeepsNothingHalfDone();
 
@@ -74,6 +75,7 @@ private slots:
     void failedSaveLeavesWordUnknown();
     void hostileUserDictionaryIsRefusedAtOnce();
     void sessionWordsAndSkipped();
+    void sessionWordList();
 
     void eachDistinctWordAskedOnce();
     void wholeBasePass();
@@ -108,6 +110,8 @@ void TestSpeller::splitWords_data()
         << u"В 1812 году и в 5-й раз"_s << QStringList{u"году"_s, u"раз"_s};
     QTest::newRow("digits inside a word") << u"COVID-19 и 3D-печать"_s << QStringList{};
     QTest::newRow("capitals only") << u"СССР и NASA"_s << QStringList{};
+    QTest::newRow("capitals with Ё, and a capital first")
+        << u"ЁЛКА, Ёлка, ЖЁЛУДЬ и Zebra"_s << QStringList{u"Ёлка"_s, u"Zebra"_s};
     QTest::newRow("roman numerals") << u"XIV век, глава xiv"_s << QStringList{u"век"_s, u"глава"_s};
     QTest::newRow("stress mark and soft hyphen")
         << u"за\u0301мок пере\u00ADход"_s << QStringList{u"замок"_s, u"переход"_s};
@@ -218,13 +222,25 @@ void TestSpeller::suggestions()
     QCOMPARE(m_speller->cachedSuggestions(word), std::optional<QStringList>(list));
 }
 
+void TestSpeller::suggestAllMatchesOneByOne_data()
+{
+    using Helpers = qb::spell::Speller::Helpers;
+    QTest::addColumn<Helpers>("helpers");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("with the caller") << Helpers::WithCaller << 4;
+    QTest::newRow("apart") << Helpers::Apart << 4;
+    QTest::newRow("apart, one thread") << Helpers::Apart << 1;
+}
+
 void TestSpeller::suggestAllMatchesOneByOne()
 {
+    QFETCH(qb::spell::Speller::Helpers, helpers);
+    QFETCH(int, threads);
     const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"helo"_s,  u"wrold"_s,
                             u"малако"_s, u"пpивет"_s, u"стално"_s, u"карова"_s};
     qb::spell::Speller parallel;
     QVERIFY(!parallel.cachedSuggestions(u"карова"_s));
-    parallel.suggestAll(words, 4);
+    parallel.suggestAll(words, threads, nullptr, helpers);
     for (const QString& word : words) {
         const auto cached = parallel.cachedSuggestions(word);
         QVERIFY2(cached, qPrintable(word));
@@ -324,6 +340,28 @@ void TestSpeller::sessionWordsAndSkipped()
     QVERIFY(speller.isKnown(u"квиз"_s));
     QVERIFY(speller.isKnown(u"Квиз"_s));
     QVERIFY(!speller.isKnown(u"сабака"_s));
+}
+
+// A word list given for one run: known like the user's words, but a missing
+// or hostile file is a failure, and nothing is written.
+void TestSpeller::sessionWordList()
+{
+    const QString path = m_dir.filePath(u"session.txt"_s);
+    writeFile(path, u"квиз\r\nТривикон\n"_s.toUtf8());
+    qb::spell::Speller speller;
+    QCOMPARE(speller.addSessionWordList(path), std::nullopt);
+    QVERIFY(speller.isKnown(u"Квиз"_s));
+    QVERIFY(speller.isKnown(u"Тривикон"_s));
+    QVERIFY(speller.userDictionaryPath().isEmpty());
+
+    const auto missing = speller.addSessionWordList(m_dir.filePath(u"none.txt"_s));
+    QVERIFY(missing.has_value());
+    const QString fifo = m_dir.filePath(u"session-fifo.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto refused = speller.addSessionWordList(fifo);
+    QVERIFY(refused.has_value());
+    QCOMPARE(refused->number, qb::FailNo::PathFileAccess);
+    QVERIFY(speller.addSessionWordList(m_dir.path()).has_value());
 }
 
 void TestSpeller::eachDistinctWordAskedOnce()

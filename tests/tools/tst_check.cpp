@@ -1,10 +1,12 @@
-// qbtool check as users run it, and the line lengths it predicts for the writer.
+// qbtool check as users run it, and the line lengths it predicts for the writer;
+// its spelling findings with the packaged dictionaries.
 
 #include "base/BaseFile.h"
 #include "check/CheckFixtures.h"
 #include "tools/BaseCheck.h"
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
+#include "spell/Speller.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -31,6 +35,50 @@ QString writeBase(const QString& path, const QList<Question>& questions)
     const auto failure = disk->write(path);
     return failure ? failure->text() : QString();
 }
+
+// Misspelt words in a base with no other finding (file 0), and in one with an
+// empty answer (file 1).
+const QList<Question> TyposOnly{
+    {u"Какая карова даёт малако?"_s, u"Бурёнка"_s, u"Зорька"_s, u"карова"_s, u"Пеструшка"_s},
+    q(u"Столица Франции?"_s),
+    {u"Who wrote Hamlet?"_s, u"Shakespeer"_s, u"Dickens"_s, u"Tolstoy"_s, u"Twain"_s},
+};
+const QList<Question> TypoAndEmpty{
+    {u"Где живёт карова?"_s, u"В хлеву"_s, u"В лесу"_s, u"В море"_s, QString()},
+};
+
+// The line's message for an unknown word with the library's own suggestions.
+QString unknownWord(const QString& word)
+{
+    static spell::Speller speller;
+    const QStringList suggestions = speller.suggestions(word);
+    QString text = u"неизвестное слово «"_s + word + u'»';
+    if (!suggestions.isEmpty())
+        text += u" (предложения: "_s + suggestions.join(u", "_s) + u')';
+    return text;
+}
+
+// Sets DICPATH for the runs of one test, and back after it.
+class DicPath
+{
+public:
+    explicit DicPath(const QString& folder)
+        : m_saved(qgetenv("DICPATH")), m_had(qEnvironmentVariableIsSet("DICPATH"))
+    {
+        qputenv("DICPATH", QFile::encodeName(folder));
+    }
+    ~DicPath()
+    {
+        if (m_had)
+            qputenv("DICPATH", m_saved);
+        else
+            qunsetenv("DICPATH");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
 
 } // namespace
 
@@ -48,6 +96,16 @@ private slots:
     void json();
     void manyCopies_data();
     void manyCopies();
+
+    void spelling_data();
+    void spelling();
+    void spellingJson();
+    void withoutDictionaryOnlyANote();
+    void hostileWordList_data();
+    void hostileWordList();
+
+private:
+    QStringList writeSpellingBases();
 
 private:
     QTemporaryDir m_dir;
@@ -224,6 +282,143 @@ void TestCheck::manyCopies()
     for (int n = 2; n <= Copies; ++n)
         expected << QString::number(n);
     QCOMPARE(named, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Spelling
+
+QStringList TestCheck::writeSpellingBases()
+{
+    const QStringList files{m_dir.filePath(u"опечатки.qb0"_s), m_dir.filePath(u"пусто.qb1"_s)};
+    if (!writeBase(files[0], TyposOnly).isEmpty() || !writeBase(files[1], TypoAndEmpty).isEmpty())
+        qFatal("cannot write the spelling bases");
+    return files;
+}
+
+void TestCheck::spelling_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("wordList"); // "": none given
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines"); // base index first, as in command()
+    QTest::newRow("without --spelling: as ever")
+        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s};
+    // One line a question and word, each word once a question, after the
+    // question's other findings; English words too.
+    QTest::newRow("--spelling")
+        << QStringList{u"--spelling"_s} << QString() << 1
+        << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"0:1: "_s + unknownWord(u"малако"_s),
+                       u"0:3: "_s + unknownWord(u"Shakespeer"_s), u"1:1: пустой ответ 4"_s,
+                       u"1:1: "_s + unknownWord(u"карова"_s)};
+    QTest::newRow("--dictionary: its words are known, and it checks spelling")
+        << QStringList{} << u"малако\nShakespeer\n"_s << 1
+        << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"1:1: пустой ответ 4"_s,
+                       u"1:1: "_s + unknownWord(u"карова"_s)};
+    QTest::newRow("a word list with every word: no spelling findings")
+        << QStringList{u"--spelling"_s} << u"\uFEFFкарова\r\nмалако\r\nShakespeer"_s << 1
+        << QStringList{u"1:1: пустой ответ 4"_s};
+}
+
+void TestCheck::spelling()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, wordList);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    const QStringList files = writeSpellingBases();
+    QStringList args = QStringList{u"check"_s} + options;
+    if (!wordList.isEmpty()) {
+        const QString list = m_dir.filePath(u"мои слова.txt"_s);
+        QVERIFY(putFileBytes(list, wordList.toUtf8()));
+        args << u"--dictionary"_s << list;
+    }
+    const ToolRun r = runQbtool(args + files);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, exitCode);
+    QStringList expected;
+    for (QString line : lines)
+        expected << files[line.left(1).toInt()] + line.mid(1);
+    expected << u"Проверено баз: 2, вопросов: 4; замечаний: "_s + QString::number(lines.size())
+             << QString();
+    QCOMPARE(r.out.split(u'\n'), expected);
+}
+
+void TestCheck::spellingJson()
+{
+    const QStringList files = writeSpellingBases();
+    const ToolRun r = runQbtool(QStringList{u"check"_s, u"--json"_s, u"--spelling"_s} + files);
+    QCOMPARE(r.exitCode, 1);
+    const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonArray findings = doc[u"findings"_s].toArray();
+    QCOMPARE(findings.size(), 5);
+    const QJsonObject first = findings[0].toObject();
+    QCOMPARE(first[u"file"_s].toString(), files[0]);
+    QCOMPARE(first[u"number"_s].toInt(), 1);
+    QCOMPARE(first[u"kind"_s].toString(), u"spelling"_s);
+    QCOMPARE(first[u"word"_s].toString(), u"карова"_s);
+    QCOMPARE(first[u"message"_s].toString(), unknownWord(u"карова"_s));
+    QStringList suggestions;
+    for (const auto& s : first[u"suggestions"_s].toArray())
+        suggestions << s.toString();
+    QVERIFY2(suggestions.contains(u"корова"_s), qPrintable(suggestions.join(u", "_s)));
+    QCOMPARE(suggestions, spell::Speller().suggestions(u"карова"_s));
+    QCOMPARE(findings[2].toObject()[u"word"_s].toString(), u"Shakespeer"_s);
+    // The other kinds keep their shape.
+    const QJsonObject empty = findings[3].toObject();
+    QCOMPARE(empty[u"kind"_s].toString(), u"empty"_s);
+    QVERIFY(!empty.contains(u"word"_s));
+    QVERIFY(!empty.contains(u"suggestions"_s));
+    QCOMPARE(doc[u"summary"_s].toObject()[u"findings"_s].toInt(), 5);
+}
+
+// A dictionary that does not load (here one without its word count) is as no
+// dictionary: one note on stderr, and the output and status of a check without
+// spelling.
+void TestCheck::withoutDictionaryOnlyANote()
+{
+    const QString folder = m_dir.filePath(u"broken dictionaries"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(putFileBytes(folder + u"/ru_RU.aff"_s, "SET UTF-8\n"));
+    QVERIFY(putFileBytes(folder + u"/ru_RU.dic"_s, "корова\n"));
+    const QString file = m_dir.filePath(u"только опечатки.qb0"_s);
+    QCOMPARE(writeBase(file, TyposOnly), QString());
+    const DicPath dicPath(folder);
+    const ToolRun without = runQbtool({u"check"_s, file});
+    const ToolRun with = runQbtool({u"check"_s, u"--spelling"_s, file});
+    QCOMPARE(without.exitCode, 0);
+    QCOMPARE(with.exitCode, 0);
+    QCOMPARE(with.out, without.out);
+    QCOMPARE(with.err.count(u'\n'), 1);
+    QVERIFY2(with.err.contains(u"hunspell-ru"_s) && with.err.contains(u"hunspell-en-us"_s),
+             qPrintable(with.err));
+    const ToolRun json = runQbtool({u"check"_s, u"--json"_s, u"--spelling"_s, file});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(json.out, runQbtool({u"check"_s, u"--json"_s, file}).out);
+}
+
+// A word list that is no file is refused at once, by its name, and nothing is
+// checked.
+void TestCheck::hostileWordList_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("folder") << u"folder"_s;
+}
+
+void TestCheck::hostileWordList()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(u"list-"_s + kind);
+    if (kind == u"fifo"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir().mkpath(path));
+    const QStringList files = writeSpellingBases();
+    const ToolRun r = runQbtool({u"check"_s, u"--dictionary"_s, path, files[0]});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.startsWith(u"qbtool: словарь «"_s + path + u"»: "_s), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

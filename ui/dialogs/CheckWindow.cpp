@@ -4,7 +4,19 @@
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/EntryListModel.h"
+#include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SpellChecking.h"
+
+#include "base/AppInfo.h"
+#include "settings/SettingsStore.h"
+#include "spell/BaseSpelling.h"
+#include "spell/Speller.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSet>
+#include <QThread>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,9 +31,17 @@ using namespace Qt::StringLiterals;
 
 namespace qb::ui {
 
-CheckWindow::CheckWindow(DialogHost& host)
+namespace {
+
+// How often the entries are redrawn while suggestions come in.
+constexpr int FillTickMs = 150;
+
+} // namespace
+
+CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     : QDialog(host.ownerWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host)
+      m_host(host),
+      m_speller(speller ? *speller : dialogSpeller(host.settings().folder(appTitle())))
 {
     setObjectName(u"CheckWindow"_s);
     setWindowTitle(u"Проверка базы"_s);
@@ -34,7 +54,7 @@ CheckWindow::CheckWindow(DialogHost& host)
     lstFindings->setObjectName(u"lstFindings"_s);
     lstFindings->setAccessibleName(u"Замечания"_s);
     lstFindings->setToolTip(u"Замечания по базе: повторы, одинаковые и пустые ответы, символы и "
-                            u"длины, которые файл не сохранит"_s);
+                            u"длины, которые файл не сохранит, неизвестные слова"_s);
     lstFindings->setModel(m_model);
     lstFindings->setUniformItemSizes(true);
     // One line an entry, cut at the window's edge: long texts do not widen the list.
@@ -42,6 +62,15 @@ CheckWindow::CheckWindow(DialogHost& host)
     lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
     lstFindings->setMinimumSize(480, 280);
+    lstFindings->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Said once, above the list; nothing else changes without dictionaries.
+    lblSpelling = new QLabel(m_speller.note(), this);
+    lblSpelling->setObjectName(u"lblSpelling"_s);
+    lblSpelling->setAccessibleName(u"Орфография"_s);
+    lblSpelling->setToolTip(u"Почему не проверяется орфография"_s);
+    lblSpelling->setWordWrap(true);
+    lblSpelling->setVisible(!m_speller.note().isEmpty());
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
@@ -56,6 +85,7 @@ CheckWindow::CheckWindow(DialogHost& host)
     bottom->addWidget(lblCount, 1);
     bottom->addWidget(cmdRefresh);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSpelling);
     layout->addWidget(lstFindings, 1);
     layout->addLayout(bottom);
 
@@ -64,13 +94,28 @@ CheckWindow::CheckWindow(DialogHost& host)
             [this](const QModelIndex& index) { chooseRow(index.row()); });
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &CheckWindow::baseChanged);
-    connect(&watch, &BaseWatch::closed, this, [this] { showFindings({}); });
+    connect(&watch, &BaseWatch::closed, this, [this] {
+        showFindings({});
+        m_words.clear(); // holds the closed base's texts
+    });
+    connect(lstFindings, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QMenu* menu = createContextMenu(pos)) {
+            menu->exec(lstFindings->viewport()->mapToGlobal(pos));
+            delete menu;
+        }
+    });
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setInterval(FillTickMs);
+    connect(m_fillTimer, &QTimer::timeout, this, &CheckWindow::fillTick);
 
     runChecks();
     placeBesideOwner(this);
 }
 
-CheckWindow::~CheckWindow() = default;
+CheckWindow::~CheckWindow()
+{
+    stopFill();
+}
 
 QString CheckWindow::entryText(const check::Finding& finding)
 {
@@ -98,8 +143,146 @@ void CheckWindow::runChecks()
     const BusyWindow busy(this);
     m_generation = watch.generation();
     check::BaseChecker checker;
-    checker.check(m_host.store());
+    const QuestionStore& store = m_host.store();
+    checker.check(store);
+    addSpelling(checker);
     showFindings(checker.finish());
+    fillSuggestions();
+}
+
+void CheckWindow::addSpelling(check::BaseChecker& checker)
+{
+    if (!m_speller.isActive())
+        return;
+    // Words the user made known since drop out of the kept answers: all anew.
+    const quint64 generation = m_speller.ownWordsGeneration();
+    if (generation != m_ownWordsGeneration || m_words.empty()) {
+        m_words.assign(std::size_t(MaxQuest) + 1, {});
+        m_ownWordsGeneration = generation;
+    }
+    const QuestionStore& store = m_host.store();
+    for (int n = 1; n <= MaxQuest; ++n) {
+        CheckedWords& kept = m_words[std::size_t(n)];
+        if (!store.isReady(n)) {
+            kept = {};
+            continue;
+        }
+        const auto& answers = store.QuestVersions[n];
+        if (!kept.held || kept.texts[0] != store.QuestText[n] || kept.texts[1] != answers[0] ||
+            kept.texts[2] != answers[1] || kept.texts[3] != answers[2] ||
+            kept.texts[4] != answers[3]) {
+            // Only the words the speller has not met yet cost a dictionary look-up.
+            kept.held = true;
+            kept.texts = {store.QuestText[n], answers[0], answers[1], answers[2], answers[3]};
+            kept.words = spell::unknownWordsOf(store, n, m_speller);
+        }
+        for (const QString& word : std::as_const(kept.words))
+            checker.add(check::spellingFinding({0, n}, word));
+    }
+}
+
+QString CheckWindow::shownText(int row) const
+{
+    const check::Finding& finding = m_findings[std::size_t(row)];
+    if (finding.kind != check::Finding::Spelling)
+        return entryText(finding);
+    const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
+    if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
+        return number + check::spellingMessage(finding.word, *suggestions);
+    return number + finding.message + u" (предложения ищутся…)"_s;
+}
+
+void CheckWindow::fillSuggestions()
+{
+    QStringList words;
+    QSet<QString> seen;
+    for (const check::Finding& f : m_findings) {
+        if (f.kind == check::Finding::Spelling && !seen.contains(f.word) &&
+            !m_speller.cachedSuggestions(f.word)) {
+            seen.insert(f.word);
+            words.append(f.word);
+        }
+    }
+    if (words.isEmpty())
+        return;
+    if (m_fill.joinable()) {
+        m_refill = true; // started again for what is left once this one ends
+        return;
+    }
+    m_cancelFill = false;
+    m_fillDone = false;
+    // A core stays free for the window and the rest of the desktop.
+    const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    m_fill = std::thread([this, words, threads] {
+        m_speller.suggestAll(words, threads, &m_cancelFill, spell::Speller::Helpers::Apart);
+        m_fillDone = true;
+    });
+    m_fillTimer->start();
+}
+
+void CheckWindow::fillTick()
+{
+    const bool done = m_fillDone;
+    if (m_model->rowCount() > 0)
+        emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
+    if (!done)
+        return;
+    m_fill.join();
+    m_fillTimer->stop();
+    if (m_refill) {
+        m_refill = false;
+        fillSuggestions();
+    }
+}
+
+void CheckWindow::stopFill()
+{
+    m_cancelFill = true;
+    if (m_fill.joinable())
+        m_fill.join();
+    m_refill = false;
+    if (m_fillTimer)
+        m_fillTimer->stop();
+}
+
+QMenu* CheckWindow::createContextMenu(const QPoint& pos)
+{
+    const QModelIndex index = lstFindings->indexAt(pos);
+    if (!index.isValid() || index.row() >= int(m_findings.size()))
+        return nullptr;
+    const check::Finding& finding = m_findings[std::size_t(index.row())];
+    if (finding.kind != check::Finding::Spelling)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    QAction* add = menu->addAction(u"Добавить в словарь"_s);
+    const QString word = finding.word;
+    connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
+    return menu;
+}
+
+void CheckWindow::addToDictionary(const QString& word)
+{
+    if (const auto failure = m_speller.addToUserDictionary(word)) {
+        showMessage(this, failure->text(), Buttons::Ok, Icon::Critical);
+        return;
+    }
+    // Every question's entry of the word goes; the rest stays where it was.
+    const int current = lstFindings->currentIndex().row();
+    int removedBefore = 0;
+    std::vector<check::Finding> kept;
+    kept.reserve(m_findings.size());
+    for (std::size_t i = 0; i < m_findings.size(); ++i) {
+        check::Finding& f = m_findings[i];
+        if (f.kind == check::Finding::Spelling && f.word == word)
+            removedBefore += int(i) < current;
+        else
+            kept.push_back(std::move(f));
+    }
+    showFindings(std::move(kept));
+    if (current >= 0 && !m_findings.empty()) {
+        const int row = std::min(current - removedBefore, int(m_findings.size()) - 1);
+        lstFindings->setCurrentIndex(m_model->index(std::max(row, 0)));
+    }
 }
 
 void CheckWindow::baseChanged()
@@ -120,8 +303,7 @@ void CheckWindow::baseChanged()
 void CheckWindow::showFindings(std::vector<check::Finding> findings)
 {
     m_findings = std::move(findings);
-    m_model->reset(int(m_findings.size()),
-                   [this](int row) { return entryText(m_findings[std::size_t(row)]); });
+    m_model->reset(int(m_findings.size()), [this](int row) { return shownText(row); });
     lblCount->setText(u"Замечаний: "_s + QString::number(m_findings.size()));
 }
 

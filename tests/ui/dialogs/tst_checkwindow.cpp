@@ -1,16 +1,24 @@
 // The check window over a fake host: one entry a finding in the words of
 // qbtool check, the count, choosing a question, "Обновить" and following the
-// base.
+// base; unknown words with suggestions filled in later, "Добавить в словарь",
+// and the note without dictionaries.
 
 #include "UiTestSupport.h"
 
 #include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/CheckWindow.h"
 
+#include "spell/Speller.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -43,6 +51,43 @@ const QStringList fixtureRows{
     u"или пробелом): U+263A"_s,
 };
 
+// The fixture with misspelt words: in an answer of 4 (after its empty answer)
+// and twice in 7 (text and an answer, one entry).
+void putTypos(QuestionStore& store)
+{
+    store.QuestVersions[4][0] = u"карова"_s;
+    putQuestion(store, 7, u"Какая карова даёт малако?"_s, u"Бурёнка"_s, u"карова"_s,
+                u"Зорька"_s, u"Пеструшка"_s);
+}
+
+// An unknown word's entry text, with the suggestions of a speller of its own.
+QString wordEntry(int number, const QString& word)
+{
+    static spell::Speller reference;
+    const QStringList list = reference.suggestions(word);
+    QString text = u'№' + QString::number(number) + u": неизвестное слово «"_s + word + u'»';
+    return list.isEmpty() ? text : text + u" (предложения: "_s + list.join(u", "_s) + u')';
+}
+
+QStringList typoRows()
+{
+    QStringList rows = fixtureRows;
+    rows.insert(4, wordEntry(4, u"карова"_s));
+    rows.insert(5, wordEntry(7, u"карова"_s));
+    rows.insert(6, wordEntry(7, u"малако"_s));
+    return rows;
+}
+
+QModelIndex rowOf(const QListView* view, const QString& start)
+{
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        if (index.data().toString().startsWith(start))
+            return index;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestCheckWindow : public QObject
@@ -51,8 +96,22 @@ class TestCheckWindow : public QObject
 
     std::unique_ptr<FakeHost> m_host;
     FakeHost& host() { return *m_host; }
+    QTemporaryDir m_dir;
+
+    // A speller of the test's own, with nothing asked yet.
+    std::unique_ptr<spell::Speller> freshSpeller(const QString& userFile = u"dictionary.txt"_s)
+    {
+        auto speller = std::make_unique<spell::Speller>();
+        speller->loadUserDictionary(m_dir.filePath(userFile));
+        return speller;
+    }
 
 private slots:
+    void initTestCase()
+    {
+        if (!spell::Speller().isActive())
+            QFAIL("the tests need the hunspell-ru and hunspell-en-us packages (scripts/deps.sh)");
+    }
     void init()
     {
         m_host = std::make_unique<FakeHost>();
@@ -64,10 +123,154 @@ private slots:
     {
         CheckWindow w(host());
         QCOMPARE(besideWindowFaults(w, host().owner, u"Проверка базы"_s,
-                                    {w.lstFindings, w.lblCount, w.cmdRefresh}),
+                                    {w.lstFindings, w.lblCount, w.cmdRefresh, w.lblSpelling}),
                  QString());
         QCOMPARE(w.lstFindings->accessibleName(), u"Замечания"_s);
         QCOMPARE(w.cmdRefresh->text(), u"Обновить"_s);
+        QVERIFY(!w.lblSpelling->isVisibleTo(&w)); // the dictionaries are there
+    }
+
+    // Unknown words stand among the other findings, by question and after the
+    // question's others, one entry a question and word. They are there at
+    // once; their suggestions come later and fill the entries in.
+    void spellingEntriesFilledInLater()
+    {
+        putTypos(host().store());
+        const QStringList filled = typoRows();
+        QStringList pending = filled;
+        for (int r : {4, 5, 6})
+            pending[r] = pending[r].section(u" (предложения:"_s, 0, 0) + u" (предложения ищутся…)"_s;
+        const auto speller = freshSpeller();
+        CheckWindow w(host(), speller.get());
+        QCOMPARE(rowTexts(w.lstFindings), pending);
+        w.show();
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 8"_s);
+        QVERIFY(w.fillingSuggestions());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.fillingSuggestions(), 30000);
+        QCOMPARE(rowTexts(w.lstFindings), filled);
+        QVERIFY(rowTexts(w.lstFindings)[4].contains(u"корова"_s));
+        // Found once, the suggestions are not made again for the next run.
+        w.cmdRefresh->click();
+        QCOMPARE(rowTexts(w.lstFindings), typoRows());
+        QVERIFY(!w.fillingSuggestions());
+    }
+
+    // A check after a change asks the dictionaries only about the words they
+    // were not asked before.
+    void recheckAsksOnlyNewWords()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller();
+        CheckWindow w(host(), speller.get());
+        w.show();
+        const quint64 first = speller->dictionaryLookups();
+        QVERIFY(first > 0);
+        putQuestion(host().store(), 8, u"Где сабака?"_s, u"Здесь"_s, u"Там"_s, u"Нигде"_s,
+                    u"карова"_s);
+        host().store().setCount(host().store().count() + 1);
+        host().baseWatch().tellChanged();
+        QTRY_VERIFY(rowOf(w.lstFindings, u"№8: неизвестное слово «сабака»"_s).isValid());
+        // Где, сабака, Здесь, Там, Нигде
+        QCOMPARE(speller->dictionaryLookups() - first, quint64(5));
+        QVERIFY(rowOf(w.lstFindings, u"№8: неизвестное слово «карова»"_s).isValid());
+
+        // A word made known elsewhere (the question dialog's "Пропустить")
+        // leaves the questions that did not change as well.
+        speller->ignore(u"малако"_s);
+        host().store().QuestVersions[8][0] = u"Тут"_s;
+        host().baseWatch().tellChanged();
+        QTRY_VERIFY(!rowOf(w.lstFindings, u"№7: неизвестное слово «малако»"_s).isValid());
+        QVERIFY(rowOf(w.lstFindings, u"№7: неизвестное слово «карова»"_s).isValid());
+    }
+
+    // "Добавить в словарь" on an unknown word's entry: the word goes into the
+    // user's dictionary and every question's entry of it goes from the list.
+    void addingToTheDictionaryDropsTheWord()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller(u"add/dictionary.txt"_s);
+        CheckWindow w(host(), speller.get());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Other findings have no menu.
+        const QModelIndex empty = rowOf(w.lstFindings, u"№4: пустой"_s);
+        QVERIFY(!w.createContextMenu(w.lstFindings->visualRect(empty).center()));
+
+        const QModelIndex typo = rowOf(w.lstFindings, u"№7: неизвестное слово «карова»"_s);
+        w.lstFindings->setCurrentIndex(typo);
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(typo).center()));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions()[0]->text(), u"Добавить в словарь"_s);
+        menu->actions()[0]->trigger();
+
+        QStringList rows = typoRows();
+        rows.removeAt(5);
+        rows.removeAt(4);
+        QTRY_COMPARE(rowTexts(w.lstFindings), rows);
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 6"_s);
+        QCOMPARE(w.lstFindings->currentIndex().row(), 4); // the next entry, малако
+        QFile file(m_dir.filePath(u"add/dictionary.txt"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), u"карова\n"_s.toUtf8());
+        // Checked again, the word stays known.
+        w.cmdRefresh->click();
+        QTRY_COMPARE(rowTexts(w.lstFindings), rows);
+    }
+
+    // A dictionary that cannot be saved says why, and the entries stay.
+    void failedAddKeepsTheEntries()
+    {
+        putTypos(host().store());
+        QVERIFY(QDir(m_dir.path()).mkpath(u"a folder"_s));
+        const auto speller = freshSpeller(u"a folder"_s);
+        MessageRecorder messages;
+        CheckWindow w(host(), speller.get());
+        const QModelIndex typo = rowOf(w.lstFindings, u"№7: неизвестное слово «малако»"_s);
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(typo).center()));
+        QVERIFY(menu);
+        menu->actions()[0]->trigger();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(w.findings().size(), std::size_t(8));
+        QVERIFY(!speller->isKnown(u"малако"_s));
+    }
+
+    // Without dictionaries the window says once what to install; the other
+    // findings are as ever and no entry offers the dictionary.
+    void withoutDictionariesANote()
+    {
+        putTypos(host().store());
+        QTemporaryDir empty;
+        spell::Speller speller(QStringList{empty.path()});
+        CheckWindow w(host(), &speller);
+        w.show();
+        QVERIFY(w.lblSpelling->isVisible());
+        QCOMPARE(w.lblSpelling->text(), speller.note());
+        QVERIFY(w.lblSpelling->text().contains(u"hunspell-ru"_s));
+        QVERIFY(w.lblSpelling->text().contains(u"hunspell-en-us"_s));
+        QCOMPARE(rowTexts(w.lstFindings), fixtureRows);
+        QVERIFY(!w.fillingSuggestions());
+        for (int r = 0; r < w.lstFindings->model()->rowCount(); ++r) {
+            const QRect at = w.lstFindings->visualRect(w.lstFindings->model()->index(r, 0));
+            QVERIFY(!w.createContextMenu(at.center()));
+        }
+        w.cmdRefresh->click();
+        QCOMPARE(rowTexts(w.lstFindings), fixtureRows);
+        QCOMPARE(w.findChildren<QLabel*>(u"lblSpelling"_s).size(), 1);
+    }
+
+    // Closed while suggestions are made: the fill stops, nothing is left running.
+    void closingWhileFilling()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller();
+        auto w = std::make_unique<CheckWindow>(host(), speller.get());
+        QVERIFY(w->fillingSuggestions());
+        w.reset();
+        // No helper is left using the speller.
+        QVERIFY(speller->suggestions(u"карова"_s).contains(u"корова"_s));
     }
 
     void findingsOfTheBase()

@@ -32,7 +32,7 @@ void putFixture(QuestionStore& store)
     putQuestion(store, 2, u"Столица Мадагаскара?"_s, u"Антананариву"_s, u"Дакар"_s, u"Лима"_s,
                 u"Рим"_s);
     putQuestion(store, 3, u"Сколько ног у паука?"_s, u"8"_s, u"6"_s, u"10"_s, u"4"_s);
-    putQuestion(store, 4, u"Кто написал «Онегина»?"_s, u"Пушкин"_s, u"Гоголь"_s, u"Толстой"_s,
+    putQuestion(store, 4, u"Кто написал «Ревизора»?"_s, u"Гоголь"_s, u"Пушкин"_s, u"Толстой"_s,
                 u"Чехов"_s);
     putQuestion(store, 5, u"Где живут лемуры?"_s, u"На Мадагаскаре"_s, u"В Перу"_s, u"В Китае"_s,
                 u"В Чили"_s);
