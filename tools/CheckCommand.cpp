@@ -217,7 +217,7 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
         });
     }
     if (wantSpelling && !spelling.load(wordLists))
-        return ExitUnreadable;
+        return ExitRefused;
 
     BaseChecker checker;
     QJsonArray bases;
