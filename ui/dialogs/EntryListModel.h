@@ -32,7 +32,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
     {
         if (!index.isValid() || index.row() >= m_count ||
-            (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            (role != Qt::DisplayRole && role != Qt::AccessibleTextRole &&
+             role != Qt::ToolTipRole)) // the whole entry where the list cuts it
             return {};
         return m_text(index.row());
     }
