@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -26,8 +29,9 @@ namespace qb {
 namespace {
 
 constexpr char Marker1 = 1;
-// Decoding threads of one load, the caller's included.
-constexpr int MaxLoadThreads = 4;
+// Decoding threads of one load: past four, a fresh process still gains on the
+// allocations of its texts.
+constexpr int MaxLoadThreads = 6;
 constexpr int FieldsPerQuest = 5;
 
 const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
@@ -114,9 +118,10 @@ constexpr bool isSpecial(unsigned char b)
     return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
 }
 
-// First special byte in [p, end), or end. Most of a questions line is encoded
-// text, so whole blocks are tested at once.
-const char* findSpecial(const char* p, const char* end)
+// First special byte in [p, end), or end; the bytes up to `readable` may be
+// read. Most of a questions line is encoded text, so whole blocks are tested
+// at once, the last one of a line reaching past its end where it may.
+const char* findSpecial(const char* p, const char* end, const char* readable)
 {
 #ifdef __SSE2__
     const __m128i one = _mm_set1_epi8(1);
@@ -124,19 +129,25 @@ const char* findSpecial(const char* p, const char* end)
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i cr = _mm_set1_epi8(13);
     const __m128i esc = _mm_set1_epi8(27);
-    while (end - p >= 16) {
+    while (p < end && readable - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Bytes 1 to 5: v - 1 is at most 4 without sign.
         const __m128i low = _mm_sub_epi8(v, one);
         const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, four), low);
         const __m128i skipped = _mm_or_si128(
             _mm_cmpeq_epi8(v, lf), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(marker, skipped));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(marker, skipped)));
+        const qptrdiff left = end - p;
+        if (left < 16)
+            mask &= (1u << left) - 1;
         if (mask)
-            return p + __builtin_ctz(unsigned(mask));
+            return p + __builtin_ctz(mask);
+        if (left <= 16)
+            return end;
         p += 16;
     }
 #else
+    Q_UNUSED(readable);
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 High = 0x8080808080808080ULL;
     auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
@@ -172,6 +183,116 @@ struct Stop
     int field = 0;
 };
 
+// The threads that decode the questions, in slices. They start as soon as the
+// file's size is known, while this thread reads the file and finds the lines.
+// The first field that fails in file order decides, as in a load that decodes
+// one after another.
+class Decoders
+{
+public:
+    using Slice = std::function<Stop(int from, int to)>;
+
+    Decoders() = default;
+    Decoders(const Decoders&) = delete;
+    Decoders& operator=(const Decoders&) = delete;
+    ~Decoders() { finish(); }
+
+    void start(qint64 fileSize);
+    // Decodes records 1 to `records` through `decode`, on the threads started
+    // (or here, when none could be).
+    Stop run(int records, const Slice& decode);
+
+private:
+    void work(int t);
+    void release(int records, int slices, const Slice* decode);
+    void finish();
+    int from(int t) const { return 1 + t * m_sliceSize; }
+    int to(int t) const { return std::min(m_records, (t + 1) * m_sliceSize) + 1; }
+
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_go = false;
+    int m_records = 0;
+    int m_slices = 0;
+    int m_sliceSize = 0;
+    const Slice* m_decode = nullptr;
+    std::array<Stop, MaxLoadThreads> m_stops;
+    std::array<std::exception_ptr, MaxLoadThreads> m_errors;
+    std::vector<std::thread> m_threads;
+};
+
+void Decoders::start(qint64 fileSize)
+{
+    // A thread pays off from a few thousand questions, a megabyte or so, on.
+    constexpr qint64 BytesPerThread = 1 << 20;
+    const int wanted = int(std::min<qint64>({qint64(std::thread::hardware_concurrency()),
+                                             fileSize / BytesPerThread, qint64(MaxLoadThreads)}));
+    if (wanted < 2)
+        return;
+    m_threads.reserve(size_t(wanted));
+    try {
+        for (int t = 0; t < wanted; ++t)
+            m_threads.emplace_back([this, t] { work(t); });
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: this one decodes what no thread takes.
+    }
+}
+
+void Decoders::work(int t)
+{
+    std::unique_lock lock(m_mutex);
+    m_released.wait(lock, [this] { return m_go; });
+    lock.unlock();
+    if (t >= m_slices)
+        return;
+    try {
+        m_stops[size_t(t)] = (*m_decode)(from(t), to(t));
+    } catch (...) {
+        m_errors[size_t(t)] = std::current_exception();
+    }
+}
+
+void Decoders::release(int records, int slices, const Slice* decode)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_records = records;
+        m_slices = slices;
+        m_sliceSize = slices > 0 ? (records + slices - 1) / slices : 0;
+        m_decode = decode;
+        m_go = true;
+    }
+    m_released.notify_all();
+}
+
+void Decoders::finish()
+{
+    if (!m_go)
+        release(0, 0, nullptr);
+    for (std::thread& thread : m_threads)
+        thread.join();
+    m_threads.clear();
+}
+
+Stop Decoders::run(int records, const Slice& decode)
+{
+    constexpr int QuestionsPerThread = 4000;
+    const int threads = int(m_threads.size());
+    if (threads == 0) {
+        finish();
+        return decode(1, records + 1);
+    }
+    release(records, std::clamp(records / QuestionsPerThread, 1, threads), &decode);
+    finish();
+    for (const std::exception_ptr& error : m_errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    const auto failed =
+        std::find_if(m_stops.begin(), m_stops.end(), [](Stop s) { return s.n != 0; });
+    return failed == m_stops.end() ? Stop{} : *failed;
+}
+
 enum class Section
 {
     None,
@@ -197,7 +318,6 @@ private:
     std::optional<Failure> questionsLine(const char* b, const char* e);
     void information(const char* b, const char* e);
     Stop decodeSlice(int from, int to) const;
-    Stop decodeRecords(int records);
     LoadResult decode();
     void decodeFailure(Stop stop, int records);
     LoadResult readFailure(const Failure& failure);
@@ -212,6 +332,7 @@ private:
 
     QByteArray m_content;
     QuestionBytes m_quest;
+    Decoders m_decoders;
     int m_completeRecords = 0;
     std::optional<Failure> m_informationFailure;
 };
@@ -264,13 +385,30 @@ std::optional<Failure> Load::read()
     // the process at the first page past the new end. What was read counts,
     // not what the size said.
     // (Mapping this buffer's pages in one call saves a fresh process a little
-    // and costs the dialogs that load one file after another more.)
-    m_content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure::fromFile(file, path, false, errno);
+    // and costs the dialogs that load one file after another more.) One read
+    // of the size the file has now.
+    const qint64 size = file.size();
     // Grown past the bound since the open.
-    if (m_content.size() > MaxBaseFileSize)
+    if (size > MaxBaseFileSize)
         return Failure::overflow();
+    m_decoders.start(size);
+    m_content = QByteArray(qsizetype(size), Qt::Uninitialized);
+    adviseHugePages(m_content.data(), size_t(size));
+    const qint64 got = size > 0 ? file.read(m_content.data(), size) : 0;
+    if (got < 0 || file.error() != QFileDevice::NoError)
+        return Failure::fromFile(file, path, false, errno);
+    m_content.truncate(qsizetype(got));
+    // Grown since: the rest in small pieces, never more than one byte past the
+    // largest base.
+    char more[1 << 14];
+    for (qint64 n = 1; got == size && n > 0;) {
+        n = file.read(more, sizeof more);
+        if (n < 0)
+            return Failure::fromFile(file, path, false, errno);
+        m_content.append(more, qsizetype(n));
+        if (m_content.size() > MaxBaseFileSize)
+            return Failure::overflow();
+    }
     return std::nullopt;
 }
 
@@ -341,7 +479,7 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
             m_quest.append(m_quest.questions(), field, run, at - run);
     };
     for (const char* c = b; c < e; ++c) {
-        c = findSpecial(c, e);
+        c = findSpecial(c, e, m_content.constData() + m_content.size());
         if (c == e)
             break;
         const unsigned char byte = static_cast<unsigned char>(*c);
@@ -409,6 +547,16 @@ void Load::keepEncoded(int n, int fromField)
 
 Stop Load::decodeSlice(int from, int to) const
 {
+    if (heapTunedForShortRun()) {
+        // Each text: its characters, the terminating zero, its header and the
+        // allocator's own.
+        std::size_t bytes = 0;
+        for (int n = from; n < to; ++n) {
+            for (int f = 0; f < FieldsPerQuest; ++f)
+                bytes += std::size_t(m_quest.bytes(n, f).size() / partsOfField(f)) * 2 + 32;
+        }
+        reserveHeap(bytes);
+    }
     for (int n = from; n < to; ++n) {
         for (int f = 0; f < FieldsPerQuest; ++f) {
             const QByteArrayView bytes = m_quest.bytes(n, f);
@@ -420,56 +568,6 @@ Stop Load::decodeSlice(int from, int to) const
     return Stop{};
 }
 
-// The questions are decoded in slices on a few threads. The first field that
-// fails in file order decides, as in a load that decodes one after another.
-// Each thread allocates the fields it decodes, each once and of its exact
-// length (or reuses those the store holds): allocating all of them in this
-// thread first saves a quarter of the processor time but makes the load wait.
-Stop Load::decodeRecords(int records)
-{
-    // A thread pays off from a few thousand questions on.
-    constexpr int QuestionsPerThread = 4000;
-    const int threads =
-        std::clamp(std::min(int(std::thread::hardware_concurrency()), records / QuestionsPerThread),
-                   1, MaxLoadThreads);
-    const int slice = (records + threads - 1) / threads;
-    auto from = [&](int t) { return 1 + t * slice; };
-    auto to = [&](int t) { return std::min(records, (t + 1) * slice) + 1; };
-    std::vector<Stop> stops(static_cast<size_t>(threads));
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
-    std::vector<std::thread> workers;
-    int started = 1;
-    try {
-        for (; started < threads; ++started) {
-            const int t = started;
-            workers.emplace_back([&, t] {
-                try {
-                    stops[size_t(t)] = decodeSlice(from(t), to(t));
-                } catch (...) {
-                    errors[size_t(t)] = std::current_exception();
-                }
-            });
-        }
-    } catch (const std::system_error&) {
-        // No thread to be had: this one decodes the rest itself.
-    }
-    try {
-        stops[0] = decodeSlice(from(0), to(0));
-        for (int t = started; t < threads; ++t)
-            stops[size_t(t)] = decodeSlice(from(t), to(t));
-    } catch (...) {
-        errors[0] = std::current_exception();
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
-    return failed == stops.end() ? Stop{} : *failed;
-}
-
 LoadResult Load::decode()
 {
     const int records = m_quest.questions();
@@ -477,7 +575,10 @@ LoadResult Load::decode()
     m_store.setCount(records);
     LoadResult result;
     result.failure = m_informationFailure;
-    const Stop stop = records > 0 ? decodeRecords(records) : Stop{};
+    const Stop stop =
+        records > 0
+            ? m_decoders.run(records, [this](int from, int to) { return decodeSlice(from, to); })
+            : Stop{};
     const int decoded = stop.n == 0 ? records : stop.n - 1;
     for (int n = 1; n <= decoded; ++n)
         m_store.QuestReady[n] = 1;

@@ -728,6 +728,17 @@ private slots:
 #endif
     }
 
+    // 1500 records, a file of several pages.
+    static QList<QByteArray> longRecords()
+    {
+        QList<QByteArray> body;
+        for (int n = 1; n <= 1500; ++n)
+            body += record(Question{QStringLiteral("Вопрос %1, довольно длинный").arg(n),
+                                    QStringLiteral("ответ"), QStringLiteral("б"),
+                                    QStringLiteral("в"), QStringLiteral("г")});
+        return body;
+    }
+
     // Another program cuts the file short while it is being loaded (a copy over
     // it, a writer working in place): the load reads what is there.
     void fileCutShortWhileLoading_data()
@@ -740,12 +751,7 @@ private slots:
     void fileCutShortWhileLoading()
     {
         QFETCH(int, keep);
-        QList<QByteArray> body;
-        for (int n = 1; n <= 1500; ++n)
-            body += record(Question{QStringLiteral("Вопрос %1, довольно длинный").arg(n),
-                                    QStringLiteral("ответ"), QStringLiteral("б"),
-                                    QStringLiteral("в"), QStringLiteral("г")});
-        const QByteArray content = questionsSection(body);
+        const QByteArray content = questionsSection(longRecords());
         QVERIFY(content.size() > 4 * 4096 + keep);
         const QString path = m_dir.filePath(QStringLiteral("cut%1.qb0").arg(++m_fileNo));
         QVERIFY(writeAll(path, content));
@@ -769,6 +775,47 @@ private slots:
             QCOMPARE(questionAt(env->store, n), questionAt(expected->store, n));
         }
         QVERIFY(!env->store.isReady(qb::MaxQuest));
+    }
+
+    // Another program appends to the file while it is being loaded: what it
+    // holds at the read counts, and a file grown past the largest base is
+    // refused without its bytes being read.
+    void fileGrownWhileLoading_data()
+    {
+        QTest::addColumn<qint64>("grownTo"); // 0: by one more record
+        QTest::newRow("by a record") << qint64(0);
+        QTest::newRow("past the largest base") << qb::MaxBaseFileSize + 1;
+    }
+    void fileGrownWhileLoading()
+    {
+        QFETCH(qint64, grownTo);
+        QList<QByteArray> body = longRecords();
+        const QString path = m_dir.filePath(QStringLiteral("grown%1.qb0").arg(++m_fileNo));
+        QVERIFY(writeAll(path, questionsSection(body)));
+        body += record(kQ1);
+        const QByteArray grown = questionsSection(body);
+
+        auto env = makeEnv();
+        dirty(*env);
+        env->hooks.onBaseOpened = [&] {
+            if (grownTo > 0)
+                QVERIFY(QFile::resize(path, grownTo));
+            else
+                QVERIFY(writeAll(path, grown));
+        };
+        env->fields.BaseName = path;
+        env->file.LoadBase();
+
+        if (grownTo > 0) {
+            QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+            QCOMPARE(env->store.count(), 0);
+            QVERIFY(!env->store.isReady(1));
+            return;
+        }
+        QVERIFY(env->sink.failures.isEmpty());
+        QCOMPARE(env->store.count(), 1501);
+        QVERIFY(env->store.isReady(1501));
+        QCOMPARE(questionAt(env->store, 1501), kQ1);
     }
 
     // Large bases are decoded on several threads; the first failing field in
