@@ -3,6 +3,7 @@
 
 #include "BaseFile.h"
 
+#include "LoadThreads.h"
 #include "Memory.h"
 #include "SafeFile.h"
 
@@ -10,14 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -26,12 +21,13 @@
 
 namespace qb {
 
+using load::Decoders;
+using load::Reader;
+using load::Stop;
+
 namespace {
 
 constexpr char Marker1 = 1;
-// Decoding threads of one load: past four, a fresh process still gains on the
-// allocations of its texts.
-constexpr int MaxLoadThreads = 6;
 constexpr int FieldsPerQuest = 5;
 
 const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
@@ -176,123 +172,6 @@ QString& storeField(QuestionStore& store, int n, int field)
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
 }
 
-// Where decoding stopped: the first field that failed.
-struct Stop
-{
-    int n = 0; // 0: decoded in full
-    int field = 0;
-};
-
-// The threads that decode the questions, in slices. They start as soon as the
-// file's size is known, while this thread reads the file and finds the lines.
-// The first field that fails in file order decides, as in a load that decodes
-// one after another.
-class Decoders
-{
-public:
-    using Slice = std::function<Stop(int from, int to)>;
-
-    Decoders() = default;
-    Decoders(const Decoders&) = delete;
-    Decoders& operator=(const Decoders&) = delete;
-    ~Decoders() { finish(); }
-
-    void start(qint64 fileSize);
-    // Decodes records 1 to `records` through `decode`, on the threads started
-    // (or here, when none could be).
-    Stop run(int records, const Slice& decode);
-
-private:
-    void work(int t);
-    void release(int records, int slices, const Slice* decode);
-    void finish();
-    int from(int t) const { return 1 + t * m_sliceSize; }
-    int to(int t) const { return std::min(m_records, (t + 1) * m_sliceSize) + 1; }
-
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_go = false;
-    int m_records = 0;
-    int m_slices = 0;
-    int m_sliceSize = 0;
-    const Slice* m_decode = nullptr;
-    std::array<Stop, MaxLoadThreads> m_stops;
-    std::array<std::exception_ptr, MaxLoadThreads> m_errors;
-    std::vector<std::thread> m_threads;
-};
-
-void Decoders::start(qint64 fileSize)
-{
-    // A thread pays off from a few thousand questions, a megabyte or so, on.
-    constexpr qint64 BytesPerThread = 1 << 20;
-    const int wanted = int(std::min<qint64>({qint64(std::thread::hardware_concurrency()),
-                                             fileSize / BytesPerThread, qint64(MaxLoadThreads)}));
-    if (wanted < 2)
-        return;
-    m_threads.reserve(size_t(wanted));
-    try {
-        for (int t = 0; t < wanted; ++t)
-            m_threads.emplace_back([this, t] { work(t); });
-    } catch (const std::system_error&) {
-        // Fewer threads, or none: this one decodes what no thread takes.
-    }
-}
-
-void Decoders::work(int t)
-{
-    std::unique_lock lock(m_mutex);
-    m_released.wait(lock, [this] { return m_go; });
-    lock.unlock();
-    if (t >= m_slices)
-        return;
-    try {
-        m_stops[size_t(t)] = (*m_decode)(from(t), to(t));
-    } catch (...) {
-        m_errors[size_t(t)] = std::current_exception();
-    }
-}
-
-void Decoders::release(int records, int slices, const Slice* decode)
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_records = records;
-        m_slices = slices;
-        m_sliceSize = slices > 0 ? (records + slices - 1) / slices : 0;
-        m_decode = decode;
-        m_go = true;
-    }
-    m_released.notify_all();
-}
-
-void Decoders::finish()
-{
-    if (!m_go)
-        release(0, 0, nullptr);
-    for (std::thread& thread : m_threads)
-        thread.join();
-    m_threads.clear();
-}
-
-Stop Decoders::run(int records, const Slice& decode)
-{
-    constexpr int QuestionsPerThread = 4000;
-    const int threads = int(m_threads.size());
-    if (threads == 0) {
-        finish();
-        return decode(1, records + 1);
-    }
-    release(records, std::clamp(records / QuestionsPerThread, 1, threads), &decode);
-    finish();
-    for (const std::exception_ptr& error : m_errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    const auto failed =
-        std::find_if(m_stops.begin(), m_stops.end(), [](Stop s) { return s.n != 0; });
-    return failed == m_stops.end() ? Stop{} : *failed;
-}
-
 enum class Section
 {
     None,
@@ -314,7 +193,9 @@ public:
 
 private:
     std::optional<Failure> read();
+    std::optional<Failure> endRead();
     std::optional<Failure> findLines();
+    const char* available(const char* data, qint64 want);
     std::optional<Failure> questionsLine(const char* b, const char* e);
     void information(const char* b, const char* e);
     Stop decodeSlice(int from, int to) const;
@@ -330,7 +211,13 @@ private:
     FailureSink& m_sink;
     BaseHooks* m_hooks;
 
+    QFile m_file;
     QByteArray m_content;
+    Reader m_reader;
+    bool m_readEnded = false;
+    bool m_regrown = false;
+    // The end of the bytes in that the lines may look at.
+    const char* m_readable = nullptr;
     QuestionBytes m_quest;
     Decoders m_decoders;
     int m_completeRecords = 0;
@@ -349,11 +236,23 @@ LoadResult Load::run()
     try {
         if (std::optional<Failure> failure = read())
             return fail(*failure);
-        if (std::optional<Failure> failure = findLines())
-            return readFailure(*failure);
+        std::optional<Failure> lines = findLines();
+        if (std::optional<Failure> failure = endRead())
+            return fail(*failure);
+        if (m_regrown) {
+            // The file grew while it was read: its lines once more, all of them.
+            m_store.clearInformation();
+            m_informationFailure.reset();
+            m_quest = QuestionBytes();
+            m_completeRecords = 0;
+            lines = findLines();
+        }
+        if (lines)
+            return readFailure(*lines);
         return decode();
     } catch (const std::bad_alloc&) {
         // Give the memory back before the message needs some.
+        m_reader.join();
         m_content = QByteArray();
         m_quest = QuestionBytes();
         return fail(Failure::outOfMemory());
@@ -373,11 +272,11 @@ LoadResult Load::fail(const Failure& failure)
 std::optional<Failure> Load::read()
 {
     const QString& path = m_fields.BaseName;
-    QFile file;
     // A FIFO or a device never ends and a file past the largest base is no base:
     // both are refused before a byte is read, and the open never blocks.
-    if (std::optional<Failure> refused = openRegularFile(file, path, MaxBaseFileSize))
+    if (std::optional<Failure> refused = openRegularFile(m_file, path, MaxBaseFileSize))
         return refused;
+    const qint64 size = m_file.size();
     if (m_hooks)
         m_hooks->BaseOpened();
 
@@ -385,31 +284,39 @@ std::optional<Failure> Load::read()
     // the process at the first page past the new end. What was read counts,
     // not what the size said.
     // (Mapping this buffer's pages in one call saves a fresh process a little
-    // and costs the dialogs that load one file after another more.) One read
-    // of the size the file has now.
-    const qint64 size = file.size();
-    // Grown past the bound since the open.
-    if (size > MaxBaseFileSize)
-        return Failure::overflow();
+    // and costs the dialogs that load one file after another more.)
+    // The size at the open: what the file has lost or gained since is found
+    // by the read.
     m_decoders.start(size);
     m_content = QByteArray(qsizetype(size), Qt::Uninitialized);
     adviseHugePages(m_content.data(), size_t(size));
-    const qint64 got = size > 0 ? file.read(m_content.data(), size) : 0;
-    if (got < 0 || file.error() != QFileDevice::NoError)
-        return Failure::fromFile(file, path, false, errno);
-    m_content.truncate(qsizetype(got));
-    // Grown since: the rest in small pieces, never more than one byte past the
-    // largest base.
-    char more[1 << 14];
-    for (qint64 n = 1; got == size && n > 0;) {
-        n = file.read(more, sizeof more);
-        if (n < 0)
-            return Failure::fromFile(file, path, false, errno);
-        m_content.append(more, qsizetype(n));
-        if (m_content.size() > MaxBaseFileSize)
-            return Failure::overflow();
-    }
+    m_reader.start(m_file, m_content.data(), size);
     return std::nullopt;
+}
+
+// What the read came to: the bytes in, and those the file grew by since.
+std::optional<Failure> Load::endRead()
+{
+    const bool read = m_reader.finish();
+    m_readEnded = true;
+    if (!read || m_file.error() != QFileDevice::NoError)
+        return Failure::fromFile(m_file, m_fields.BaseName, false, m_reader.errorNumber());
+    m_content.truncate(qsizetype(m_reader.got()));
+    const QByteArray& grown = m_reader.grown();
+    if (m_reader.tooLarge() || m_content.size() + grown.size() > MaxBaseFileSize)
+        return Failure::overflow();
+    if (grown.isEmpty())
+        return std::nullopt;
+    m_content += grown;
+    m_regrown = true;
+    return std::nullopt;
+}
+
+// The end of the bytes in from `data` on, at least `want` of them unless the
+// file ends first.
+const char* Load::available(const char* data, qint64 want)
+{
+    return data + (m_readEnded ? m_content.size() : m_reader.waitFor(want));
 }
 
 // Sorts the lines into the sections; question bytes are gathered still
@@ -417,14 +324,17 @@ std::optional<Failure> Load::read()
 std::optional<Failure> Load::findLines()
 {
     const char* const data = m_content.constData();
-    const qint64 size = m_content.size();
-    const char* const end = data + size;
-    m_quest.start(data, size);
+    m_quest.start(data, m_content.size());
     Section section = Section::None;
 
-    for (const char* p = data; p < end;) {
-        // A line never needs more than the longest allowed: a huge file without
-        // line ends fails at once instead of being read to its end.
+    for (const char* p = data;;) {
+        // A line never needs more than the longest allowed and its line end: a
+        // huge file without line ends fails at once instead of being read to
+        // its end.
+        const char* const end = available(data, (p - data) + qint64(MaxTextLength) + 2);
+        if (p >= end)
+            break;
+        m_readable = end;
         const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
         const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
         const char* lineEnd = cr ? cr : end;
@@ -479,7 +389,7 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
             m_quest.append(m_quest.questions(), field, run, at - run);
     };
     for (const char* c = b; c < e; ++c) {
-        c = findSpecial(c, e, m_content.constData() + m_content.size());
+        c = findSpecial(c, e, m_readable);
         if (c == e)
             break;
         const unsigned char byte = static_cast<unsigned char>(*c);

@@ -728,11 +728,11 @@ private slots:
 #endif
     }
 
-    // 1500 records, a file of several pages.
-    static QList<QByteArray> longRecords()
+    // Records of several pages of a file (a large file is read on a thread).
+    static QList<QByteArray> longRecords(int count = 1500)
     {
         QList<QByteArray> body;
-        for (int n = 1; n <= 1500; ++n)
+        for (int n = 1; n <= count; ++n)
             body += record(Question{QStringLiteral("Вопрос %1, довольно длинный").arg(n),
                                     QStringLiteral("ответ"), QStringLiteral("б"),
                                     QStringLiteral("в"), QStringLiteral("г")});
@@ -782,14 +782,19 @@ private slots:
     // refused without its bytes being read.
     void fileGrownWhileLoading_data()
     {
+        QTest::addColumn<int>("records");
         QTest::addColumn<qint64>("grownTo"); // 0: by one more record
-        QTest::newRow("by a record") << qint64(0);
-        QTest::newRow("past the largest base") << qb::MaxBaseFileSize + 1;
+        for (const int records : {1500, 20000}) {
+            QTest::addRow("%d, by a record", records) << records << qint64(0);
+            QTest::addRow("%d, past the largest base", records)
+                << records << qb::MaxBaseFileSize + 1;
+        }
     }
     void fileGrownWhileLoading()
     {
+        QFETCH(int, records);
         QFETCH(qint64, grownTo);
-        QList<QByteArray> body = longRecords();
+        QList<QByteArray> body = longRecords(records);
         const QString path = m_dir.filePath(QStringLiteral("grown%1.qb0").arg(++m_fileNo));
         QVERIFY(writeAll(path, questionsSection(body)));
         body += record(kQ1);
@@ -813,9 +818,11 @@ private slots:
             return;
         }
         QVERIFY(env->sink.failures.isEmpty());
-        QCOMPARE(env->store.count(), 1501);
-        QVERIFY(env->store.isReady(1501));
-        QCOMPARE(questionAt(env->store, 1501), kQ1);
+        QCOMPARE(env->store.count(), records + 1);
+        QVERIFY(env->store.isReady(records + 1));
+        QCOMPARE(questionAt(env->store, records + 1), kQ1);
+        QCOMPARE(env->store.QuestText[records],
+                 QStringLiteral("Вопрос %1, довольно длинный").arg(records));
     }
 
     // Large bases are decoded on several threads; the first failing field in
