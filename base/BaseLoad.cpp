@@ -457,16 +457,6 @@ void Load::keepEncoded(int n, int fromField)
 
 Stop Load::decodeSlice(int from, int to) const
 {
-    if (heapTunedForShortRun()) {
-        // Each text: its characters, the terminating zero, its header and the
-        // allocator's own.
-        std::size_t bytes = 0;
-        for (int n = from; n < to; ++n) {
-            for (int f = 0; f < FieldsPerQuest; ++f)
-                bytes += std::size_t(m_quest.bytes(n, f).size() / partsOfField(f)) * 2 + 32;
-        }
-        reserveHeap(bytes);
-    }
     for (int n = from; n < to; ++n) {
         for (int f = 0; f < FieldsPerQuest; ++f) {
             const QByteArrayView bytes = m_quest.bytes(n, f);

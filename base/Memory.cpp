@@ -2,9 +2,7 @@
 
 #include <QtGlobal>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -19,9 +17,8 @@ namespace qb {
 namespace {
 
 std::atomic<bool> shortRun{false};
-// Below the largest block the allocator is told to keep inside its heaps.
+// The largest the allocator takes (half its heap).
 constexpr std::size_t MmapThreshold = std::size_t(32) << 20;
-constexpr std::size_t MaxReserve = MmapThreshold - (std::size_t(1) << 20);
 
 #if defined(Q_OS_LINUX)
 // Whole pages inside [data, data + size).
@@ -81,7 +78,8 @@ void tuneHeapForShortRun()
     constexpr int Step = 64 << 20;
     mallopt(M_TOP_PAD, Step);
     mallopt(M_TRIM_THRESHOLD, Step);
-    // Keeps a reserved block inside the heap instead of a mapping of its own.
+    // The file buffers inside the heap, not mappings of their own: the next
+    // load finds their pages already there.
     mallopt(M_MMAP_THRESHOLD, int(MmapThreshold));
     shortRun = true;
 #endif
@@ -91,27 +89,6 @@ void adviseHugePages(void* data, std::size_t size)
 {
     if (shortRun && !hugePages(data, size))
         populate(data, size);
-}
-
-bool heapTunedForShortRun()
-{
-    return shortRun;
-}
-
-void reserveHeap(std::size_t size)
-{
-    if (!shortRun)
-        return;
-    // A larger block would be a mapping of its own, gone again at its free;
-    // what lies past it faults in page by page.
-    size = std::min<std::size_t>(size, MaxReserve);
-    // Freed at once: its pages go back to the top of the heap, already
-    // advised, for the allocations that follow.
-    void* block = std::malloc(size);
-    if (!block)
-        return;
-    adviseHugePages(block, size);
-    std::free(block);
 }
 
 } // namespace qb

@@ -10,17 +10,10 @@ namespace qb {
 void prefaultPages(void* data, std::size_t size);
 
 // For a process that loads a few bases and exits: heaps grow in large steps
-// and are never trimmed, and the loader backs what it allocates with huge
+// and are never trimmed, and the loader backs its large buffers with huge
 // pages where the system offers them. Call once at the start of main(),
 // before any thread exists.
 void tuneHeapForShortRun();
-
-bool heapTunedForShortRun();
-
-// In a short run, readies the calling thread's heap for about `size` bytes of
-// small allocations to come: huge pages behind them where the system offers
-// them. Does nothing otherwise.
-void reserveHeap(std::size_t size);
 
 // In a short run, huge pages behind a large fresh buffer (the rest of it
 // mapped in one call); does nothing otherwise.

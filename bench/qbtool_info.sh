@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process load cost: `qbtool info` of one and of five full bases against
-# `cat` of the same files, as ratios measured in this one run.
+# `cat` of the same files, as ratios measured in this one run. The four
+# commands take turns, so that a busy moment of the machine weighs on all.
 # Run: bench/qbtool_info.sh [QBTOOL] [RUNS]   (QBTOOL: build/release/tools/qbtool)
 set -euo pipefail
 
@@ -12,24 +13,31 @@ base="$dir/full.qb0"
 "$qbtool" sample "$base" 30000 >/dev/null
 five=("$base" "$base" "$base" "$base" "$base")
 
-# Median wall time of a command in microseconds, after one warm-up run.
-median_us() {
-    "$@" >/dev/null
-    local times=()
-    for ((i = 0; i < runs; i++)); do
-        local start end
+commands=(
+    "cat $base"
+    "cat ${five[*]}"
+    "$qbtool info $base"
+    "$qbtool info ${five[*]}"
+)
+declare -a times
+# One warm-up run each, then the timed rounds.
+for command in "${commands[@]}"; do $command >/dev/null; done
+for ((i = 0; i < runs; i++)); do
+    for c in "${!commands[@]}"; do
         start=$(date +%s%N)
-        "$@" >/dev/null
+        ${commands[$c]} >/dev/null
         end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
+        times[$c]+="$(((end - start) / 1000)) "
     done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$((runs / 2 + 1))p"
-}
+done
 
-cat1=$(median_us cat "$base")
-cat5=$(median_us cat "${five[@]}")
-info1=$(median_us "$qbtool" info "$base")
-info5=$(median_us "$qbtool" info "${five[@]}")
+# Median wall time of command c in microseconds.
+median_us() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -n | sed -n "$((runs / 2 + 1))p"; }
+
+cat1=$(median_us 0)
+cat5=$(median_us 1)
+info1=$(median_us 2)
+info5=$(median_us 3)
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "base: $(stat -c %s "$base") bytes; medians of $runs runs (microseconds)"
