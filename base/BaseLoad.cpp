@@ -16,7 +16,7 @@
 #include <vector>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace qb {
@@ -114,34 +114,84 @@ constexpr bool isSpecial(unsigned char b)
     return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
 }
 
-// First special byte in [p, end), or end; the bytes up to `readable` may be
-// read. Most of a questions line is encoded text, so whole blocks are tested
-// at once, the last one of a line reaching past its end where it may.
-const char* findSpecial(const char* p, const char* end, const char* readable)
-{
 #ifdef __SSE2__
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i four = _mm_set1_epi8(4);
-    const __m128i lf = _mm_set1_epi8(10);
-    const __m128i cr = _mm_set1_epi8(13);
-    const __m128i esc = _mm_set1_epi8(27);
-    while (p < end && readable - p >= 16) {
+// The special bytes of one block of 16 (or, with AVX2, 32) bytes as bits.
+struct Sse2
+{
+    static constexpr qptrdiff Width = 16;
+    static unsigned special(const char* p)
+    {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Bytes 1 to 5: v - 1 is at most 4 without sign.
-        const __m128i low = _mm_sub_epi8(v, one);
-        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, four), low);
-        const __m128i skipped = _mm_or_si128(
-            _mm_cmpeq_epi8(v, lf), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(marker, skipped)));
+        const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(1));
+        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+        const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8(27))));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(marker, skipped)));
+    }
+};
+
+// Whole blocks from p on, the last one of a line reaching past its end where
+// the bytes up to `readable` allow: the first special byte before `end`, end,
+// or where fewer than a block's bytes are left to read.
+template <class Simd>
+[[gnu::always_inline]] inline const char* findSpecialBlocks(const char* p, const char* end,
+                                                            const char* readable)
+{
+    while (p < end && readable - p >= Simd::Width) {
+        unsigned mask = Simd::special(p);
         const qptrdiff left = end - p;
-        if (left < 16)
+        if (left < Simd::Width)
             mask &= (1u << left) - 1;
         if (mask)
             return p + __builtin_ctz(mask);
-        if (left <= 16)
+        if (left <= Simd::Width)
             return end;
-        p += 16;
+        p += Simd::Width;
     }
+    return p;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QB_LOAD_AVX2 1
+struct Avx2
+{
+    static constexpr qptrdiff Width = 32;
+    [[gnu::target("avx2")]] static unsigned special(const char* p)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i low = _mm256_sub_epi8(v, _mm256_set1_epi8(1));
+        const __m256i marker = _mm256_cmpeq_epi8(_mm256_min_epu8(low, _mm256_set1_epi8(4)), low);
+        const __m256i skipped =
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(10)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(13)),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(27))));
+        return unsigned(_mm256_movemask_epi8(_mm256_or_si256(marker, skipped)));
+    }
+};
+
+[[gnu::target("avx2")]] const char* findSpecialAvx2(const char* p, const char* end,
+                                                    const char* readable)
+{
+    return findSpecialBlocks<Avx2>(p, end, readable);
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+#endif
+
+// First special byte in [p, end), or end; the bytes up to `readable` may be
+// read. Most of a questions line is encoded text, so whole blocks are tested
+// at once.
+const char* findSpecial(const char* p, const char* end, const char* readable)
+{
+#ifdef QB_LOAD_AVX2
+    if (HasAvx2)
+        p = findSpecialAvx2(p, end, readable);
+#endif
+#ifdef __SSE2__
+    p = findSpecialBlocks<Sse2>(p, end, readable);
 #else
     Q_UNUSED(readable);
     constexpr quint64 Ones = 0x0101010101010101ULL;
