@@ -287,6 +287,10 @@ LoadResult Load::run()
         if (std::optional<Failure> failure = read())
             return fail(*failure);
         std::optional<Failure> lines = findLines();
+        // What follows a line that failed is never looked at: a huge file
+        // without line ends fails at once, not after all of it is read.
+        if (lines)
+            m_reader.cancel();
         if (std::optional<Failure> failure = endRead())
             return fail(*failure);
         if (m_regrown) {

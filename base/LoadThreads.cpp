@@ -104,7 +104,7 @@ void Reader::readAll()
     constexpr qint64 Piece = 1 << 20;
     qint64 have = 0;
     try {
-        while (have < m_size) {
+        while (have < m_size && !m_cancelled.load(std::memory_order_relaxed)) {
             const qint64 n = m_file->read(m_data + have, std::min(Piece, m_size - have));
             if (n < 0) {
                 m_failed = true;

@@ -85,6 +85,8 @@ public:
     qint64 waitFor(qint64 want);
     // Waits for the end of the read. False when it failed (errorNumber()).
     bool finish();
+    // The rest is not wanted: the read ends after the piece it is at.
+    void cancel() { m_cancelled = true; }
     // Waits for the end of the read, whatever it was.
     void join()
     {
@@ -107,6 +109,7 @@ private:
     qint64 m_size = 0;
     std::atomic<qint64> m_have{0};
     std::atomic<bool> m_done{true};
+    std::atomic<bool> m_cancelled{false};
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::thread m_thread;
