@@ -3,6 +3,7 @@
 
 #include "BaseFile.h"
 
+#include "LoadThreads.h"
 #include "Memory.h"
 #include "SafeFile.h"
 
@@ -11,23 +12,22 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace qb {
 
+using load::Decoders;
+using load::Reader;
+using load::Stop;
+
 namespace {
 
 constexpr char Marker1 = 1;
-// Decoding threads of one load, the caller's included.
-constexpr int MaxLoadThreads = 4;
 constexpr int FieldsPerQuest = 5;
 
 const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
@@ -114,29 +114,86 @@ constexpr bool isSpecial(unsigned char b)
     return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
 }
 
-// First special byte in [p, end), or end. Most of a questions line is encoded
-// text, so whole blocks are tested at once.
-const char* findSpecial(const char* p, const char* end)
-{
 #ifdef __SSE2__
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i four = _mm_set1_epi8(4);
-    const __m128i lf = _mm_set1_epi8(10);
-    const __m128i cr = _mm_set1_epi8(13);
-    const __m128i esc = _mm_set1_epi8(27);
-    while (end - p >= 16) {
+// The special bytes of one block of 16 (or, with AVX2, 32) bytes as bits.
+struct Sse2
+{
+    static constexpr qptrdiff Width = 16;
+    static unsigned special(const char* p)
+    {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Bytes 1 to 5: v - 1 is at most 4 without sign.
-        const __m128i low = _mm_sub_epi8(v, one);
-        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, four), low);
-        const __m128i skipped = _mm_or_si128(
-            _mm_cmpeq_epi8(v, lf), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, esc)));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(marker, skipped));
-        if (mask)
-            return p + __builtin_ctz(unsigned(mask));
-        p += 16;
+        const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(1));
+        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+        const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8(27))));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(marker, skipped)));
     }
+};
+
+// Whole blocks from p on, the last one of a line reaching past its end where
+// the bytes up to `readable` allow: the first special byte before `end`, end,
+// or where fewer than a block's bytes are left to read.
+template <class Simd>
+[[gnu::always_inline]] inline const char* findSpecialBlocks(const char* p, const char* end,
+                                                            const char* readable)
+{
+    while (p < end && readable - p >= Simd::Width) {
+        unsigned mask = Simd::special(p);
+        const qptrdiff left = end - p;
+        if (left < Simd::Width)
+            mask &= (1u << left) - 1;
+        if (mask)
+            return p + __builtin_ctz(mask);
+        if (left <= Simd::Width)
+            return end;
+        p += Simd::Width;
+    }
+    return p;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QB_LOAD_AVX2 1
+struct Avx2
+{
+    static constexpr qptrdiff Width = 32;
+    [[gnu::target("avx2")]] static unsigned special(const char* p)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i low = _mm256_sub_epi8(v, _mm256_set1_epi8(1));
+        const __m256i marker = _mm256_cmpeq_epi8(_mm256_min_epu8(low, _mm256_set1_epi8(4)), low);
+        const __m256i skipped =
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(10)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(13)),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(27))));
+        return unsigned(_mm256_movemask_epi8(_mm256_or_si256(marker, skipped)));
+    }
+};
+
+[[gnu::target("avx2")]] const char* findSpecialAvx2(const char* p, const char* end,
+                                                    const char* readable)
+{
+    return findSpecialBlocks<Avx2>(p, end, readable);
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+#endif
+
+// First special byte in [p, end), or end; the bytes up to `readable` may be
+// read. Most of a questions line is encoded text, so whole blocks are tested
+// at once.
+const char* findSpecial(const char* p, const char* end, const char* readable)
+{
+#ifdef QB_LOAD_AVX2
+    if (HasAvx2)
+        p = findSpecialAvx2(p, end, readable);
+#endif
+#ifdef __SSE2__
+    p = findSpecialBlocks<Sse2>(p, end, readable);
 #else
+    Q_UNUSED(readable);
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 High = 0x8080808080808080ULL;
     auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
@@ -165,13 +222,6 @@ QString& storeField(QuestionStore& store, int n, int field)
     return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
 }
 
-// Where decoding stopped: the first field that failed.
-struct Stop
-{
-    int n = 0; // 0: decoded in full
-    int field = 0;
-};
-
 enum class Section
 {
     None,
@@ -193,11 +243,12 @@ public:
 
 private:
     std::optional<Failure> read();
+    std::optional<Failure> endRead();
     std::optional<Failure> findLines();
+    const char* available(const char* data, qint64 want);
     std::optional<Failure> questionsLine(const char* b, const char* e);
     void information(const char* b, const char* e);
     Stop decodeSlice(int from, int to) const;
-    Stop decodeRecords(int records);
     LoadResult decode();
     void decodeFailure(Stop stop, int records);
     LoadResult readFailure(const Failure& failure);
@@ -210,8 +261,15 @@ private:
     FailureSink& m_sink;
     BaseHooks* m_hooks;
 
+    QFile m_file;
     QByteArray m_content;
+    Reader m_reader;
+    bool m_readEnded = false;
+    bool m_regrown = false;
+    // The end of the bytes in that the lines may look at.
+    const char* m_readable = nullptr;
     QuestionBytes m_quest;
+    Decoders m_decoders;
     int m_completeRecords = 0;
     std::optional<Failure> m_informationFailure;
 };
@@ -228,11 +286,27 @@ LoadResult Load::run()
     try {
         if (std::optional<Failure> failure = read())
             return fail(*failure);
-        if (std::optional<Failure> failure = findLines())
-            return readFailure(*failure);
+        std::optional<Failure> lines = findLines();
+        // What follows a line that failed is never looked at: a huge file
+        // without line ends fails at once, not after all of it is read.
+        if (lines)
+            m_reader.cancel();
+        if (std::optional<Failure> failure = endRead())
+            return fail(*failure);
+        if (m_regrown) {
+            // The file grew while it was read: its lines once more, all of them.
+            m_store.clearInformation();
+            m_informationFailure.reset();
+            m_quest = QuestionBytes();
+            m_completeRecords = 0;
+            lines = findLines();
+        }
+        if (lines)
+            return readFailure(*lines);
         return decode();
     } catch (const std::bad_alloc&) {
         // Give the memory back before the message needs some.
+        m_reader.join();
         m_content = QByteArray();
         m_quest = QuestionBytes();
         return fail(Failure::outOfMemory());
@@ -252,11 +326,11 @@ LoadResult Load::fail(const Failure& failure)
 std::optional<Failure> Load::read()
 {
     const QString& path = m_fields.BaseName;
-    QFile file;
     // A FIFO or a device never ends and a file past the largest base is no base:
     // both are refused before a byte is read, and the open never blocks.
-    if (std::optional<Failure> refused = openRegularFile(file, path, MaxBaseFileSize))
+    if (std::optional<Failure> refused = openRegularFile(m_file, path, MaxBaseFileSize))
         return refused;
+    const qint64 size = m_file.size();
     if (m_hooks)
         m_hooks->BaseOpened();
 
@@ -265,13 +339,38 @@ std::optional<Failure> Load::read()
     // not what the size said.
     // (Mapping this buffer's pages in one call saves a fresh process a little
     // and costs the dialogs that load one file after another more.)
-    m_content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure::fromFile(file, path, false, errno);
-    // Grown past the bound since the open.
-    if (m_content.size() > MaxBaseFileSize)
-        return Failure::overflow();
+    // The size at the open: what the file has lost or gained since is found
+    // by the read.
+    m_decoders.start(size);
+    m_content = QByteArray(qsizetype(size), Qt::Uninitialized);
+    adviseHugePages(m_content.data(), size_t(size));
+    m_reader.start(m_file, m_content.data(), size);
     return std::nullopt;
+}
+
+// What the read came to: the bytes in, and those the file grew by since.
+std::optional<Failure> Load::endRead()
+{
+    const bool read = m_reader.finish();
+    m_readEnded = true;
+    if (!read || m_file.error() != QFileDevice::NoError)
+        return Failure::fromFile(m_file, m_fields.BaseName, false, m_reader.errorNumber());
+    m_content.truncate(qsizetype(m_reader.got()));
+    const QByteArray& grown = m_reader.grown();
+    if (m_reader.tooLarge() || m_content.size() + grown.size() > MaxBaseFileSize)
+        return Failure::overflow();
+    if (grown.isEmpty())
+        return std::nullopt;
+    m_content += grown;
+    m_regrown = true;
+    return std::nullopt;
+}
+
+// The end of the bytes in from `data` on, at least `want` of them unless the
+// file ends first.
+const char* Load::available(const char* data, qint64 want)
+{
+    return data + (m_readEnded ? m_content.size() : m_reader.waitFor(want));
 }
 
 // Sorts the lines into the sections; question bytes are gathered still
@@ -279,14 +378,17 @@ std::optional<Failure> Load::read()
 std::optional<Failure> Load::findLines()
 {
     const char* const data = m_content.constData();
-    const qint64 size = m_content.size();
-    const char* const end = data + size;
-    m_quest.start(data, size);
+    m_quest.start(data, m_content.size());
     Section section = Section::None;
 
-    for (const char* p = data; p < end;) {
-        // A line never needs more than the longest allowed: a huge file without
-        // line ends fails at once instead of being read to its end.
+    for (const char* p = data;;) {
+        // A line never needs more than the longest allowed and its line end: a
+        // huge file without line ends fails at once instead of being read to
+        // its end.
+        const char* const end = available(data, (p - data) + qint64(MaxTextLength) + 2);
+        if (p >= end)
+            break;
+        m_readable = end;
         const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
         const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
         const char* lineEnd = cr ? cr : end;
@@ -341,7 +443,7 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
             m_quest.append(m_quest.questions(), field, run, at - run);
     };
     for (const char* c = b; c < e; ++c) {
-        c = findSpecial(c, e);
+        c = findSpecial(c, e, m_readable);
         if (c == e)
             break;
         const unsigned char byte = static_cast<unsigned char>(*c);
@@ -420,56 +522,6 @@ Stop Load::decodeSlice(int from, int to) const
     return Stop{};
 }
 
-// The questions are decoded in slices on a few threads. The first field that
-// fails in file order decides, as in a load that decodes one after another.
-// Each thread allocates the fields it decodes, each once and of its exact
-// length (or reuses those the store holds): allocating all of them in this
-// thread first saves a quarter of the processor time but makes the load wait.
-Stop Load::decodeRecords(int records)
-{
-    // A thread pays off from a few thousand questions on.
-    constexpr int QuestionsPerThread = 4000;
-    const int threads =
-        std::clamp(std::min(int(std::thread::hardware_concurrency()), records / QuestionsPerThread),
-                   1, MaxLoadThreads);
-    const int slice = (records + threads - 1) / threads;
-    auto from = [&](int t) { return 1 + t * slice; };
-    auto to = [&](int t) { return std::min(records, (t + 1) * slice) + 1; };
-    std::vector<Stop> stops(static_cast<size_t>(threads));
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
-    std::vector<std::thread> workers;
-    int started = 1;
-    try {
-        for (; started < threads; ++started) {
-            const int t = started;
-            workers.emplace_back([&, t] {
-                try {
-                    stops[size_t(t)] = decodeSlice(from(t), to(t));
-                } catch (...) {
-                    errors[size_t(t)] = std::current_exception();
-                }
-            });
-        }
-    } catch (const std::system_error&) {
-        // No thread to be had: this one decodes the rest itself.
-    }
-    try {
-        stops[0] = decodeSlice(from(0), to(0));
-        for (int t = started; t < threads; ++t)
-            stops[size_t(t)] = decodeSlice(from(t), to(t));
-    } catch (...) {
-        errors[0] = std::current_exception();
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
-    return failed == stops.end() ? Stop{} : *failed;
-}
-
 LoadResult Load::decode()
 {
     const int records = m_quest.questions();
@@ -477,7 +529,10 @@ LoadResult Load::decode()
     m_store.setCount(records);
     LoadResult result;
     result.failure = m_informationFailure;
-    const Stop stop = records > 0 ? decodeRecords(records) : Stop{};
+    const Stop stop =
+        records > 0
+            ? m_decoders.run(records, [this](int from, int to) { return decodeSlice(from, to); })
+            : Stop{};
     const int decoded = stop.n == 0 ? records : stop.n - 1;
     for (int n = 1; n <= decoded; ++n)
         m_store.QuestReady[n] = 1;

@@ -4,9 +4,19 @@
 
 namespace qb {
 
-// Maps every page of a fresh buffer in one call where the system can: a page
-// fault per page costs a fresh process more than filling the buffer. Does
-// nothing elsewhere.
+// Maps every page of a fresh buffer in one call where the system can (in a
+// short run with huge pages where it offers them): a page fault per page costs
+// a fresh process more than filling the buffer. Does nothing elsewhere.
 void prefaultPages(void* data, std::size_t size);
+
+// For a process that loads a few bases and exits: heaps grow in large steps
+// and are never trimmed, and the loader backs its large buffers with huge
+// pages where the system offers them. Call once at the start of main(),
+// before any thread exists.
+void tuneHeapForShortRun();
+
+// In a short run, huge pages behind a large fresh buffer (the rest of it
+// mapped in one call); does nothing otherwise.
+void adviseHugePages(void* data, std::size_t size);
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process load cost: `qbtool info` of one and of five full bases against
-# `cat` of the same files, as ratios measured in this one run.
+# `cat` of the same files, as ratios measured in this one run. The four
+# commands take turns, so that a busy moment of the machine weighs on all.
 # Run: bench/qbtool_info.sh [QBTOOL] [RUNS]   (QBTOOL: build/release/tools/qbtool)
 set -euo pipefail
 
@@ -13,11 +14,31 @@ base="$dir/full.qb0"
 five=("$base" "$base" "$base" "$base" "$base")
 
 . "$(dirname "$0")/timing.sh"
+commands=(
+    "cat $base"
+    "cat ${five[*]}"
+    "$qbtool info $base"
+    "$qbtool info ${five[*]}"
+)
+declare -a times
+# One warm-up run each, then the timed rounds.
+for command in "${commands[@]}"; do $command >/dev/null; done
+for ((i = 0; i < runs; i++)); do
+    for c in "${!commands[@]}"; do
+        start=$(date +%s%N)
+        ${commands[$c]} >/dev/null
+        end=$(date +%s%N)
+        times[$c]+="$(((end - start) / 1000)) "
+    done
+done
 
-cat1=$(median_us cat "$base")
-cat5=$(median_us cat "${five[@]}")
-info1=$(median_us "$qbtool" info "$base")
-info5=$(median_us "$qbtool" info "${five[@]}")
+# Median wall time of command c in microseconds.
+median_us_of() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -n | sed -n "$((runs / 2 + 1))p"; }
+
+cat1=$(median_us_of 0)
+cat5=$(median_us_of 1)
+info1=$(median_us_of 2)
+info5=$(median_us_of 3)
 
 echo "base: $(stat -c %s "$base") bytes; medians of $runs runs (microseconds)"
 echo "cat 1: $cat1   cat 5: $cat5   qbtool info 1: $info1   qbtool info 5: $info5"

@@ -10,6 +10,7 @@
 #include "base/BaseFile.h"
 #include "base/FileName.h"
 #include "base/SafeFile.h"
+#include "base/Memory.h"
 #include "base/SizeText.h"
 #include "base/Translation.h"
 
@@ -272,6 +273,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // Before anything is allocated: the process loads a few bases and exits.
+    tuneHeapForShortRun();
     QCoreApplication app(argc, argv);
     installQtTranslation(); // before the parser: its help and errors are Qt's texts
     QCoreApplication::setApplicationName(u"qbtool"_s);

@@ -728,6 +728,17 @@ private slots:
 #endif
     }
 
+    // Records of several pages of a file (a large file is read on a thread).
+    static QList<QByteArray> longRecords(int count = 1500)
+    {
+        QList<QByteArray> body;
+        for (int n = 1; n <= count; ++n)
+            body += record(Question{QStringLiteral("Вопрос %1, довольно длинный").arg(n),
+                                    QStringLiteral("ответ"), QStringLiteral("б"),
+                                    QStringLiteral("в"), QStringLiteral("г")});
+        return body;
+    }
+
     // Another program cuts the file short while it is being loaded (a copy over
     // it, a writer working in place): the load reads what is there.
     void fileCutShortWhileLoading_data()
@@ -740,12 +751,7 @@ private slots:
     void fileCutShortWhileLoading()
     {
         QFETCH(int, keep);
-        QList<QByteArray> body;
-        for (int n = 1; n <= 1500; ++n)
-            body += record(Question{QStringLiteral("Вопрос %1, довольно длинный").arg(n),
-                                    QStringLiteral("ответ"), QStringLiteral("б"),
-                                    QStringLiteral("в"), QStringLiteral("г")});
-        const QByteArray content = questionsSection(body);
+        const QByteArray content = questionsSection(longRecords());
         QVERIFY(content.size() > 4 * 4096 + keep);
         const QString path = m_dir.filePath(QStringLiteral("cut%1.qb0").arg(++m_fileNo));
         QVERIFY(writeAll(path, content));
@@ -769,6 +775,54 @@ private slots:
             QCOMPARE(questionAt(env->store, n), questionAt(expected->store, n));
         }
         QVERIFY(!env->store.isReady(qb::MaxQuest));
+    }
+
+    // Another program appends to the file while it is being loaded: what it
+    // holds at the read counts, and a file grown past the largest base is
+    // refused without its bytes being read.
+    void fileGrownWhileLoading_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<qint64>("grownTo"); // 0: by one more record
+        for (const int records : {1500, 20000}) {
+            QTest::addRow("%d, by a record", records) << records << qint64(0);
+            QTest::addRow("%d, past the largest base", records)
+                << records << qb::MaxBaseFileSize + 1;
+        }
+    }
+    void fileGrownWhileLoading()
+    {
+        QFETCH(int, records);
+        QFETCH(qint64, grownTo);
+        QList<QByteArray> body = longRecords(records);
+        const QString path = m_dir.filePath(QStringLiteral("grown%1.qb0").arg(++m_fileNo));
+        QVERIFY(writeAll(path, questionsSection(body)));
+        body += record(kQ1);
+        const QByteArray grown = questionsSection(body);
+
+        auto env = makeEnv();
+        dirty(*env);
+        env->hooks.onBaseOpened = [&] {
+            if (grownTo > 0)
+                QVERIFY(QFile::resize(path, grownTo));
+            else
+                QVERIFY(writeAll(path, grown));
+        };
+        env->fields.BaseName = path;
+        env->file.LoadBase();
+
+        if (grownTo > 0) {
+            QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+            QCOMPARE(env->store.count(), 0);
+            QVERIFY(!env->store.isReady(1));
+            return;
+        }
+        QVERIFY(env->sink.failures.isEmpty());
+        QCOMPARE(env->store.count(), records + 1);
+        QVERIFY(env->store.isReady(records + 1));
+        QCOMPARE(questionAt(env->store, records + 1), kQ1);
+        QCOMPARE(env->store.QuestText[records],
+                 QStringLiteral("Вопрос %1, довольно длинный").arg(records));
     }
 
     // Large bases are decoded on several threads; the first failing field in

@@ -1,0 +1,124 @@
+#pragma once
+
+// The threads of one load: the one that reads a large file and those that
+// decode its questions.
+
+#include <QFile>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qb::load {
+
+// Decoding threads of one load: past four, a fresh process still gains on the
+// allocations of its texts.
+constexpr int MaxLoadThreads = 6;
+
+// Where decoding stopped: the first field that failed.
+struct Stop
+{
+    int n = 0; // 0: decoded in full
+    int field = 0;
+};
+
+// The threads that decode the questions, in slices. They start as soon as the
+// file's size is known, while this thread reads the file and finds the lines.
+// The first field that fails in file order decides, as in a load that decodes
+// one after another.
+class Decoders
+{
+public:
+    using Slice = std::function<Stop(int from, int to)>;
+
+    Decoders() = default;
+    Decoders(const Decoders&) = delete;
+    Decoders& operator=(const Decoders&) = delete;
+    ~Decoders() { finish(); }
+
+    void start(qint64 fileSize);
+    // Decodes records 1 to `records` through `decode`, on the threads started
+    // (or here, when none could be).
+    Stop run(int records, const Slice& decode);
+
+private:
+    void work(int t);
+    void release(int records, int slices, const Slice* decode);
+    void finish();
+    int from(int t) const { return 1 + t * m_sliceSize; }
+    int to(int t) const { return std::min(m_records, (t + 1) * m_sliceSize) + 1; }
+
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_go = false;
+    int m_records = 0;
+    int m_slices = 0;
+    int m_sliceSize = 0;
+    const Slice* m_decode = nullptr;
+    std::array<Stop, MaxLoadThreads> m_stops;
+    std::array<std::exception_ptr, MaxLoadThreads> m_errors;
+    std::vector<std::thread> m_threads;
+};
+
+// Reads a large file on a thread of its own, so that the lines of what has
+// arrived are found while the rest is still being read; a small one, or one
+// when no thread can be had, is read here.
+class Reader
+{
+public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() { join(); }
+
+    // Reads `size` bytes of `file` into `data`, then what the file grew by
+    // since, up to one byte past the largest base.
+    void start(QFile& file, char* data, qint64 size);
+    // Waits until `want` bytes are in or the read has ended; the bytes in.
+    qint64 waitFor(qint64 want);
+    // Waits for the end of the read. False when it failed (errorNumber()).
+    bool finish();
+    // The rest is not wanted: the read ends after the piece it is at.
+    void cancel() { m_cancelled = true; }
+    // Waits for the end of the read, whatever it was.
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    qint64 got() const { return m_got; }
+    int errorNumber() const { return m_errno; }
+    // Bytes past the size the read began with.
+    QByteArray& grown() { return m_grown; }
+    // The file grew past the largest base.
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    void readAll();
+    void publish(qint64 have, bool done);
+
+    QFile* m_file = nullptr;
+    char* m_data = nullptr;
+    qint64 m_size = 0;
+    std::atomic<qint64> m_have{0};
+    std::atomic<bool> m_done{true};
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::thread m_thread;
+    qint64 m_got = 0;
+    bool m_failed = false;
+    bool m_tooLarge = false;
+    int m_errno = 0;
+    QByteArray m_grown;
+    std::exception_ptr m_error;
+};
+
+} // namespace qb::load
