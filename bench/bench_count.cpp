@@ -1,6 +1,6 @@
 // The count tool's pass over a selection, against the loader alone on the same
 // files, and its peak memory over full bases. Run: bench_count [--reps N]
-// (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
+// [--pass-only] (the small-bases pass alone, for a profiler; offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
 
 #include "BenchSupport.h"
 
@@ -41,7 +41,7 @@ namespace {
 constexpr int SmallBases = 200;
 constexpr int SmallQuestions = 500;
 constexpr int FullBases = 10;
-constexpr double PassTarget = 1.3; // pass / bare LoadBase calls
+constexpr double PassTarget = 1.1; // pass / bare LoadBase calls
 
 // Writes `files` bases of `questions` questions each into `folder`.
 QStringList writeBases(const QString& folder, int files, int questions)
@@ -82,6 +82,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int reps = repsArgument(9);
+    const bool passOnly = QCoreApplication::arguments().contains(u"--pass-only"_s);
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -89,7 +90,6 @@ int main(int argc, char** argv)
     const QString smallFolder = QDir::toNativeSeparators(dir.filePath(u"small"_s));
     const QString fullFolder = QDir::toNativeSeparators(dir.filePath(u"full"_s));
     const QStringList small = writeBases(smallFolder, SmallBases, SmallQuestions);
-    const QStringList full = writeBases(fullFolder, FullBases, MaxQuest);
 
     QStringList messages;
     ui::setMessageHandler([&](const ui::MessageRequest& r) {
@@ -133,12 +133,13 @@ int main(int argc, char** argv)
             window.LoadBase();
         }
         for (int r = 0; r < reps; ++r) {
-            bare.push_back(elapsedMs([&] {
-                for (const QString& path : small) {
-                    window.BaseName = path;
-                    window.LoadBase();
-                }
-            }));
+            if (!passOnly)
+                bare.push_back(elapsedMs([&] {
+                    for (const QString& path : small) {
+                        window.BaseName = path;
+                        window.LoadBase();
+                    }
+                }));
             tool.lists()->File1->clearSelection();
             paints = 0;
             pass.push_back(elapsedMs([&] { selectFirst(tool, SmallBases); }));
@@ -151,8 +152,13 @@ int main(int argc, char** argv)
         tool.Label2(2)->removeEventFilter(&counter);
         tool.close();
     }
+    if (passOnly) {
+        std::printf("bench_count: pass over %d files, median %.1f ms\n", SmallBases, median(pass));
+        return 0;
+    }
 
     // 10 full bases: the pass and its peak memory, against a pass over one.
+    const QStringList full = writeBases(fullFolder, FullBases, MaxQuest);
     keys::write(settings, keys::Path, fullFolder);
     std::vector<double> fullPass;
     qint64 peakOne = 0, peakAll = 0, before = 0;

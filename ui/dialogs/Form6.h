@@ -103,6 +103,8 @@ private:
     qint64 m_oldBaseSize = 0;
 
     QString SizeText;
+    int m_shownWidth = -1; // the size row as last placed by ShowValue
+    bool m_shownDecimals = false;
     qint64 QuestTotal = 0; // 64-bit: 40 full bases hold 1200000 questions
     qint64 SelCount = 0;
 
