@@ -110,6 +110,7 @@ int main(int argc, char** argv)
     // 200 small bases: the whole pass against 200 bare LoadBase calls.
     keys::write(settings, keys::Path, smallFolder);
     std::vector<double> bare, pass;
+    int paintsSeen = 0;
     {
         ui::Form6 tool(window);
         tool.show();
@@ -141,19 +142,26 @@ int main(int argc, char** argv)
                     }
                 }));
             tool.lists()->File1->clearSelection();
+            // What the loads and the emptied selection left to paint is the event
+            // loop's before the next click, not the pass's.
+            QCoreApplication::processEvents();
             paints = 0;
             pass.push_back(elapsedMs([&] { selectFirst(tool, SmallBases); }));
             if (tool.selCount() != SmallBases || tool.questTotal() != SmallBases * SmallQuestions)
                 fail(u"the pass counted "_s + QString::number(tool.questTotal()) + u" in "_s +
                      QString::number(tool.selCount()) + u" files"_s);
-            if (paints < SmallBases / 2)
+            // Shown as the pass goes (once a frame at the least), not only at its end.
+            if (paints < 3)
                 fail(u"the labels were painted "_s + QString::number(paints) + u" times"_s);
+            paintsSeen = std::max(paintsSeen, paints);
         }
         tool.Label2(2)->removeEventFilter(&counter);
         tool.close();
     }
     if (passOnly) {
-        std::printf("bench_count: pass over %d files, median %.1f ms\n", SmallBases, median(pass));
+        std::printf("bench_count: pass over %d files, median %.1f ms, the labels painted up to %d "
+                    "times\n",
+                    SmallBases, median(pass), paintsSeen);
         return 0;
     }
 
@@ -194,8 +202,9 @@ int main(int argc, char** argv)
         "  count pass over the %d files    %8.1f ms   %.2fx the loads (target <= %.1fx)%s\n",
         SmallBases, mPass, mPass / mBare, PassTarget,
         mPass / mBare <= PassTarget ? "" : "  MISSED");
-    std::printf("  best runs: loads %.1f ms, pass %.1f ms, %.2fx\n", bestBare, bestPass,
-                bestPass / bestBare);
+    std::printf("  best runs: loads %.1f ms, pass %.1f ms, %.2fx; the labels painted up to %d "
+                "times a pass\n",
+                bestBare, bestPass, bestPass / bestBare, paintsSeen);
     std::printf("  count pass over %d full bases    %8.1f ms   (%.1f ms a base)\n", FullBases,
                 median(fullPass), median(fullPass) / FullBases);
     const auto mb = [](qint64 bytes) { return double(bytes) / 1048576.0; };

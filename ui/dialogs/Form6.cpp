@@ -38,6 +38,8 @@ constexpr int WidestValue = 16;
 constexpr int WidestCount = 10;
 // Milliseconds between two turns of the event loop during a pass: a frame.
 constexpr qint64 EventInterval = 15;
+// Files of a pass whose totals are painted each, however fast they are read.
+constexpr qint64 ShownOneByOne = 10;
 
 QFont boldFont(const QWidget* w)
 {
@@ -333,7 +335,7 @@ void Form6::countSelection()
     const QStringList selected = m_lists->selectedFiles();
     const QString listed = QString::number(m_lists->File1->count());
     QElapsedTimer sinceEvents;
-    bool rowBehind = false; // the size row shows an earlier file
+    bool rowBehind = false; // the size row (or every label) shows an earlier file
     for (const QString& name : selected) {
         m_host.BaseName = joinPath(folder, name);
         m_host.BaseNF = name;
@@ -348,33 +350,42 @@ void Form6::countSelection()
         QuestTotal += std::max(0, m_host.store().count());
         ++SelCount;
 
-        m_label2[1]->setText(QString::number(QuestTotal));
-        m_label2[2]->setText(QString::number(SelCount) + u" из "_s + listed);
-        if (SelCount <= 2)
-            m_label1[0]->setText(SelCount < 2 ? u"Размер файла:"_s : u"Размер файлов:"_s);
-        // The counts are painted before the next file: two opaque labels of a
-        // fixed size, which is cheap. The size row moves with the width of its
-        // value, repainting the frame, and a turn of the event loop costs a
-        // tenth of a small load: both wait for the first file, then a frame has
-        // passed, and for the end. Pending events (a close) run then too; the
-        // disabled window takes no other input.
-        rowBehind = sinceEvents.isValid() && !sinceEvents.hasExpired(EventInterval);
-        if (!rowBehind) {
-            AutoSize();
-            ShowValue();
+        // Nobody sees more than a frame, while painting the size row (it moves
+        // with the width of its value) costs half a small load and a turn of
+        // the event loop a tenth of one: the counts of the first files are painted
+        // one by one, and all the labels once a frame. Pending events (a close)
+        // run after the first file and then once a frame; the disabled window
+        // takes no other input.
+        const bool frame = !sinceEvents.isValid() || sinceEvents.hasExpired(EventInterval);
+        rowBehind = !frame;
+        if (frame) {
+            showTotals(listed);
             QCoreApplication::processEvents();
             sinceEvents.start();
-        } else {
+        } else if (SelCount <= ShownOneByOne) {
+            showCounts(listed);
             QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
         }
         if (m_recount || m_closePending)
             break;
     }
-    if (rowBehind) {
-        AutoSize();
-        ShowValue();
-    }
+    if (rowBehind)
+        showTotals(listed);
     m_counting = false;
+}
+
+void Form6::showCounts(const QString& listed)
+{
+    m_label2[1]->setText(QString::number(QuestTotal));
+    m_label2[2]->setText(QString::number(SelCount) + u" из "_s + listed);
+}
+
+void Form6::showTotals(const QString& listed)
+{
+    showCounts(listed);
+    m_label1[0]->setText(SelCount < 2 ? u"Размер файла:"_s : u"Размер файлов:"_s);
+    AutoSize();
+    ShowValue();
 }
 
 void Form6::done(int result)

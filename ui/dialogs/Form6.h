@@ -81,6 +81,10 @@ private:
     void File1_PathChange();
     void File1_Click();
     void countSelection();
+    // The running totals of a pass in the labels; `listed` is the file count.
+    // showCounts leaves the size row as it is.
+    void showCounts(const QString& listed);
+    void showTotals(const QString& listed);
     void AutoSize();
     void ShowValue();
     void restoreBase();
