@@ -339,13 +339,12 @@ void Form6::countSelection()
     for (const QString& name : selected) {
         m_host.BaseName = joinPath(folder, name);
         m_host.BaseNF = name;
-        // A file removed since it was listed has no length: it counts 0, and the
-        // loader says it is missing; so does a name the system cannot be given
-        // (asked, it would tell the length of another file).
-        if (isFaithfulName(m_host.BaseName)) {
-            const QFileInfo file(m_host.BaseName);
-            m_host.BaseSize += file.exists() ? file.size() : 0;
-        }
+        // A file removed since it was listed has no length: it counts 0 (the one
+        // stat finds nothing), and the loader says it is missing; so does a name
+        // the system cannot be given (asked, it would tell the length of another
+        // file).
+        if (isFaithfulName(m_host.BaseName))
+            m_host.BaseSize += QFileInfo(m_host.BaseName).size();
         m_host.LoadBase();
         QuestTotal += std::max(0, m_host.store().count());
         ++SelCount;
