@@ -1,6 +1,7 @@
 // The count tool's pass over a selection, against the loader alone on the same
 // files, and its peak memory over full bases. Run: bench_count [--reps N]
-// [--pass-only] (the small-bases pass alone, for a profiler; offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
+// [--pass-only] (--pass-only: the small-bases pass alone, for a profiler).
+// Offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build.
 
 #include "BenchSupport.h"
 
