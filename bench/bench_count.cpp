@@ -1,6 +1,7 @@
 // The count tool's pass over a selection, against the loader alone on the same
 // files, and its peak memory over full bases. Run: bench_count [--reps N]
-// (offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build).
+// [--pass-only] (--pass-only: the small-bases pass alone, for a profiler).
+// Offscreen unless QT_QPA_PLATFORM says otherwise; best from an optimised build.
 
 #include "BenchSupport.h"
 
@@ -41,7 +42,7 @@ namespace {
 constexpr int SmallBases = 200;
 constexpr int SmallQuestions = 500;
 constexpr int FullBases = 10;
-constexpr double PassTarget = 1.3; // pass / bare LoadBase calls
+constexpr double PassTarget = 1.1; // pass / bare LoadBase calls
 
 // Writes `files` bases of `questions` questions each into `folder`.
 QStringList writeBases(const QString& folder, int files, int questions)
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int reps = repsArgument(9);
+    const bool passOnly = QCoreApplication::arguments().contains(u"--pass-only"_s);
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -89,7 +91,6 @@ int main(int argc, char** argv)
     const QString smallFolder = QDir::toNativeSeparators(dir.filePath(u"small"_s));
     const QString fullFolder = QDir::toNativeSeparators(dir.filePath(u"full"_s));
     const QStringList small = writeBases(smallFolder, SmallBases, SmallQuestions);
-    const QStringList full = writeBases(fullFolder, FullBases, MaxQuest);
 
     QStringList messages;
     ui::setMessageHandler([&](const ui::MessageRequest& r) {
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     // 200 small bases: the whole pass against 200 bare LoadBase calls.
     keys::write(settings, keys::Path, smallFolder);
     std::vector<double> bare, pass;
+    int paintsSeen = 0;
     {
         ui::Form6 tool(window);
         tool.show();
@@ -133,26 +135,39 @@ int main(int argc, char** argv)
             window.LoadBase();
         }
         for (int r = 0; r < reps; ++r) {
-            bare.push_back(elapsedMs([&] {
-                for (const QString& path : small) {
-                    window.BaseName = path;
-                    window.LoadBase();
-                }
-            }));
+            if (!passOnly)
+                bare.push_back(elapsedMs([&] {
+                    for (const QString& path : small) {
+                        window.BaseName = path;
+                        window.LoadBase();
+                    }
+                }));
             tool.lists()->File1->clearSelection();
+            // What the loads and the emptied selection left to paint is the event
+            // loop's before the next click, not the pass's.
+            QCoreApplication::processEvents();
             paints = 0;
             pass.push_back(elapsedMs([&] { selectFirst(tool, SmallBases); }));
             if (tool.selCount() != SmallBases || tool.questTotal() != SmallBases * SmallQuestions)
                 fail(u"the pass counted "_s + QString::number(tool.questTotal()) + u" in "_s +
                      QString::number(tool.selCount()) + u" files"_s);
-            if (paints < SmallBases / 2)
+            // Shown as the pass goes (once a frame at the least), not only at its end.
+            if (paints < 3)
                 fail(u"the labels were painted "_s + QString::number(paints) + u" times"_s);
+            paintsSeen = std::max(paintsSeen, paints);
         }
         tool.Label2(2)->removeEventFilter(&counter);
         tool.close();
     }
+    if (passOnly) {
+        std::printf("bench_count: pass over %d files, median %.1f ms, the labels painted up to %d "
+                    "times\n",
+                    SmallBases, median(pass), paintsSeen);
+        return 0;
+    }
 
     // 10 full bases: the pass and its peak memory, against a pass over one.
+    const QStringList full = writeBases(fullFolder, FullBases, MaxQuest);
     keys::write(settings, keys::Path, fullFolder);
     std::vector<double> fullPass;
     qint64 peakOne = 0, peakAll = 0, before = 0;
@@ -188,8 +203,9 @@ int main(int argc, char** argv)
         "  count pass over the %d files    %8.1f ms   %.2fx the loads (target <= %.1fx)%s\n",
         SmallBases, mPass, mPass / mBare, PassTarget,
         mPass / mBare <= PassTarget ? "" : "  MISSED");
-    std::printf("  best runs: loads %.1f ms, pass %.1f ms, %.2fx\n", bestBare, bestPass,
-                bestPass / bestBare);
+    std::printf("  best runs: loads %.1f ms, pass %.1f ms, %.2fx; the labels painted up to %d "
+                "times a pass\n",
+                bestBare, bestPass, bestPass / bestBare, paintsSeen);
     std::printf("  count pass over %d full bases    %8.1f ms   (%.1f ms a base)\n", FullBases,
                 median(fullPass), median(fullPass) / FullBases);
     const auto mb = [](qint64 bytes) { return double(bytes) / 1048576.0; };

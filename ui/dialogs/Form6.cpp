@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +36,10 @@ namespace {
 constexpr int WidestValue = 16;
 // Digits of the question total and of the file counts shown in full.
 constexpr int WidestCount = 10;
+// Milliseconds between two turns of the event loop during a pass: a frame.
+constexpr qint64 EventInterval = 15;
+// Files of a pass whose totals are painted each, however fast they are read.
+constexpr qint64 ShownOneByOne = 10;
 
 QFont boldFont(const QWidget* w)
 {
@@ -261,16 +266,23 @@ void Form6::ShowValue()
     QLabel* value = m_label2[0];
     value->setText(SizeText);
 
-    const int top = (m_sizeRow->height() - Combo1->height()) / 2;
     // The width of this text, not sizeHint(): that never drops below the last
     // fixed width, so the row would stay as wide as its widest value.
     const QMargins margins = value->contentsMargins();
     const int width = value->fontMetrics().horizontalAdvance(SizeText) + 2 * value->margin() +
                       margins.left() + margins.right();
+    const bool decimals = unit != Byte && unit != Bit;
+    // A pass calls this for every file: the row is placed again only when the
+    // value's width or the unit's kind changed, since each move repaints the frame.
+    if (width == m_shownWidth && decimals == m_shownDecimals)
+        return;
+    m_shownWidth = width;
+    m_shownDecimals = decimals;
+
+    const int top = (m_sizeRow->height() - Combo1->height()) / 2;
     value->setFixedSize(width, m_sizeRow->height());
     value->move(0, 0);
     Combo1->move(value->geometry().right() + 1 + twips(45), top);
-    const bool decimals = unit != Byte && unit != Bit;
     QLabel* precision = m_label1[3];
     if (decimals) {
         precision->setGeometry(Combo1->geometry().right() + 1 + twips(75), 0,
@@ -322,29 +334,57 @@ void Form6::countSelection()
     const QString folder = m_lists->folder();
     const QStringList selected = m_lists->selectedFiles();
     const QString listed = QString::number(m_lists->File1->count());
+    QElapsedTimer sinceEvents;
+    bool rowBehind = false; // the size row (or every label) shows an earlier file
     for (const QString& name : selected) {
         m_host.BaseName = joinPath(folder, name);
         m_host.BaseNF = name;
-        // A file removed since it was listed has no length: it counts 0, and the
-        // loader says it is missing; so does a name the system cannot be given
-        // (asked, it would tell the length of another file).
-        const QFileInfo file(m_host.BaseName);
-        m_host.BaseSize += isFaithfulName(m_host.BaseName) && file.exists() ? file.size() : 0;
+        // A file removed since it was listed has no length: it counts 0 (the one
+        // stat finds nothing), and the loader says it is missing; so does a name
+        // the system cannot be given (asked, it would tell the length of another
+        // file).
+        if (isFaithfulName(m_host.BaseName))
+            m_host.BaseSize += QFileInfo(m_host.BaseName).size();
         m_host.LoadBase();
         QuestTotal += std::max(0, m_host.store().count());
         ++SelCount;
 
-        m_label2[1]->setText(QString::number(QuestTotal));
-        m_label2[2]->setText(QString::number(SelCount) + u" из "_s + listed);
-        m_label1[0]->setText(SelCount < 2 ? u"Размер файла:"_s : u"Размер файлов:"_s);
-        AutoSize();
-        ShowValue();
-        // Repaint before the next file; the disabled window takes no input.
-        QCoreApplication::processEvents();
+        // Nobody sees more than a frame, while painting the size row (it moves
+        // with the width of its value) costs half a small load and a turn of
+        // the event loop a tenth of one: the counts of the first files are painted
+        // one by one, and all the labels once a frame. Pending events (a close)
+        // run after the first file and then once a frame; the disabled window
+        // takes no other input.
+        const bool frame = !sinceEvents.isValid() || sinceEvents.hasExpired(EventInterval);
+        rowBehind = !frame;
+        if (frame) {
+            showTotals(listed);
+            QCoreApplication::processEvents();
+            sinceEvents.start();
+        } else if (SelCount <= ShownOneByOne) {
+            showCounts(listed);
+            QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+        }
         if (m_recount || m_closePending)
             break;
     }
+    if (rowBehind)
+        showTotals(listed);
     m_counting = false;
+}
+
+void Form6::showCounts(const QString& listed)
+{
+    m_label2[1]->setText(QString::number(QuestTotal));
+    m_label2[2]->setText(QString::number(SelCount) + u" из "_s + listed);
+}
+
+void Form6::showTotals(const QString& listed)
+{
+    showCounts(listed);
+    m_label1[0]->setText(SelCount < 2 ? u"Размер файла:"_s : u"Размер файлов:"_s);
+    AutoSize();
+    ShowValue();
 }
 
 void Form6::done(int result)

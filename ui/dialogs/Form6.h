@@ -81,6 +81,10 @@ private:
     void File1_PathChange();
     void File1_Click();
     void countSelection();
+    // The running totals of a pass in the labels; `listed` is the file count.
+    // showCounts leaves the size row as it is.
+    void showCounts(const QString& listed);
+    void showTotals(const QString& listed);
     void AutoSize();
     void ShowValue();
     void restoreBase();
@@ -103,6 +107,8 @@ private:
     qint64 m_oldBaseSize = 0;
 
     QString SizeText;
+    int m_shownWidth = -1; // the size row as last placed by ShowValue
+    bool m_shownDecimals = false;
     qint64 QuestTotal = 0; // 64-bit: 40 full bases hold 1200000 questions
     qint64 SelCount = 0;
 
