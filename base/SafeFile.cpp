@@ -71,8 +71,8 @@ std::optional<Failure> openRegularFile(QFile& file, const QString& path, qint64 
 #ifdef Q_OS_UNIX
     // Opened without blocking and judged by the descriptor itself, so a name
     // swapped for a FIFO between a look and the open still cannot hang us.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return Failure::fromFile(file, path, false, errno);
     struct stat st = {};

@@ -23,7 +23,6 @@
 
 namespace qb::bench {
 
-
 // Stops the benchmark, naming it and what went wrong.
 [[noreturn]] inline void fail(const QString& what)
 {

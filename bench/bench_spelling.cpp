@@ -164,8 +164,9 @@ int main(int argc, char** argv)
             toolMs = std::min(toolMs, qbtoolMs({u"check"_s, u"--spelling"_s, file}));
             plainMs = std::min(plainMs, qbtoolMs({u"check"_s, file}));
         }
-        std::printf("  qbtool check --spelling %8.1f ms   hunspell -a %8.1f ms   x%.3f (goal 0.5)\n",
-                    toolMs, suggestMs, toolMs / suggestMs);
+        std::printf(
+            "  qbtool check --spelling %8.1f ms   hunspell -a %8.1f ms   x%.3f (goal 0.5)\n",
+            toolMs, suggestMs, toolMs / suggestMs);
         std::printf("  qbtool check alone      %8.1f ms   spelling adds x%.2f\n", plainMs,
                     toolMs / plainMs);
     }

@@ -123,8 +123,9 @@ int main(int argc, char** argv)
     std::printf("check window on a %d-question base with typos, medians of %d\n", MaxQuest, reps);
     std::printf("  findings: %zu with spelling, %zu without\n", findings, plainFindings);
     std::printf("  first list without spelling            %8.1f ms\n", mPlain);
-    std::printf("  first list, dictionaries loaded        %8.1f ms   x%.2f (every word asked once)\n",
-                mLoaded, mLoaded / mPlain);
+    std::printf(
+        "  first list, dictionaries loaded        %8.1f ms   x%.2f (every word asked once)\n",
+        mLoaded, mLoaded / mPlain);
     std::printf("  first list, dictionaries loading too   %8.1f ms   x%.2f (once a run)\n", firstMs,
                 firstMs / mPlain);
     std::printf("  checks again after an edit             %8.1f ms   x%.2f of %.1f ms without "

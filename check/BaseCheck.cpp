@@ -183,9 +183,8 @@ QString tooLongMessage(const QString& where, qsizetype length)
 
 QString kindName(Finding::Kind kind)
 {
-    static const char16_t* const names[] = {u"repeat", u"answers", u"empty",
-                                            u"charset", u"length", u"count",
-                                            u"unreadable", u"spelling"};
+    static const char16_t* const names[] = {u"repeat", u"answers", u"empty",      u"charset",
+                                            u"length", u"count",   u"unreadable", u"spelling"};
     return QString::fromUtf16(names[kind]);
 }
 

@@ -70,8 +70,7 @@ QString checkedForm(QStringView run)
             ++letters;
             // Capitals: A-Z, А-Я and Ё.
             const char16_t u = c.unicode();
-            lower = lower || (plain == Plain::Latin ? u >= u'a'
-                                                    : (u >= 0x0430 || u == 0x0451));
+            lower = lower || (plain == Plain::Latin ? u >= u'a' : (u >= 0x0430 || u == 0x0451));
             form.append(c);
             continue;
         }

@@ -9,8 +9,8 @@
 
 #include "base/BaseFile.h"
 #include "base/FileName.h"
-#include "base/SafeFile.h"
 #include "base/Memory.h"
+#include "base/SafeFile.h"
 #include "base/SizeText.h"
 #include "base/Translation.h"
 

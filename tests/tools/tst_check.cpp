@@ -3,10 +3,10 @@
 
 #include "base/BaseFile.h"
 #include "check/CheckFixtures.h"
+#include "spell/Speller.h"
 #include "tools/BaseCheck.h"
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
-#include "spell/Speller.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -305,11 +305,12 @@ void TestCheck::spelling_data()
         << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s};
     // One line a question and word, each word once a question, after the
     // question's other findings; English words too.
-    QTest::newRow("--spelling")
-        << QStringList{u"--spelling"_s} << QString() << 1
-        << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"0:1: "_s + unknownWord(u"малако"_s),
-                       u"0:3: "_s + unknownWord(u"Shakespeer"_s), u"1:1: пустой ответ 4"_s,
-                       u"1:1: "_s + unknownWord(u"карова"_s)};
+    QTest::newRow("--spelling") << QStringList{u"--spelling"_s} << QString() << 1
+                                << QStringList{u"0:1: "_s + unknownWord(u"карова"_s),
+                                               u"0:1: "_s + unknownWord(u"малако"_s),
+                                               u"0:3: "_s + unknownWord(u"Shakespeer"_s),
+                                               u"1:1: пустой ответ 4"_s,
+                                               u"1:1: "_s + unknownWord(u"карова"_s)};
     QTest::newRow("--dictionary: its words are known, and it checks spelling")
         << QStringList{} << u"малако\nShakespeer\n"_s << 1
         << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"1:1: пустой ответ 4"_s,

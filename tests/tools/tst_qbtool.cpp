@@ -662,15 +662,16 @@ void TestQbtool::commandLine_data()
                              << QByteArray();
     QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QByteArray("import IN.json OUT")
                           << QByteArray();
-    QTest::newRow("no command") << QStringList() << 2 << QByteArray() << QByteArray("Использование:");
+    QTest::newRow("no command") << QStringList() << 2 << QByteArray()
+                                << QByteArray("Использование:");
     QTest::newRow("unknown command")
         << QStringList{u"undump"_s, u"x"_s} << 2 << QByteArray() << QByteArray("«undump»");
     QTest::newRow("unknown option")
         << QStringList{u"--bogus"_s, u"dump"_s, u"x"_s} << 2 << QByteArray() << QByteArray("bogus");
     QTest::newRow("dump without file")
         << QStringList{u"dump"_s} << 2 << QByteArray() << QByteArray("Использование:");
-    QTest::newRow("dump two files")
-        << QStringList{u"dump"_s, u"a"_s, u"b"_s} << 2 << QByteArray() << QByteArray("Использование:");
+    QTest::newRow("dump two files") << QStringList{u"dump"_s, u"a"_s, u"b"_s} << 2 << QByteArray()
+                                    << QByteArray("Использование:");
     QTest::newRow("import one file")
         << QStringList{u"import"_s, u"a"_s} << 2 << QByteArray() << QByteArray("Использование:");
     QTest::newRow("info without files")

@@ -109,9 +109,9 @@ QPoint keepOnScreen(const QPoint& wanted, const QSize& frame, const QList<QRect>
         const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
         return std::pair(overlap, -distance);
     };
-    const QRect area = *std::max_element(
-        screens.cbegin(), screens.cend(),
-        [&score](const QRect& a, const QRect& b) { return score(a) < score(b); });
+    const QRect area =
+        *std::max_element(screens.cbegin(), screens.cend(),
+                          [&score](const QRect& a, const QRect& b) { return score(a) < score(b); });
     return {std::max(std::min(wanted.x(), area.right() + 1 - frame.width()), area.left()),
             std::max(std::min(wanted.y(), area.bottom() + 1 - frame.height()), area.top())};
 }
@@ -194,4 +194,3 @@ void placeBesideOwner(QWidget* window)
 }
 
 } // namespace qb::ui
-

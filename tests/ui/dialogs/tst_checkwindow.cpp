@@ -56,8 +56,8 @@ const QStringList fixtureRows{
 void putTypos(QuestionStore& store)
 {
     store.QuestVersions[4][0] = u"карова"_s;
-    putQuestion(store, 7, u"Какая карова даёт малако?"_s, u"Бурёнка"_s, u"карова"_s,
-                u"Зорька"_s, u"Пеструшка"_s);
+    putQuestion(store, 7, u"Какая карова даёт малако?"_s, u"Бурёнка"_s, u"карова"_s, u"Зорька"_s,
+                u"Пеструшка"_s);
 }
 
 // An unknown word's entry text, with the suggestions of a speller of its own.
@@ -139,7 +139,8 @@ private slots:
         const QStringList filled = typoRows();
         QStringList pending = filled;
         for (int r : {4, 5, 6})
-            pending[r] = pending[r].section(u" (предложения:"_s, 0, 0) + u" (предложения ищутся…)"_s;
+            pending[r] =
+                pending[r].section(u" (предложения:"_s, 0, 0) + u" (предложения ищутся…)"_s;
         const auto speller = freshSpeller();
         CheckWindow w(host(), speller.get());
         QCOMPARE(rowTexts(w.lstFindings), pending);

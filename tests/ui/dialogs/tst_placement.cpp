@@ -6,8 +6,8 @@
 
 #include <QDialog>
 #include <QListView>
-#include <QVBoxLayout>
 #include <QScreen>
+#include <QVBoxLayout>
 
 using namespace qb;
 using namespace qb::test;
@@ -94,7 +94,8 @@ void TestPlacement::keepOnScreen_data()
     QTest::newRow("a corner exactly") << QList{one} << QPoint(624, 468) << win << QPoint(624, 468);
     QTest::newRow("past the right and bottom")
         << QList{one} << QPoint(99999, 88888) << win << QPoint(624, 468);
-    QTest::newRow("title bar above the top") << QList{one} << QPoint(10, -20) << win << QPoint(10, 0);
+    QTest::newRow("title bar above the top")
+        << QList{one} << QPoint(10, -20) << win << QPoint(10, 0);
     QTest::newRow("left edge off") << QList{one} << QPoint(-50, 30) << win << QPoint(0, 30);
     QTest::newRow("far off up and left") << QList{one} << QPoint(far, far) << win << QPoint(0, 0);
     QTest::newRow("frame wider and taller than the screen")
@@ -200,8 +201,10 @@ void TestPlacement::besideOwnerByItsLayout()
     ui::placeBesideOwner(&window);
     const QRect placed(window.pos(), window.size());
     QVERIFY2(placed.width() >= area.width() / 3, qPrintable(QString::number(placed.width())));
-    QVERIFY2(area.contains(placed), qPrintable(u"%1,%2 %3x%4"_qs.arg(placed.x()).arg(placed.y())
-                                                   .arg(placed.width()).arg(placed.height())));
+    QVERIFY2(area.contains(placed), qPrintable(u"%1,%2 %3x%4"_qs.arg(placed.x())
+                                                   .arg(placed.y())
+                                                   .arg(placed.width())
+                                                   .arg(placed.height())));
     QVERIFY(placed.right() < owner.frameGeometry().left());
 }
 

@@ -80,9 +80,9 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty() && a->statusTip() == a->toolTip(),
                      qPrintable(a->objectName()));
         }
-        QCOMPARE(items, (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                                     u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s,
-                                     u"mnuEditCheck"_s}));
+        QCOMPARE(items,
+                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
+                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditCheck"_s}));
     }
 
     void enabledWithABase()
