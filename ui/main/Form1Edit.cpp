@@ -2,6 +2,7 @@
 // ask of the main window.
 
 #include "ui/main/Form1.h"
+#include "ui/main/MenuItem.h"
 #include "ui/main/QuestionListModel.h"
 
 #include "ui/dialogs/CheckWindow.h"
@@ -10,25 +11,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
 
 namespace {
-
-QAction* editItem(QMenu* menu, const QString& name, const QString& caption,
-                  const QKeySequence& shortcut, const QString& tip)
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setShortcut(shortcut);
-    a->setToolTip(tip);
-    a->setStatusTip(tip);
-    a->setEnabled(false); // the first tick enables them with a base
-    return a;
-}
 
 // Shows a window made once, in front, with the keyboard.
 void bringUp(QWidget* window)
@@ -42,28 +30,26 @@ void bringUp(QWidget* window)
 
 void Form1::buildFindItems()
 {
-    // The undo commands go first in this menu; the find and check ones follow.
-    if (!m_editMenu) {
-        m_editMenu = menuBar()->addMenu(u"&Правка"_s);
-        m_editMenu->setObjectName(u"mnuEdit"_s);
-    }
+    // Below the undo commands, which made the menu.
     m_editMenu->setToolTipsVisible(true);
-    if (!m_editMenu->isEmpty())
-        m_editMenu->addSeparator();
+    m_editMenu->addSeparator();
     mnuEditFind =
-        editItem(m_editMenu, u"mnuEditFind"_s, u"&Найти..."_s, QKeySequence(Qt::CTRL | Qt::Key_F),
+        menuItem(m_editMenu, u"mnuEditFind"_s, u"&Найти..."_s, {QKeySequence(Qt::CTRL | Qt::Key_F)},
                  u"Найти вопросы по тексту вопроса или ответов"_s);
     mnuEditFindNext =
-        editItem(m_editMenu, u"mnuEditFindNext"_s, u"Найти &далее"_s, QKeySequence(Qt::Key_F3),
+        menuItem(m_editMenu, u"mnuEditFindNext"_s, u"Найти &далее"_s, {QKeySequence(Qt::Key_F3)},
                  u"Перейти к следующему найденному вопросу"_s);
-    mnuEditFindPrevious = editItem(m_editMenu, u"mnuEditFindPrevious"_s, u"Найти &ранее"_s,
-                                   QKeySequence(Qt::SHIFT | Qt::Key_F3),
+    mnuEditFindPrevious = menuItem(m_editMenu, u"mnuEditFindPrevious"_s, u"Найти &ранее"_s,
+                                   {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
                                    u"Перейти к предыдущему найденному вопросу"_s);
     m_editMenu->addSeparator();
     mnuEditCheck =
-        editItem(m_editMenu, u"mnuEditCheck"_s, u"Проверить &базу..."_s, QKeySequence(Qt::Key_F7),
+        menuItem(m_editMenu, u"mnuEditCheck"_s, u"Проверить &базу..."_s, {QKeySequence(Qt::Key_F7)},
                  u"Найти повторы, одинаковые и пустые ответы и то, что файл не сохранит"_s);
 
+    // The first tick enables them with a base.
+    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+        a->setEnabled(false);
     connect(mnuEditFind, &QAction::triggered, this, &Form1::mnuEditFind_Click);
     connect(mnuEditFindNext, &QAction::triggered, this, &Form1::mnuEditFindNext_Click);
     connect(mnuEditFindPrevious, &QAction::triggered, this, &Form1::mnuEditFindPrevious_Click);

@@ -1,6 +1,7 @@
 // The main window's controls and menus, and what each of them runs.
 
 #include "Form1.h"
+#include "MenuItem.h"
 
 #include "ui/dialogs/Fonts.h"
 
@@ -125,10 +126,8 @@ QFrame* line(QWidget* parent, const QString& name, QPalette::ColorRole role)
 QAction* item(QMenu* menu, const QString& name, const QString& caption,
               const QKeySequence& shortcut = {})
 {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setShortcut(shortcut);
-    return a;
+    return menuItem(menu, name, caption,
+                    shortcut.isEmpty() ? QList<QKeySequence>() : QList{shortcut});
 }
 
 QAction* separator(QMenu* menu, const QString& name)

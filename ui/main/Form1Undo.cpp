@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ui/main/BaseHistory.h"
+#include "ui/main/MenuItem.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,17 +29,6 @@ void followStack(QAction* action, const QString& caption, QUndoStack& stack,
     action->setEnabled(false);
 }
 
-QAction* editItem(QMenu* menu, const QString& name, const QString& tip,
-                  const QList<QKeySequence>& shortcuts)
-{
-    QAction* a = menu->addAction(QString());
-    a->setObjectName(name);
-    a->setShortcuts(shortcuts);
-    a->setToolTip(tip);
-    a->setStatusTip(tip);
-    return a;
-}
-
 } // namespace
 
 void Form1::buildUndoItems()
@@ -46,13 +36,15 @@ void Form1::buildUndoItems()
     m_editMenu = menuBar()->addMenu(u"&Правка"_s);
     m_editMenu->setObjectName(u"mnuEdit"_s);
     QUndoStack& stack = m_history->stack();
-    mnuEditUndo = editItem(m_editMenu, u"mnuEditUndo"_s, u"Отменить последнее изменение базы"_s,
-                           {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    mnuEditUndo =
+        menuItem(m_editMenu, u"mnuEditUndo"_s, QString(), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                 u"Отменить последнее изменение базы"_s);
     followStack(mnuEditUndo, u"&Отменить"_s, stack, &QUndoStack::undoTextChanged,
                 &QUndoStack::canUndoChanged);
-    mnuEditRedo = editItem(
-        m_editMenu, u"mnuEditRedo"_s, u"Повторить отменённое изменение базы"_s,
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuEditRedo = menuItem(
+        m_editMenu, u"mnuEditRedo"_s, QString(),
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        u"Повторить отменённое изменение базы"_s);
     followStack(mnuEditRedo, u"&Повторить"_s, stack, &QUndoStack::redoTextChanged,
                 &QUndoStack::canRedoChanged);
     connect(mnuEditUndo, &QAction::triggered, this, &Form1::mnuEditUndo_Click);
