@@ -3,7 +3,6 @@
 #include "base/SafeFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -18,10 +17,12 @@ namespace {
 // Debian's largest dictionaries are a few tens of megabytes.
 constexpr qint64 MaxDictionaryFile = 256LL * 1024 * 1024;
 
+// Opened as every outside file is (regular, readable, bounded, without
+// blocking): Hunspell itself would hang on a FIFO of that name.
 bool usableFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && info.isReadable() && info.size() <= MaxDictionaryFile;
+    QFile file;
+    return !openRegularFile(file, path, MaxDictionaryFile);
 }
 
 // A .dic opens with its word count; without one Hunspell loads nothing and says

@@ -131,10 +131,15 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
 {
     QStringList words;
     auto failure = readWordList(path, words);
+    QSet<QString> loaded(words.cbegin(), words.cend());
     QMutexLocker lock(&m_mutex);
     m_userPath = path;
-    m_userWords = QSet<QString>(words.cbegin(), words.cend());
-    ++m_ownWordsGeneration;
+    // Each question dialog reloads the list: only a list that changed makes
+    // the check window split its questions again.
+    if (loaded != m_userWords) {
+        m_userWords = std::move(loaded);
+        ++m_ownWordsGeneration;
+    }
     return failure;
 }
 
@@ -218,11 +223,16 @@ bool Speller::askDictionaries(const QString& word)
 
 bool Speller::isKnownLocked(const QString& word)
 {
-    if (word.isEmpty() || !m_ru || inUserWords(word))
+    if (word.isEmpty() || !m_ru)
         return true;
+    // A word the dictionaries know needs no look into the user's list.
     const auto it = m_known.constFind(word);
+    if (it != m_known.constEnd() && *it)
+        return true;
+    if (inUserWords(word))
+        return true;
     if (it != m_known.constEnd())
-        return *it;
+        return false;
     const bool known = askDictionaries(word);
     m_known.insert(word, known);
     return known;

@@ -275,9 +275,16 @@ void TestSpeller::userDictionary()
     QVERIFY(!speller.isKnown(u"тривикон"_s)); // a name stays a name
     QVERIFY(!speller.isKnown(u"квизз"_s));
 
+    // Every question dialog reloads the list; the same words are no change,
+    // so the check window keeps the words it split.
+    const quint64 loaded = speller.ownWordsGeneration();
+    QCOMPARE(speller.loadUserDictionary(path), std::nullopt);
+    QCOMPARE(speller.ownWordsGeneration(), loaded);
+
     // A missing file is an empty list, not an error.
     QCOMPARE(speller.loadUserDictionary(m_dir.filePath(u"none.txt"_s)), std::nullopt);
     QVERIFY(!speller.isKnown(u"квиз"_s));
+    QVERIFY(speller.ownWordsGeneration() != loaded);
 }
 
 void TestSpeller::addingKeepsOtherAdditionsAndSurvivesRestart()
