@@ -113,7 +113,6 @@ FindWindow::~FindWindow() = default;
 void FindWindow::search()
 {
     m_againQueued = false;
-    m_stale = false;
     BaseWatch& watch = m_host.baseWatch();
     const bool exact = chkExact->isChecked();
     const QString typed = txtFind->text();
@@ -145,19 +144,23 @@ void FindWindow::searchAgain()
 {
     // A change often comes with others (a list refill after a store): one
     // search after them all.
-    if (m_againQueued)
+    // Closed, the window looks again when it is opened. Saves and list
+    // refills tell of changes too: only a base that did change is searched
+    // again, so the list keeps its place otherwise.
+    if (m_againQueued || !isVisible())
         return;
-    if (!isVisible()) {
-        m_stale = true; // looked for again when opened
-        return;
-    }
     m_againQueued = true;
     QTimer::singleShot(0, this, [this] {
-        if (!m_againQueued)
-            return;
-        m_generation = -1; // never narrow across a change
-        search();
+        if (m_againQueued && baseMoved())
+            search();
+        m_againQueued = false;
     });
+}
+
+bool FindWindow::baseMoved()
+{
+    // A search over another generation never narrows what it found.
+    return m_host.baseWatch().generation() != m_generation;
 }
 
 void FindWindow::showFound()
@@ -180,10 +183,8 @@ void FindWindow::chooseRow(int row)
 
 bool FindWindow::step(bool forward)
 {
-    if (m_stale) {
-        m_generation = -1;
+    if (baseMoved())
         search();
-    }
     if (m_found.empty())
         return false;
     const int shown = m_host.shownQuestion();
@@ -212,10 +213,8 @@ bool FindWindow::findPrevious()
 void FindWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_stale) {
-        m_generation = -1;
+    if (baseMoved())
         search();
-    }
 }
 
 void FindWindow::keyPressEvent(QKeyEvent* event)

@@ -44,6 +44,8 @@ protected:
 private:
     void search();
     void searchAgain();
+    // The base took a change since the last search.
+    bool baseMoved();
     void showFound();
     void chooseRow(int row);
     bool step(bool forward);
@@ -56,7 +58,6 @@ private:
     bool m_exact = false;
     int m_generation = -1;
     bool m_againQueued = false;
-    bool m_stale = false; // the base changed while the window was closed
 };
 
 } // namespace qb::ui

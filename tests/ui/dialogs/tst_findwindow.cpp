@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -211,6 +212,21 @@ private slots:
         QCOMPARE(w.txtFind->text(), u"тумане "_s); // what was typed stays
         host().baseWatch().tellChanged();
         QTRY_COMPARE(w.found(), (std::vector<int>{3, 7}));
+    }
+
+    // Saves and list refills tell of changes too: where nothing changed, the
+    // list keeps its entries and the row the user is on.
+    void keepsItsPlaceWithoutAChange()
+    {
+        FindWindow w(host());
+        w.show();
+        typeText(w.txtFind, u"тумане"_s);
+        w.lstFound->setCurrentIndex(w.lstFound->model()->index(1, 0));
+        QSignalSpy resets(w.lstFound->model(), &QAbstractItemModel::modelReset);
+        host().baseWatch().tellChanged();
+        QTest::qWait(20);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(w.lstFound->currentIndex().row(), 1);
     }
 
     // Closed, the window does not look again at every change; opened again, or
