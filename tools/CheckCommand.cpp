@@ -96,6 +96,23 @@ public:
     // False when a word list cannot be read; the workers are then told to stop.
     bool load(const QStringList& wordLists)
     {
+        // The workers wait for the dictionaries: a throw (out of memory) must
+        // still free them, or the join on the way out would wait for ever.
+        try {
+            return loadSpeller(wordLists);
+        } catch (...) {
+            m_abandoned = true;
+            m_promise.set_value(nullptr);
+            throw;
+        }
+    }
+    // What a worker checks words with; null without spelling.
+    spell::Speller* speller() const { return m_ready.get(); }
+    bool abandoned() const { return m_abandoned; }
+
+private:
+    bool loadSpeller(const QStringList& wordLists)
+    {
         auto speller = std::make_unique<spell::Speller>();
         if (!speller->note().isEmpty())
             writeErr(u"qbtool: "_s + speller->note() + u'\n');
@@ -111,11 +128,7 @@ public:
         m_promise.set_value(m_speller->isActive() ? m_speller.get() : nullptr);
         return true;
     }
-    // What a worker checks words with; null without spelling.
-    spell::Speller* speller() const { return m_ready.get(); }
-    bool abandoned() const { return m_abandoned; }
 
-private:
     std::unique_ptr<spell::Speller> m_speller;
     std::promise<spell::Speller*> m_promise;
     std::shared_future<spell::Speller*> m_ready;
