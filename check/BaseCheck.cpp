@@ -1,5 +1,6 @@
 #include "BaseCheck.h"
 
+#include "base/Parallel.h"
 #include "base/TextCodec.h"
 
 #include <QHash>
@@ -332,16 +333,10 @@ void runShards(int count, bool parallel, const std::function<void(int)>& job)
     }
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::atomic<int> next{0};
-    const auto work = [&] {
+    runTasks(threads, [&](int) {
         for (int i = next++; i < count; i = next++)
             job(i);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "BaseCsvParse.h"
 
+#include "base/Parallel.h"
 #include "base/TextCodec.h"
 
 #include <csv.h>
@@ -8,7 +9,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <thread>
 
@@ -332,7 +332,7 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
             return SheetRead::Refused;
         }
         chunks.resize(cuts.size() - 1);
-        runParallel(int(chunks.size()), [&](int i) {
+        runTasks(int(chunks.size()), [&](int i) {
             chunks[size_t(i)].parse(
                 QByteArrayView(data).sliced(cuts[size_t(i)], cuts[size_t(i) + 1] - cuts[size_t(i)]),
                 format.delimiter, rowsWanted);
@@ -360,29 +360,6 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
     }
     format.encoding = judge.encoding() == Encoding::Cp1251 ? u"windows-1251"_s : u"UTF-8"_s;
     return SheetRead::Ok;
-}
-
-void runParallel(int count, const std::function<void(int)>& task)
-{
-    std::vector<std::exception_ptr> errors(size_t(std::max(count, 0)));
-    const auto run = [&](int i) {
-        try {
-            task(i);
-        } catch (...) {
-            errors[size_t(i)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 1; i < count; ++i)
-        workers.emplace_back(run, i);
-    if (count > 0)
-        run(0);
-    for (std::thread& worker : workers)
-        worker.join();
-    for (const std::exception_ptr& e : errors) {
-        if (e)
-            std::rethrow_exception(e);
-    }
 }
 
 } // namespace qb::tool::csv

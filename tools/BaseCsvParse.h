@@ -9,7 +9,6 @@
 #include <QIODevice>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace qb::tool::csv {
@@ -84,9 +83,5 @@ public:
 // each piece keep no more rows than that.
 SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
                     int rowsWanted = -1);
-
-// Runs task(0) … task(count - 1) at once, the caller's thread taking task 0;
-// rethrows what a task threw.
-void runParallel(int count, const std::function<void(int)>& task);
 
 } // namespace qb::tool::csv

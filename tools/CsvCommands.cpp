@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "Console.h"
 
+#include "base/Parallel.h"
 #include "base/SafeFile.h"
 
 #include <QFile>
@@ -176,7 +177,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
     // one the check does not read.
     std::vector<Finding> lost;
     std::optional<Failure> failure;
-    csv::runParallel(2, [&](int task) {
+    runTasks(2, [&](int task) {
         if (task == 0)
             failure = disk->write(base);
         else
