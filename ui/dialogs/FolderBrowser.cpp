@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStorageInfo>

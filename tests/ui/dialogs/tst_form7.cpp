@@ -536,8 +536,6 @@ private slots:
         QVERIFY(d->isVisible());
     }
 
-    // From the menu, over the real main window: clearing hides the recent
-    // entries at once.
     // A text the rule corrects is selected, so the digits typed next replace it.
     void typingAfterACorrection_data()
     {
@@ -567,6 +565,8 @@ private slots:
         QTEST(d->Text1->text(), "interval");
     }
 
+    // From the menu, over the real main window: clearing hides the recent
+    // entries at once.
     void clearFromTheMainWindow()
     {
         WindowEnv env;

@@ -59,9 +59,11 @@ void TestPlacement::centreOverOwner()
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         const QSize frame = owner.frameGeometry().size();
-        owner.move(ownerAt.x() < 0 ? area.right() + 1 - frame.width() : area.left() + ownerAt.x(),
-                   ownerAt.y() < 0 ? area.bottom() + 1 - frame.height() : area.top() + ownerAt.y());
-        QTRY_COMPARE(owner.frameGeometry().size(), frame);
+        const QPoint at(
+            ownerAt.x() < 0 ? area.right() + 1 - frame.width() : area.left() + ownerAt.x(),
+            ownerAt.y() < 0 ? area.bottom() + 1 - frame.height() : area.top() + ownerAt.y());
+        owner.move(at);
+        QTRY_COMPARE(owner.frameGeometry().topLeft(), at);
     }
 
     QDialog dialog(&owner);
@@ -147,9 +149,10 @@ void TestPlacement::besideOwner()
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     const QSize ownerFrame = owner.frameGeometry().size();
-    owner.move(ownerX < 0 ? area.right() + 1 - ownerFrame.width() : area.left() + ownerX,
-               area.top() + 50);
-    QTRY_COMPARE(owner.frameGeometry().size(), ownerFrame);
+    const QPoint at(ownerX < 0 ? area.right() + 1 - ownerFrame.width() : area.left() + ownerX,
+                    area.top() + 50);
+    owner.move(at);
+    QTRY_COMPARE(owner.frameGeometry().topLeft(), at);
 
     QDialog window(&owner);
     window.setFixedSize(windowSize);
