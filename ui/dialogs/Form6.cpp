@@ -377,12 +377,13 @@ void Form6::showCounts(const QString& listed)
 {
     m_label2[1]->setText(QString::number(QuestTotal));
     m_label2[2]->setText(QString::number(SelCount) + u" из "_s + listed);
+    // With the count it names: "2 из N" never shows beside "Размер файла:".
+    m_label1[0]->setText(SelCount < 2 ? u"Размер файла:"_s : u"Размер файлов:"_s);
 }
 
 void Form6::showTotals(const QString& listed)
 {
     showCounts(listed);
-    m_label1[0]->setText(SelCount < 2 ? u"Размер файла:"_s : u"Размер файлов:"_s);
     AutoSize();
     ShowValue();
 }

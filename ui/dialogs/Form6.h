@@ -82,7 +82,7 @@ private:
     void File1_Click();
     void countSelection();
     // The running totals of a pass in the labels; `listed` is the file count.
-    // showCounts leaves the size row as it is.
+    // showCounts leaves the size row as it is (its caption follows the count).
     void showCounts(const QString& listed);
     void showTotals(const QString& listed);
     void AutoSize();

@@ -61,21 +61,30 @@ QStringList storeTexts(const QuestionStore& s)
 class PaintLog : public QObject
 {
 public:
-    explicit PaintLog(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    // `beside`: a label whose text at each of those paints goes to `besides`.
+    explicit PaintLog(QLabel* label, QLabel* beside = nullptr) : m_label(label), m_beside(beside)
+    {
+        label->installEventFilter(this);
+    }
     ~PaintLog() override { m_label->removeEventFilter(this); }
     QStringList texts;
+    QStringList besides;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == m_label && e->type() == QEvent::Paint &&
-            (texts.isEmpty() || texts.last() != m_label->text()))
+            (texts.isEmpty() || texts.last() != m_label->text())) {
             texts << m_label->text();
+            if (m_beside)
+                besides << m_beside->text();
+        }
         return false;
     }
 
 private:
     QLabel* m_label;
+    QLabel* m_beside;
 };
 
 } // namespace
@@ -355,7 +364,7 @@ private slots:
     void countsTheSelection()
     {
         const auto d = open();
-        PaintLog painted(d->Label2(2));
+        PaintLog painted(d->Label2(2), d->Label1(0));
         const qint64 a = fileSize(inBases(u"a.qb0"_s)), b = fileSize(inBases(u"b.qb1"_s)),
                      c = fileSize(inBases(u"c.qb6"_s)), dd = fileSize(inBases(u"d.QB3"_s));
         QVERIFY(a + b + c + dd > 1024);
@@ -369,6 +378,7 @@ private slots:
 
         host().calls.clear();
         painted.texts.clear();
+        painted.besides.clear();
         click(*d, u"d.QB3"_s, Qt::ShiftModifier);
         QCOMPARE(loads(), (QStringList{u"LoadBase "_s + inBases(u"b.qb1"_s),
                                        u"LoadBase "_s + inBases(u"c.qb6"_s),
@@ -378,6 +388,9 @@ private slots:
         QCOMPARE(host().BaseSize, b + c + dd);
         // Painted after every file, not only at the end.
         QCOMPARE(painted.texts, (QStringList{u"1 из 4"_s, u"2 из 4"_s, u"3 из 4"_s}));
+        // The caption follows the count it stands beside.
+        QCOMPARE(painted.besides,
+                 (QStringList{u"Размер файла:"_s, u"Размер файлов:"_s, u"Размер файлов:"_s}));
 
         click(*d, u"a.qb0"_s, Qt::ControlModifier);
         QCOMPARE(d->Label2(1)->text(), u"17"_s);
