@@ -9,6 +9,7 @@
 #include "widgets/Marquee.h"
 
 #include <QComboBox>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,10 +52,14 @@ void Form1::mnuDataBaseOpen_Click()
     if (!askToSaveChanges(*this))
         return;
     TitleText = u"0Выберите базу данных"_s;
-    SaveBase = false; // set when a file is chosen
+    // The dialog sets SaveBase when it opens a file; left, it leaves the field
+    // as the command found it.
+    const bool saveBase = std::exchange(SaveBase, false);
     openDialog(Dialog::Browse);
     if (SaveBase)
         m_history->restart();
+    else
+        SaveBase = saveBase;
 }
 
 void Form1::mnuDataBaseClose_Click()

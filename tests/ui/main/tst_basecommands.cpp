@@ -224,10 +224,13 @@ private slots:
 
     void openAndInformationShowTheirDialogs()
     {
+        form().SaveBase = true;
         form().mnuDataBaseOpen_Click();
         QCOMPARE(dialogs().count(Dialog::Browse), 1);
         QCOMPARE(dialogs().openings.back().title, u"0Выберите базу данных"_s);
         QCOMPARE(messages().count(), 0);
+        // Left without a file: Open does not touch SaveBase.
+        QVERIFY(form().SaveBase);
 
         // Information only with a base; the button runs the same command.
         form().mnuDataBaseInformation_Click();
