@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
+#include <memory>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -22,11 +22,15 @@ class TestSafeFile : public QObject
 
 private:
     QTemporaryDir m_dir;
-    qb::test::HostileFolder m_hostile;
+    std::unique_ptr<qb::test::HostileFolder> m_hostile; // new for every row
 
     // Makes a path of the given kind in the test folder and returns it.
     QString make(const QString& kind)
     {
+        static const QStringList shared{u"fifo"_s, u"folder"_s, u"socket"_s, u"huge"_s,
+                                        u"badname"_s};
+        if (shared.contains(kind))
+            return m_hostile->make(kind);
         const QString path = m_dir.filePath(kind);
         QFile::remove(path);
         if (kind == u"regular"_s || kind == u"link"_s) {
@@ -38,42 +42,18 @@ private:
                 QFile::link(f.fileName(), path);
             else
                 QFile::copy(f.fileName(), path);
-        } else if (kind == u"fifo"_s || kind == u"fifolink"_s) {
-            const QString fifo = m_dir.filePath(u"thefifo"_s);
-            QFile::remove(fifo);
-            if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
-                qFatal("mkfifo");
-            if (kind == u"fifolink"_s)
-                QFile::link(fifo, path);
-            else
-                QFile::rename(fifo, path);
-        } else if (kind == u"folder"_s) {
-            QDir(m_dir.path()).mkdir(kind);
-        } else if (kind == u"socket"_s) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un addr = {};
-            addr.sun_family = AF_UNIX;
-            const QByteArray name = QFile::encodeName(path);
-            if (fd < 0 || size_t(name.size()) >= sizeof addr.sun_path)
-                qFatal("socket");
-            memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-                qFatal("bind");
-            ::close(fd);
-        } else if (kind == u"huge"_s) {
-            // Sparse: no disk is used.
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(40) << 30))
-                qFatal("cannot make the sparse file");
+        } else if (kind == u"fifolink"_s) {
+            QFile::link(m_hostile->make(u"fifo"_s), path);
         } else if (kind == u"dangling"_s) {
             QFile::link(m_dir.filePath(u"nowhere/x"_s), path);
-        } else if (kind == u"badname"_s) {
-            return m_hostile.make(kind);
         }
         return path;
     }
 
 private slots:
+    void init() { m_hostile = std::make_unique<qb::test::HostileFolder>(); }
+    void cleanup() { m_hostile.reset(); }
+
     void open_data()
     {
         QTest::addColumn<QString>("kind");
@@ -130,10 +110,11 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(failure->number, qb::FailNo::BadFileName);
         QVERIFY(failure->text().contains(u"UTF-8"_s));
-        QFile twin(QDir(m_hostile.path()).filePath(qb::test::badNameTwin()));
+        QFile twin(QDir(m_hostile->path()).filePath(qb::test::badNameTwin()));
         QVERIFY(twin.open(QIODevice::ReadOnly));
         QCOMPARE(twin.readAll(), qb::test::oneQuestionBase());
-        const QByteArray raw = QFile::encodeName(m_hostile.path()) + '/' + qb::test::badNameBytes();
+        const QByteArray raw =
+            QFile::encodeName(m_hostile->path()) + '/' + qb::test::badNameBytes();
         const int fd = ::open(raw.constData(), O_RDONLY);
         QVERIFY(fd >= 0);
         char kept[4] = {};
