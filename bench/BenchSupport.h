@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,29 @@ inline double elapsedMs(const std::function<void()>& run)
 }
 
 // The N of "--reps N" on the command line, or `fallback`.
+// Window benchmarks run offscreen unless QT_QPA_PLATFORM names a platform.
+inline void preferOffscreen()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Wall time of one run of `program` with its output dropped; fails when it
+// crashes, outlasts `timeoutMs` (-1: no limit) or exits 2 (it could not work).
+inline double toolMs(const QString& program, const QStringList& args, int timeoutMs = -1)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() == 2)
+        fail(program + u' ' + args.join(u' ') + QStringLiteral(" failed: ") +
+             QString::fromUtf8(p.readAllStandardError()));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 inline int repsArgument(int fallback)
 {
     const QStringList args = QCoreApplication::arguments();

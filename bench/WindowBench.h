@@ -18,12 +18,6 @@
 
 namespace qb::bench {
 
-inline void preferOffscreen()
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 struct WindowBench
 {
     WindowBench()

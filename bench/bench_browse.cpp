@@ -64,8 +64,7 @@ void pressDown(QWidget* w)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     int reps = 7;
     const QStringList args = QCoreApplication::arguments();

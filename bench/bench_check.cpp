@@ -9,7 +9,6 @@
 #include "tools/SampleBase.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,14 +27,7 @@ constexpr double TargetRatio = 1.1; // check / loads, 200 bases
 
 double runMs(const QString& qbtool, const QString& command, const QStringList& files)
 {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    p.start(qbtool, QStringList{command} + files);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 2)
-        fail(u"qbtool "_s + command + u" failed: "_s + QString::fromUtf8(p.readAllStandardError()));
-    return double(timer.nsecsElapsed()) / 1e6;
+    return toolMs(qbtool, QStringList{command} + files, 600000);
 }
 
 double medianMs(const QString& qbtool, const QString& command, const QStringList& files, int reps)

@@ -79,8 +79,7 @@ void selectFirst(ui::Form6& tool, int n)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     QApplication app(argc, argv);
     const int reps = repsArgument(9);
     const bool passOnly = QCoreApplication::arguments().contains(u"--pass-only"_s);

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,14 +77,7 @@ double scanMs(const QuestionStore& store, const QString& needle, int& hits)
 
 double checkToolMs(const QString& path)
 {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral(QBTOOL_PATH), {u"check"_s, path});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 2)
-        fail(u"qbtool check failed"_s);
-    return double(t.nsecsElapsed()) / 1e6;
+    return toolMs(QStringLiteral(QBTOOL_PATH), {u"check"_s, path}, 120000);
 }
 
 } // namespace

@@ -94,14 +94,7 @@ Ours ourPass(const QuestionStore& store, int threads)
 
 double qbtoolMs(const QStringList& args)
 {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    p.start(QStringLiteral(QBTOOL_PATH), args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 2)
-        bench::fail(u"qbtool check failed: "_s + QString::fromUtf8(p.readAllStandardError()));
-    return double(timer.nsecsElapsed()) / 1e6;
+    return bench::toolMs(QStringLiteral(QBTOOL_PATH), args);
 }
 
 } // namespace

@@ -89,8 +89,7 @@ double keystrokeMs(ui::Form3& dialog)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     const int reps = bench::repsArgument(9);
     QTemporaryDir dir;
