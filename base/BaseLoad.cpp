@@ -217,11 +217,6 @@ int partsOfField(int field)
     return field == 0 ? Parts::QuestText : Parts::Answer;
 }
 
-QString& storeField(QuestionStore& store, int n, int field)
-{
-    return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
-}
-
 enum class Section
 {
     None,
@@ -505,7 +500,7 @@ void Load::keepEncoded(int n, int fromField)
 {
     for (int f = fromField; f < FieldsPerQuest; ++f) {
         const QByteArrayView bytes = m_quest.bytes(n, f);
-        storeField(m_store, n, f) = QString::fromLatin1(bytes.data(), bytes.size());
+        m_store.field(n, f) = QString::fromLatin1(bytes.data(), bytes.size());
     }
 }
 
@@ -514,7 +509,7 @@ Stop Load::decodeSlice(int from, int to) const
     for (int n = from; n < to; ++n) {
         for (int f = 0; f < FieldsPerQuest; ++f) {
             const QByteArrayView bytes = m_quest.bytes(n, f);
-            if (!m_codec.decodeQuietly(storeField(m_store, n, f), bytes.data(), bytes.size(),
+            if (!m_codec.decodeQuietly(m_store.field(n, f), bytes.data(), bytes.size(),
                                        partsOfField(f)))
                 return Stop{n, f};
         }

@@ -62,6 +62,12 @@ public:
     void setCount(int n) { QuestText[0] = QString::number(n); }
 
     bool isReady(int n) const { return QuestReady[n] != 0; }
+    // Field f of number n: 0 the question's text, 1..4 its answers.
+    QString& field(int n, int f) { return f == 0 ? QuestText[n] : QuestVersions[n][f - 1]; }
+    const QString& field(int n, int f) const
+    {
+        return f == 0 ? QuestText[n] : QuestVersions[n][f - 1];
+    }
     // Empties number n's five texts and clears its flag; the count is not touched.
     void freeQuest(int n);
     // Frees every number from MaxQuest down to 1 and sets the count to "0".

@@ -26,11 +26,6 @@ QString fieldName(int field)
     return field == 0 ? u"текст вопроса"_s : QString::fromUtf16(AnswerNames[field - 1]);
 }
 
-const QString& fieldText(const QuestionStore& store, int n, int field)
-{
-    return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
-}
-
 // Each UTF-16 unit in its folded form, 0 for a space or punctuation: one
 // table look-up a character, for the hundred thousands of texts of a check.
 const char16_t* foldTable()
@@ -250,7 +245,7 @@ public:
         const Place here{0, n};
         std::vector<Finding>& findings = m_result.findings;
         for (int f = 0; f < 5; ++f)
-            m_scans[f] = FieldScan(fieldText(store, n, f));
+            m_scans[f] = FieldScan(store.field(n, f));
         for (int f = 0; f < 5; ++f) {
             if (m_scans[f].blank)
                 findings.push_back({Finding::Empty, here, u"пустой "_s + fieldName(f), {}});
@@ -354,7 +349,7 @@ std::vector<Finding> charsetFindings(const QuestionStore& store)
               u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»');
     for (int n = 1; n <= MaxQuest; ++n) {
         for (int f = 0; f < 5 && store.isReady(n); ++f)
-            check(fieldText(store, n, f), {0, n}, fieldName(f));
+            check(store.field(n, f), {0, n}, fieldName(f));
     }
     return found;
 }

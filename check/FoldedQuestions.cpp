@@ -12,11 +12,6 @@ namespace qb::check {
 
 namespace {
 
-const QString& fieldOf(const QuestionStore& store, int n, int field)
-{
-    return field == 0 ? store.QuestText[n] : store.QuestVersions[n][field - 1];
-}
-
 // Equal texts, told quickly when they share their data.
 bool same(const QString& a, const QString& b)
 {
@@ -49,7 +44,7 @@ bool FoldedQuestions::update(const QuestionStore& store)
         }
         bool equal = slot.held;
         for (int f = 0; f < 5 && equal; ++f)
-            equal = same(slot.raw[std::size_t(f)], fieldOf(store, n, f));
+            equal = same(slot.raw[std::size_t(f)], store.field(n, f));
         if (equal)
             continue;
         if (slot.held)
@@ -82,7 +77,7 @@ void FoldedQuestions::take(int n, const QuestionStore& store)
     QString folded;
     slot.fields = u" "_s;
     for (int f = 0; f < 5; ++f) {
-        const QString& text = fieldOf(store, n, f);
+        const QString& text = store.field(n, f);
         // A copy of its own: the store's text may then be rewritten in place.
         slot.raw[std::size_t(f)] = QString(text.constData(), text.size());
         foldInto(folded, text);
