@@ -12,12 +12,6 @@ namespace qb::check {
 
 namespace {
 
-// Equal texts, told quickly when they share their data.
-bool same(const QString& a, const QString& b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
-
 void insertSorted(QList<int>& list, int n)
 {
     list.insert(std::lower_bound(list.begin(), list.end(), n) - list.begin(), n);
@@ -44,7 +38,7 @@ bool FoldedQuestions::update(const QuestionStore& store)
         }
         bool equal = slot.held;
         for (int f = 0; f < 5 && equal; ++f)
-            equal = same(slot.raw[std::size_t(f)], store.field(n, f));
+            equal = slot.raw[std::size_t(f)] == store.field(n, f);
         if (equal)
             continue;
         if (slot.held)
