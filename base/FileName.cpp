@@ -95,4 +95,13 @@ Failure unfaithfulName()
                            "UTF-8")};
 }
 
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
 } // namespace qb

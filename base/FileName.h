@@ -24,4 +24,8 @@ QString shownName(const QString& path);
 // The failure of a name that isFaithfulName refuses (№52, with the reason).
 Failure unfaithfulName();
 
+// Paths name the same file as the file system tells names apart (letter case
+// ignored on Windows only).
+bool samePath(const QString& a, const QString& b);
+
 } // namespace qb

@@ -2,18 +2,11 @@
 
 #include "settings/SettingsKeys.h"
 
+#include "base/FileName.h"
+
 namespace qb {
 
 static_assert(RecentFiles::Size == keys::FileListSize);
-
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
 
 QString RecentFiles::entry(int i) const
 {

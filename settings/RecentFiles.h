@@ -7,10 +7,6 @@ namespace qb {
 
 class SettingsStore;
 
-// Paths name the same file as the file system tells names apart (letter case
-// ignored on Windows only).
-bool samePath(const QString& a, const QString& b);
-
 // The recent-files list: section "FileList", "File1" (most recent) to "File5",
 // read from and written to the store at every call.
 class RecentFiles

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "settings/RecentFiles.h" // samePath
-
 #include <QAbstractItemView>
 #include <QHash>
 #include <QList>
