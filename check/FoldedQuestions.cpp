@@ -68,19 +68,26 @@ void FoldedQuestions::take(int n, const QuestionStore& store)
 {
     Slot& slot = m_slots[std::size_t(n)];
     slot.held = true;
-    QString folded;
-    slot.fields = u" "_s;
     for (int f = 0; f < 5; ++f) {
         const QString& text = store.field(n, f);
         // A copy of its own: the store's text may then be rewritten in place.
         slot.raw[std::size_t(f)] = QString(text.constData(), text.size());
-        foldInto(folded, text);
-        if (f == 0)
-            slot.question = folded;
-        slot.fields += folded + (f < 4 ? u" \n "_s : u" "_s);
     }
+    foldQuestion(store, n, slot.question, slot.fields);
     if (!slot.question.isEmpty())
         insertSorted(m_byQuestion[slot.question], n);
+}
+
+void foldQuestion(const QuestionStore& store, int n, QString& question, QString& fields)
+{
+    QString folded;
+    fields = u" "_s;
+    for (int f = 0; f < 5; ++f) {
+        foldInto(folded, store.field(n, f));
+        if (f == 0)
+            question = folded;
+        fields += folded + (f < 4 ? u" \n "_s : u" "_s);
+    }
 }
 
 void FoldedQuestions::drop(int n)
@@ -100,9 +107,15 @@ void FoldedQuestions::drop(int n)
 bool FoldedQuestions::contains(int n, const QString& needle, bool folded) const
 {
     const Slot& slot = m_slots[std::size_t(n)];
+    return questionContains(slot.raw, slot.fields, needle, folded);
+}
+
+bool questionContains(const std::array<QString, 5>& raw, const QString& fields,
+                      const QString& needle, bool folded)
+{
     if (folded)
-        return QStringView(slot.fields).contains(needle);
-    for (const QString& text : slot.raw) {
+        return QStringView(fields).contains(needle);
+    for (const QString& text : raw) {
         if (QStringView(text).contains(needle))
             return true;
     }

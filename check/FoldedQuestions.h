@@ -56,6 +56,14 @@ private:
     QHash<QString, QList<int>> m_byQuestion;
 };
 
+// The folded forms of question n of `store`: `question` its folded text, the
+// repeat key; `fields` the form contains() searches (see Slot::fields).
+void foldQuestion(const QuestionStore& store, int n, QString& question, QString& fields);
+// Do `raw` (the five texts) or their folded `fields` hold `needle` (made by
+// foldNeedle)? Folded: as foldText folds both; otherwise letter for letter.
+bool questionContains(const std::array<QString, 5>& raw, const QString& fields,
+                      const QString& needle, bool folded);
+
 // `text` folded for a search: as foldText, but a gap at either end stays one
 // space, so "кот " finds the word and not "который". Empty when it holds
 // nothing but spaces and punctuation.
