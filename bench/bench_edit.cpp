@@ -1,13 +1,15 @@
 // Working in a full base: the find window per typed character against a plain
 // case-insensitive QString::contains scan of all its texts, the question
-// dialog's repeat label per typed character against one LoadBase, and the
-// check window against `qbtool check` of the same file.
+// dialog's repeat label per typed character (with 200 other bases in the
+// folder) against one LoadBase, and the check window against `qbtool check` of
+// the same file.
 // Run: bench_edit [--reps N] (offscreen unless QT_QPA_PLATFORM says otherwise;
 // best from an optimised build).
 
 #include "WindowBench.h"
 
 #include "check/BaseCheck.h"
+#include "check/Collection.h"
 #include "check/FoldedQuestions.h"
 #include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/CheckWindow.h"
@@ -20,6 +22,8 @@
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +43,7 @@ using namespace qb::bench;
 namespace {
 
 constexpr int Questions = 30000;
+constexpr int OtherBases = 199;       // of 500 questions, beside a copy of the base
 constexpr double FindTarget = 0.5;    // per typed character / one contains scan
 constexpr double RepeatTarget = 0.01; // per typed character / LoadBase
 constexpr double CheckTarget = 1.0;   // check window / qbtool check
@@ -91,12 +96,26 @@ int main(int argc, char** argv)
     WindowBench bench;
     ui::Form1& window = bench.window;
     QuestionStore* store = bench.store.get();
-    const QString basePath = bench.dir.filePath(u"bench.qb2"_s);
+    // The base among 200 others of its folder, one of them a copy of it: the
+    // repeat label looks into all of them.
+    const QDir folder(bench.dir.filePath(u"bases"_s));
+    if (!QDir().mkpath(folder.path()))
+        fail(u"no folder for the bases"_s);
+    const QString basePath = folder.filePath(u"bench.qb2"_s);
     writeSample(basePath, Questions, 20241224u);
+    if (!QFile::copy(basePath, folder.filePath(u"copy.qb3"_s)))
+        fail(u"no copy of the base"_s);
+    for (int i = 0; i < OtherBases; ++i)
+        writeSample(folder.filePath(u"other%1.qb%2"_s.arg(i).arg(i % 7)), 500, quint32(i + 1));
     window.show();
     window.openFile(basePath);
     if (window.BaseName != basePath)
         fail(u"the sample base did not open"_s);
+    const check::Collection& collection = window.baseWatch().collection();
+    while (!collection.settled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (int(collection.bases().size()) != OtherBases + 1)
+        fail(u"the folder's other bases were not read"_s);
 
     std::vector<double> load;
     for (int r = 0; r < reps; ++r) {
@@ -139,7 +158,7 @@ int main(int argc, char** argv)
         label = dialog.lblRepeat->text();
         dialog.Command2->click();
     }
-    if (!label.startsWith(u"Такой вопрос уже есть: №"_s))
+    if (!label.startsWith(u"Такой вопрос уже есть: №"_s) || !label.contains(u"в базе copy.qb3 №"_s))
         fail(u"the repeat label says \""_s + label + u'"');
     const double mLabel = median(labelled);
     // The label's own part of a key: the text folded and looked up.
@@ -150,7 +169,8 @@ int main(int argc, char** argv)
         for (qsizetype i = 1; i <= text.size(); ++i) {
             const QString typedSoFar = text.left(i);
             looked.push_back(elapsedMs([&] {
-                if (folded.numbersOf(check::foldText(typedSoFar)).size() > MaxQuest)
+                const QString key = check::foldText(typedSoFar);
+                if (folded.numbersOf(key).size() + collection.repeatsOf(key).size() > MaxQuest)
                     fail(u"more repeats than questions"_s);
             }));
         }

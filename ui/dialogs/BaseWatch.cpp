@@ -2,7 +2,21 @@
 
 #include "base/mdlData.h"
 
+#include <QGuiApplication>
+
 namespace qb::ui {
+
+BaseWatch::BaseWatch(QuestionStore& store) : m_store(store)
+{
+    // Back from another program, which may have changed the folder's bases
+    // where no watch of the system tells of it (a network folder).
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        m_collection.rescan();
+                });
+}
 
 void BaseWatch::tellChanged()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/Collection.h"
 #include "check/FoldedQuestions.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class BaseWatch : public QObject
 {
     Q_OBJECT
 public:
-    explicit BaseWatch(QuestionStore& store) : m_store(store) {}
+    explicit BaseWatch(QuestionStore& store);
 
     // The host, after anything that may have changed the questions or the
     // information record, or opened another base.
@@ -35,6 +36,9 @@ public:
     // Goes up whenever the folded copy or the information record took a change.
     int generation();
 
+    // The other bases of the open base's folder; the host tells it which folder.
+    check::Collection& collection() { return m_collection; }
+
 signals:
     void changed();
     void closed();
@@ -48,6 +52,7 @@ private:
     bool m_stale = true; // a change was told since the last look at the store
     bool m_open = true;
     int m_generation = 0;
+    check::Collection m_collection;
 };
 
 } // namespace qb::ui
