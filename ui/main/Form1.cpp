@@ -239,12 +239,14 @@ void Form1::enableCommands()
         a->setEnabled(open);
     cmdInfo->setEnabled(open);
     cmdNewQuest->setEnabled(open);
-    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+    for (QAction* a :
+         {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck, mnuEditPasteQuestion})
         a->setEnabled(open);
 
     const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;
     cmdEditQuest->setEnabled(selected);
     mnuQuestEdit->setEnabled(selected);
+    mnuEditCopyQuestion->setEnabled(selected);
     cmdDelQuest->setEnabled(selected);
     mnuQuestDel->setEnabled(selected);
 

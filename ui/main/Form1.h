@@ -119,6 +119,12 @@ public:
     void mnuEditFindPrevious_Click();
     void mnuEditCheck_Click();
     FindWindow* findWindow() const { return m_findWindow; }
+
+    // Questions through the clipboard (Form1Clipboard.cpp): the chosen one out
+    // as the program's own type and as a spreadsheet row; in as new questions,
+    // from either, one undo step for all.
+    void mnuEditCopyQuestion_Click();
+    void mnuEditPasteQuestion_Click();
     CheckWindow* checkWindow() const { return m_checkWindow; }
 
     // Result of the last BaseInfo run.
@@ -180,6 +186,8 @@ public:
     QAction* mnuEditFindNext = nullptr;
     QAction* mnuEditFindPrevious = nullptr;
     QAction* mnuEditCheck = nullptr;
+    QAction* mnuEditCopyQuestion = nullptr;
+    QAction* mnuEditPasteQuestion = nullptr;
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -208,6 +216,7 @@ private:
     // The "Правка" menu: undo and redo first (Form1Undo.cpp), then find and check (Form1Edit.cpp).
     void buildUndoItems();
     void buildFindItems();
+    void buildClipboardItems();
     // The base changed (or, without a name, closed): the windows beside follow.
     void tellBaseChanged();
     void connectCommands();

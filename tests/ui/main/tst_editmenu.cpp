@@ -81,8 +81,9 @@ private slots:
                      qPrintable(a->objectName()));
         }
         QCOMPARE(items,
-                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditCheck"_s}));
+                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditCopyQuestion"_s,
+                              u"mnuEditPasteQuestion"_s, u"mnuEditFind"_s, u"mnuEditFindNext"_s,
+                              u"mnuEditFindPrevious"_s, u"mnuEditCheck"_s}));
     }
 
     void enabledWithABase()
