@@ -80,10 +80,10 @@ std::optional<int> readInput(const QString& path, qint64 maxSize, QByteArray& by
 
 // The record from --info FILE.json, then the single options over it. Returns
 // the exit status of a refusal, after its message.
-std::optional<int> readInformation(const QCommandLineParser& parser, QuestionStore& store)
+std::optional<int> readInformation(const Invocation& call, QuestionStore& store)
 {
-    if (parser.isSet(u"info"_s)) {
-        const QString path = parser.value(u"info"_s);
+    if (call.isSet(u"info"_s)) {
+        const QString path = call.value(u"info"_s);
         QByteArray bytes;
         if (const auto refused = readInput(path, MaxSheetBytes, bytes))
             return refused;
@@ -95,8 +95,8 @@ std::optional<int> readInformation(const QCommandLineParser& parser, QuestionSto
     }
     for (int i = 0; i < InfoOptionCount; ++i) {
         const QString name = QString::fromUtf16(InfoOptions[i]);
-        if (parser.isSet(name))
-            store.BaseInformation[infoKeys[i].field] = parser.value(name);
+        if (call.isSet(name))
+            store.BaseInformation[infoKeys[i].field] = call.value(name);
     }
     return std::nullopt;
 }
@@ -117,8 +117,10 @@ bool isSheetPath(const QString& path)
            path.endsWith(u".tsv"_s, Qt::CaseInsensitive);
 }
 
-int runExport(const QString& base, const QString& sheet, const QCommandLineParser& parser)
+int runExport(const Invocation& call)
 {
+    const QString& base = call.args[0];
+    const QString& sheet = call.args[1];
     if (!isSheetPath(sheet)) {
         writeErr(u"qbtool export: "_s + sheet + u": нужен файл .csv или .tsv\n"_s);
         return ExitRefused;
@@ -131,7 +133,7 @@ int runExport(const QString& base, const QString& sheet, const QCommandLineParse
     }
     // Both targets are judged before either is written: a FIFO as --info must not
     // cost the table it would have come with.
-    for (const QString& target : {sheet, parser.value(u"info"_s)}) {
+    for (const QString& target : {sheet, call.value(u"info"_s)}) {
         if (!target.isEmpty() && !isRegularOrAbsent(target)) {
             writeErr(u"qbtool export: "_s + target + u": "_s +
                      Failure::fromNumber(FailNo::PathFileAccess).text() + u'\n');
@@ -140,16 +142,16 @@ int runExport(const QString& base, const QString& sheet, const QCommandLineParse
     }
     const QuestionStore& store = disk->store();
     if (!saveBytes(sheet,
-                   writeSheet(questionRows(store, parser.isSet(u"header"_s)), delimiterFor(sheet)),
+                   writeSheet(questionRows(store, call.isSet(u"header"_s)), delimiterFor(sheet)),
                    u"export"_s))
         return ExitFailed;
-    if (parser.isSet(u"info"_s) &&
-        !saveBytes(parser.value(u"info"_s), informationJson(store), u"export"_s))
+    if (call.isSet(u"info"_s) &&
+        !saveBytes(call.value(u"info"_s), informationJson(store), u"export"_s))
         return ExitFailed;
     return ExitOk;
 }
 
-int runSheetImport(const QString& sheetPath, const QString& base, const QCommandLineParser& parser)
+int runSheetImport(const QString& sheetPath, const QString& base, const Invocation& call)
 {
     QFile file;
     if (const auto refused = openInput(file, sheetPath, MaxSheetBytes))
@@ -157,7 +159,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
     auto disk = std::make_unique<BaseOnDisk>(processStore());
     QuestionStore& store = disk->store();
     QString error;
-    switch (readQuestions(file, delimiterFor(sheetPath), parser.isSet(u"header"_s), store, error)) {
+    switch (readQuestions(file, delimiterFor(sheetPath), call.isSet(u"header"_s), store, error)) {
     case SheetRead::Ok:
         break;
     case SheetRead::Refused:
@@ -169,7 +171,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
         return ExitFailed;
     }
     store.clearInformation();
-    if (const auto refused = readInformation(parser, store))
+    if (const auto refused = readInformation(call, store))
         return *refused;
 
     // Say what the file will not keep rather than change it silently. The check

@@ -660,7 +660,7 @@ void TestQbtool::commandLine_data()
 
     QTest::newRow("version") << QStringList{u"--version"_s} << 0 << QByteArray("qbtool 0.07.2")
                              << QByteArray();
-    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QByteArray("import IN.json OUT")
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QByteArray("import IN OUT")
                           << QByteArray();
     QTest::newRow("no command") << QStringList() << 2 << QByteArray()
                                 << QByteArray("Использование:");
