@@ -8,6 +8,7 @@
 #include "BaseJson.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 
 #include "base/Parallel.h"
 #include "base/SafeFile.h"
@@ -56,11 +57,11 @@ std::optional<int> openInput(QFile& file, const QString& path, qint64 maxSize)
     if (!failure)
         return std::nullopt;
     if (failure->number == FailNo::Overflow) {
-        writeErr(u"qbtool import: "_s + path + u": файл слишком большой (больше "_s +
-                 QString::number(maxSize >> 20) + u" МБ)\n"_s);
+        reportFile(path,
+                   u"файл слишком большой (больше "_s + QString::number(maxSize >> 20) + u" МБ)"_s);
         return ExitRefused;
     }
-    writeErr(u"qbtool import: "_s + path + u": "_s + failure->text() + u'\n');
+    reportFile(path, *failure);
     return ExitFailed;
 }
 
@@ -73,32 +74,8 @@ std::optional<int> readInput(const QString& path, qint64 maxSize, QByteArray& by
     bytes = file.readAll();
     if (file.error() == QFileDevice::NoError)
         return std::nullopt;
-    writeErr(u"qbtool import: "_s + path + u": "_s + Failure::fromFile(file, path, false).text() +
-             u'\n');
+    reportFile(path, Failure::fromFile(file, path, false));
     return ExitFailed;
-}
-
-// The record from --info FILE.json, then the single options over it. Returns
-// the exit status of a refusal, after its message.
-std::optional<int> readInformation(const Invocation& call, QuestionStore& store)
-{
-    if (call.isSet(u"info"_s)) {
-        const QString path = call.value(u"info"_s);
-        QByteArray bytes;
-        if (const auto refused = readInput(path, MaxSheetBytes, bytes))
-            return refused;
-        QString error;
-        if (!informationFromJson(bytes, store, error)) {
-            writeErr(u"qbtool import: "_s + path + u": "_s + error + u'\n');
-            return ExitRefused;
-        }
-    }
-    for (int i = 0; i < InfoOptionCount; ++i) {
-        const QString name = QString::fromUtf16(InfoOptions[i]);
-        if (call.isSet(name))
-            store.BaseInformation[infoKeys[i].field] = call.value(name);
-    }
-    return std::nullopt;
 }
 
 QByteArray informationJson(const QuestionStore& store)
@@ -110,6 +87,27 @@ QByteArray informationJson(const QuestionStore& store)
 }
 
 } // namespace
+
+std::optional<int> readInformation(const Invocation& call, QuestionStore& store)
+{
+    if (call.isSet(u"info"_s)) {
+        const QString path = call.value(u"info"_s);
+        QByteArray bytes;
+        if (const auto refused = readInput(path, MaxSheetBytes, bytes))
+            return refused;
+        QString error;
+        if (!informationFromJson(bytes, store, error)) {
+            reportFile(path, error);
+            return ExitRefused;
+        }
+    }
+    for (int i = 0; i < InfoOptionCount; ++i) {
+        const QString name = QString::fromUtf16(InfoOptions[i]);
+        if (call.isSet(name))
+            store.BaseInformation[infoKeys[i].field] = call.value(name);
+    }
+    return std::nullopt;
+}
 
 bool isSheetPath(const QString& path)
 {
