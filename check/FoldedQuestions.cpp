@@ -25,35 +25,61 @@ FoldedQuestions::~FoldedQuestions() = default;
 
 bool FoldedQuestions::update(const QuestionStore& store)
 {
-    bool changed = false;
+    m_changed.clear();
     for (int n = 1; n <= MaxQuest; ++n) {
-        Slot& slot = m_slots[std::size_t(n)];
-        const bool ready = store.isReady(n);
-        if (!ready) {
-            if (slot.held) {
-                drop(n);
-                changed = true;
-            }
-            continue;
-        }
-        bool equal = slot.held;
-        for (int f = 0; f < 5 && equal; ++f)
-            equal = slot.raw[std::size_t(f)] == store.field(n, f);
-        if (equal)
-            continue;
-        if (slot.held)
-            drop(n);
-        take(n, store);
-        changed = true;
+        if (follow(n, store))
+            m_changed.push_back(n);
     }
-    if (changed) {
-        m_numbers.clear();
-        for (int n = 1; n <= MaxQuest; ++n) {
-            if (m_slots[std::size_t(n)].held)
-                m_numbers.push_back(n);
+    if (!m_changed.empty())
+        listNumbers();
+    return !m_changed.empty();
+}
+
+bool FoldedQuestions::update(const QuestionStore& store, const std::vector<int>& numbers)
+{
+    m_changed.clear();
+    bool heldChanged = false;
+    for (int n : numbers) {
+        if (n < 1 || n > MaxQuest)
+            continue;
+        const bool held = m_slots[std::size_t(n)].held;
+        if (follow(n, store)) {
+            m_changed.push_back(n);
+            heldChanged = heldChanged || held != m_slots[std::size_t(n)].held;
         }
     }
-    return changed;
+    if (heldChanged)
+        listNumbers();
+    return !m_changed.empty();
+}
+
+bool FoldedQuestions::follow(int n, const QuestionStore& store)
+{
+    Slot& slot = m_slots[std::size_t(n)];
+    if (!store.isReady(n)) {
+        if (!slot.held)
+            return false;
+        drop(n);
+        return true;
+    }
+    bool equal = slot.held;
+    for (int f = 0; f < 5 && equal; ++f)
+        equal = slot.raw[std::size_t(f)] == store.field(n, f);
+    if (equal)
+        return false;
+    if (slot.held)
+        drop(n);
+    take(n, store);
+    return true;
+}
+
+void FoldedQuestions::listNumbers()
+{
+    m_numbers.clear();
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (m_slots[std::size_t(n)].held)
+            m_numbers.push_back(n);
+    }
 }
 
 void FoldedQuestions::clear()
@@ -61,6 +87,7 @@ void FoldedQuestions::clear()
     for (int n : m_numbers)
         m_slots[std::size_t(n)] = Slot();
     m_numbers.clear();
+    m_changed.clear();
     m_byQuestion.clear();
 }
 
@@ -78,6 +105,8 @@ void FoldedQuestions::take(int n, const QuestionStore& store)
         if (f == 0)
             slot.question = folded;
         slot.fields += folded + (f < 4 ? u" \n "_s : u" "_s);
+        if (f == 0)
+            slot.answersAt = slot.fields.size() - 1;
     }
     if (!slot.question.isEmpty())
         insertSorted(m_byQuestion[slot.question], n);
