@@ -202,12 +202,12 @@ void TextSearch::searchChanged(const FoldedQuestions& folded, int generation,
     m_generation = generation;
 }
 
-void TextSearch::clear()
+void TextSearch::clear(int generation)
 {
     m_candidates.clear();
     m_found.clear();
     m_searchedTerms.clear();
-    m_generation = -1;
+    m_generation = generation;
 }
 
 int TextSearch::rowOf(int n) const

@@ -77,8 +77,8 @@ public:
     // base of the last search: only they are looked at again.
     void searchChanged(const FoldedQuestions& folded, int generation,
                        const std::vector<int>& changed);
-    // Forgets the results (the base closed).
-    void clear();
+    // Forgets the results (the base closed) as of `generation`.
+    void clear(int generation = -1);
     // The generation the results were made at; -1 when none.
     int generation() const { return m_generation; }
 
