@@ -66,18 +66,17 @@ std::shared_ptr<CollectionBase> CollectionBase::read(const QString& path)
     }
     QuestionStore& store = r.store;
     base->questions.reserve(std::size_t(std::clamp(result.flagged, 0, MaxQuest)));
-    QString question;
     for (int n = 1; n <= MaxQuest; ++n) {
         if (!store.isReady(n))
             continue;
         Question& q = base->questions.emplace_back();
         q.number = n;
-        foldQuestion(store, n, question, q.fields);
         // The store is read anew for the next file: its texts are taken, not copied.
         for (int f = 0; f < 5; ++f)
-            q.texts[std::size_t(f)] = std::move(store.field(n, f));
-        if (!question.isEmpty())
-            base->byQuestion[question].append(n);
+            q.raw[std::size_t(f)] = std::move(store.field(n, f));
+        q.fold();
+        if (!q.question.isEmpty())
+            base->byQuestion[q.question].append(n);
     }
     return base;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/FoldedQuestions.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -24,11 +26,9 @@ namespace qb::check {
 // folded forms and its repeat keys. Made on a reading thread, then only read.
 struct CollectionBase
 {
-    struct Question
+    struct Question : FoldedQuestion
     {
         int number = 0;
-        std::array<QString, 5> texts; // the question text, then the four answers
-        QString fields;               // folded, as foldQuestion makes it
     };
     QString path;
     QString name; // the file name, as the windows show it

@@ -25,35 +25,61 @@ FoldedQuestions::~FoldedQuestions() = default;
 
 bool FoldedQuestions::update(const QuestionStore& store)
 {
-    bool changed = false;
+    m_changed.clear();
     for (int n = 1; n <= MaxQuest; ++n) {
-        Slot& slot = m_slots[std::size_t(n)];
-        const bool ready = store.isReady(n);
-        if (!ready) {
-            if (slot.held) {
-                drop(n);
-                changed = true;
-            }
-            continue;
-        }
-        bool equal = slot.held;
-        for (int f = 0; f < 5 && equal; ++f)
-            equal = slot.raw[std::size_t(f)] == store.field(n, f);
-        if (equal)
-            continue;
-        if (slot.held)
-            drop(n);
-        take(n, store);
-        changed = true;
+        if (follow(n, store))
+            m_changed.push_back(n);
     }
-    if (changed) {
-        m_numbers.clear();
-        for (int n = 1; n <= MaxQuest; ++n) {
-            if (m_slots[std::size_t(n)].held)
-                m_numbers.push_back(n);
+    if (!m_changed.empty())
+        listNumbers();
+    return !m_changed.empty();
+}
+
+bool FoldedQuestions::update(const QuestionStore& store, const std::vector<int>& numbers)
+{
+    m_changed.clear();
+    bool heldChanged = false;
+    for (int n : numbers) {
+        if (n < 1 || n > MaxQuest)
+            continue;
+        const bool held = m_slots[std::size_t(n)].held;
+        if (follow(n, store)) {
+            m_changed.push_back(n);
+            heldChanged = heldChanged || held != m_slots[std::size_t(n)].held;
         }
     }
-    return changed;
+    if (heldChanged)
+        listNumbers();
+    return !m_changed.empty();
+}
+
+bool FoldedQuestions::follow(int n, const QuestionStore& store)
+{
+    Slot& slot = m_slots[std::size_t(n)];
+    if (!store.isReady(n)) {
+        if (!slot.held)
+            return false;
+        drop(n);
+        return true;
+    }
+    bool equal = slot.held;
+    for (int f = 0; f < 5 && equal; ++f)
+        equal = slot.raw[std::size_t(f)] == store.field(n, f);
+    if (equal)
+        return false;
+    if (slot.held)
+        drop(n);
+    take(n, store);
+    return true;
+}
+
+void FoldedQuestions::listNumbers()
+{
+    m_numbers.clear();
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (m_slots[std::size_t(n)].held)
+            m_numbers.push_back(n);
+    }
 }
 
 void FoldedQuestions::clear()
@@ -61,6 +87,7 @@ void FoldedQuestions::clear()
     for (int n : m_numbers)
         m_slots[std::size_t(n)] = Slot();
     m_numbers.clear();
+    m_changed.clear();
     m_byQuestion.clear();
 }
 
@@ -68,25 +95,32 @@ void FoldedQuestions::take(int n, const QuestionStore& store)
 {
     Slot& slot = m_slots[std::size_t(n)];
     slot.held = true;
-    for (int f = 0; f < 5; ++f) {
-        const QString& text = store.field(n, f);
-        // A copy of its own: the store's text may then be rewritten in place.
-        slot.raw[std::size_t(f)] = QString(text.constData(), text.size());
-    }
-    foldQuestion(store, n, slot.question, slot.fields);
+    slot.FoldedQuestion::take(store, n);
     if (!slot.question.isEmpty())
         insertSorted(m_byQuestion[slot.question], n);
 }
 
-void foldQuestion(const QuestionStore& store, int n, QString& question, QString& fields)
+void FoldedQuestion::take(const QuestionStore& store, int n)
+{
+    for (int f = 0; f < 5; ++f) {
+        const QString& text = store.field(n, f);
+        // A copy of its own: the store's text may then be rewritten in place.
+        raw[std::size_t(f)] = QString(text.constData(), text.size());
+    }
+    fold();
+}
+
+void FoldedQuestion::fold()
 {
     QString folded;
     fields = u" "_s;
     for (int f = 0; f < 5; ++f) {
-        foldInto(folded, store.field(n, f));
+        foldInto(folded, raw[std::size_t(f)]);
         if (f == 0)
             question = folded;
         fields += folded + (f < 4 ? u" \n "_s : u" "_s);
+        if (f == 0)
+            answersAt = fields.size() - 1;
     }
 }
 
@@ -106,12 +140,10 @@ void FoldedQuestions::drop(int n)
 
 bool FoldedQuestions::contains(int n, const QString& needle, bool folded) const
 {
-    const Slot& slot = m_slots[std::size_t(n)];
-    return questionContains(slot.raw, slot.fields, needle, folded);
+    return m_slots[std::size_t(n)].contains(needle, folded);
 }
 
-bool questionContains(const std::array<QString, 5>& raw, const QString& fields,
-                      const QString& needle, bool folded)
+bool FoldedQuestion::contains(const QString& needle, bool folded) const
 {
     if (folded)
         return QStringView(fields).contains(needle);

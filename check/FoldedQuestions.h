@@ -5,11 +5,32 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <vector>
 
 namespace qb::check {
+
+// One question's five texts as they were given and their folded forms.
+struct FoldedQuestion
+{
+    std::array<QString, 5> raw; // the question text, then the four answers
+    QString question;           // folded text, the repeat key
+    QString fields;             // " text \n answer \n ... " folded: a word at a field's edge
+                                // has a space on both sides, and no needle spans two fields
+    qsizetype answersAt = 0;    // where the answers start in `fields`
+
+    // Takes number n of `store`: its texts copied, then folded.
+    void take(const QuestionStore& store, int n);
+    // Folds `raw`, set already.
+    void fold();
+    QStringView foldedText() const { return QStringView(fields).left(answersAt - 1); }
+    QStringView foldedAnswers() const { return QStringView(fields).mid(answersAt); }
+    // Does it hold `needle` (made by foldNeedle) in its text or an answer?
+    // Folded: as foldText folds both; otherwise letter for letter.
+    bool contains(const QString& needle, bool folded) const;
+};
 
 // A copy of a base's questions with their folded forms, for finding texts and
 // repeats while the user types. It is brought up to date from the store on
@@ -24,6 +45,11 @@ public:
 
     // Takes over what changed in `store`; true when anything did.
     bool update(const QuestionStore& store);
+    // The same where only the questions `numbers` (ascending) may have changed:
+    // the rest is not looked at.
+    bool update(const QuestionStore& store, const std::vector<int>& numbers);
+    // The numbers the last update took a change of, ascending.
+    const std::vector<int>& lastChanged() const { return m_changed; }
     // Forgets every question.
     void clear();
 
@@ -38,31 +64,30 @@ public:
     // Does question n hold `needle` (made by foldNeedle) in its text or an
     // answer? Folded: as foldText folds both; otherwise letter for letter.
     bool contains(int n, const QString& needle, bool folded) const;
+    // Question n's folded fields, each between spaces and divided by "\n": all
+    // five, the question text alone, or the four answers.
+    QStringView foldedFields(int n) const { return m_slots[std::size_t(n)].fields; }
+    QStringView foldedText(int n) const { return m_slots[std::size_t(n)].foldedText(); }
+    QStringView foldedAnswers(int n) const { return m_slots[std::size_t(n)].foldedAnswers(); }
+    // Question n with its folded forms (of a held number).
+    const FoldedQuestion& question(int n) const { return m_slots[std::size_t(n)]; }
 
 private:
-    struct Slot
+    struct Slot : FoldedQuestion
     {
         bool held = false;
-        std::array<QString, 5> raw;
-        QString question; // folded text, the repeat key
-        QString fields;   // " text \n answer \n ... " folded: a word at a field's edge
-                          // has a space on both sides, and no needle spans two fields
     };
+    // Takes number n as the store holds it; true when that was a change.
+    bool follow(int n, const QuestionStore& store);
     void take(int n, const QuestionStore& store);
     void drop(int n);
+    void listNumbers();
 
     std::vector<Slot> m_slots; // 0..MaxQuest, [0] unused
     std::vector<int> m_numbers;
+    std::vector<int> m_changed;
     QHash<QString, QList<int>> m_byQuestion;
 };
-
-// The folded forms of question n of `store`: `question` its folded text, the
-// repeat key; `fields` the form contains() searches (see Slot::fields).
-void foldQuestion(const QuestionStore& store, int n, QString& question, QString& fields);
-// Do `raw` (the five texts) or their folded `fields` hold `needle` (made by
-// foldNeedle)? Folded: as foldText folds both; otherwise letter for letter.
-bool questionContains(const std::array<QString, 5>& raw, const QString& fields,
-                      const QString& needle, bool folded);
 
 // `text` folded for a search: as foldText, but a gap at either end stays one
 // space, so "кот " finds the word and not "который". Empty when it holds

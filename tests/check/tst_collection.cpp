@@ -120,10 +120,10 @@ void TestCollection::readsEveryOtherBaseOfTheFolder()
     const CollectionBase* b = c.base(d.filePath(u"b.qb3"_s));
     QVERIFY(b);
     QCOMPARE(b->questions.size(), std::size_t(3));
-    QCOMPARE(b->question(1)->texts[0], Magadan);
-    QCOMPARE(b->question(1)->texts[1], u"верно 0"_s);
-    QVERIFY(questionContains(b->question(1)->texts, b->question(1)->fields,
-                             foldNeedle(u"магадан"_s), true));
+    QCOMPARE(b->question(1)->raw[0], Magadan);
+    QCOMPARE(b->question(1)->raw[1], u"верно 0"_s);
+    QVERIFY(b->question(1)->contains(foldNeedle(u"магадан"_s), true));
+    QCOMPARE(b->question(2)->foldedText(), u" столица франции "_s);
     QVERIFY(!b->question(4));
 }
 

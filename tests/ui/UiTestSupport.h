@@ -264,12 +264,21 @@ public:
     }
     int shownQuestion() const override { return shown; }
     ui::BaseWatch& baseWatch() override { return *m_watch; }
+    void selectShownText(int field, qsizetype start, qsizetype length) override
+    {
+        calls << QStringLiteral("select %1 %2 %3").arg(field).arg(start).arg(length);
+    }
+    // Puts the texts into the store as the main window does and tells the
+    // watch; "storeReplacements <caption>". refuseStore: as while a save runs.
+    bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                           const QString& caption) override;
     void report(const Failure& failure) override;
 
     QWidget owner;
     QStringList calls;
     QStringList failures; // texts of the failure form
     int shown = 0;        // the question "shown", as the last chooseQuestion left it
+    bool refuseStore = false;
 
 private:
     LoadResult m_lastLoad;

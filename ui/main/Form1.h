@@ -49,6 +49,9 @@ public:
     void chooseQuestion(int n) override;
     int shownQuestion() const override { return selectedNumber(); }
     BaseWatch& baseWatch() override { return m_baseWatch; }
+    void selectShownText(int field, qsizetype start, qsizetype length) override;
+    bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                           const QString& caption) override;
 
     // Start-up: recent-files menu, position, last file (or `file` when given),
     // autosave origin, marquees. main() calls it once before show().
@@ -117,8 +120,12 @@ public:
     void mnuEditFind_Click();
     void mnuEditFindNext_Click();
     void mnuEditFindPrevious_Click();
+    void mnuEditReplace_Click(); // the find window with its replace box
     void mnuEditCheck_Click();
     FindWindow* findWindow() const { return m_findWindow; }
+    // The texts of `numbers` (ascending) changed in place: the question shown
+    // is shown again and the windows beside look again at those alone.
+    void showTextsChanged(const std::vector<int>& numbers);
 
     // Questions through the clipboard (Form1Clipboard.cpp): the chosen one out
     // as the program's own type and as a spreadsheet row; in as new questions,
@@ -185,6 +192,7 @@ public:
     QAction* mnuEditFind = nullptr;
     QAction* mnuEditFindNext = nullptr;
     QAction* mnuEditFindPrevious = nullptr;
+    QAction* mnuEditReplace = nullptr;
     QAction* mnuEditCheck = nullptr;
     QAction* mnuEditCopyQuestion = nullptr;
     QAction* mnuEditPasteQuestion = nullptr;

@@ -55,6 +55,27 @@ void AllQuestionsChange::swap()
     m_view.questionsChanged(m_selected);
 }
 
+TextsChange::TextsChange(QuestionStore& store, UndoView& view, std::vector<int> numbers,
+                         const QString& text)
+    : RecordedChange(text), m_store(store), m_view(view), m_numbers(std::move(numbers))
+{
+    m_before.reserve(m_numbers.size());
+    for (int n : m_numbers) {
+        Texts& texts = m_before.emplace_back();
+        for (int f = 0; f < 5; ++f)
+            texts[std::size_t(f)] = store.field(n, f);
+    }
+}
+
+void TextsChange::restore(const std::vector<Texts>& texts)
+{
+    for (std::size_t i = 0; i < m_numbers.size(); ++i) {
+        for (int f = 0; f < 5; ++f)
+            m_store.field(m_numbers[i], f) = texts[i][std::size_t(f)];
+    }
+    m_view.textsChanged(m_numbers);
+}
+
 InformationChange::InformationChange(QuestionStore& store, UndoView& view, bool& zeroInfo,
                                      const QString& text)
     : RecordedChange(text), m_store(store), m_view(view), m_zeroInfo(zeroInfo),

@@ -9,6 +9,7 @@
 #include <QUndoCommand>
 
 #include <array>
+#include <vector>
 
 namespace qb::ui {
 
@@ -21,6 +22,9 @@ public:
     virtual void questionsChanged(qint16 number) = 0;
     // The panel's information rows shown again from the store.
     virtual void informationChanged() = 0;
+    // The texts of the questions `numbers` (ascending) changed in place: the
+    // list is as it was, the question shown is shown again.
+    virtual void textsChanged(const std::vector<int>& numbers) = 0;
 
 protected:
     ~UndoView() = default;
@@ -82,6 +86,29 @@ private:
     UndoView& m_view;
     QuestionRecords m_other;
     qint16 m_selected; // the question shown before the change
+};
+
+// A replacement in the texts of some questions: their five texts before and after.
+class TextsChange : public RecordedChange
+{
+public:
+    using Texts = std::array<QString, 5>;
+    // Takes the texts of `numbers` (ascending) as the store holds them now.
+    TextsChange(QuestionStore& store, UndoView& view, std::vector<int> numbers,
+                const QString& text);
+    // The texts after the change, in the order of the numbers.
+    void setAfter(std::vector<Texts> after) { m_after = std::move(after); }
+    const std::vector<int>& numbers() const { return m_numbers; }
+
+private:
+    void restoreBefore() override { restore(m_before); }
+    void restoreAfter() override { restore(m_after); }
+    void restore(const std::vector<Texts>& texts);
+
+    QuestionStore& m_store;
+    UndoView& m_view;
+    std::vector<int> m_numbers;
+    std::vector<Texts> m_before, m_after;
 };
 
 // The information dialog's store: the six fields and whether the base has none.

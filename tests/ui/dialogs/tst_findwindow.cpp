@@ -1,6 +1,7 @@
-// The find window over a fake host: what it finds as the user types, folded or
-// letter for letter, its list and count, choosing, F3 and Shift+F3, and
-// following the base.
+// The find window over a fake host: what it finds as the user types with each
+// option, its list (the field that matched) and count, choosing with the match
+// selected, F3 and Shift+F3 round the ends, following the base at the entry the
+// user was on, and replacing.
 
 #include "UiTestSupport.h"
 
@@ -8,10 +9,13 @@
 #include "ui/dialogs/FindWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <memory>
@@ -42,6 +46,32 @@ void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QApplication::sendEvent(target, &press);
 }
 
+// The host's calls of one kind ("chooseQuestion", "select", ...).
+QStringList callsOf(const QStringList& calls, const QString& kind)
+{
+    QStringList out;
+    for (const QString& c : calls) {
+        if (c.startsWith(kind + u' '))
+            out << c;
+    }
+    return out;
+}
+
+QStringList questionTexts(const QuestionStore& store, int n)
+{
+    return {store.QuestText[std::size_t(n)], store.QuestVersions[std::size_t(n)][0],
+            store.QuestVersions[std::size_t(n)][1], store.QuestVersions[std::size_t(n)][2],
+            store.QuestVersions[std::size_t(n)][3]};
+}
+
+// Options as a short code: e exact, w whole word, q in questions, a in answers.
+void setOptions(FindWindow& w, const QString& code)
+{
+    w.chkExact->setChecked(code.contains(u'e'));
+    w.chkWholeWord->setChecked(code.contains(u'w'));
+    w.cmbWhere->setCurrentIndex(code.contains(u'q') ? 1 : code.contains(u'a') ? 2 : 0);
+}
+
 } // namespace
 
 class TestFindWindow : public QObject
@@ -62,47 +92,100 @@ private slots:
     void controls()
     {
         FindWindow w(host());
-        QCOMPARE(besideWindowFaults(w, host().owner, u"Поиск"_s,
-                                    {w.txtFind, w.chkExact, w.lstFound, w.lblCount}),
-                 QString());
+        QCOMPARE(
+            besideWindowFaults(w, host().owner, u"Поиск"_s,
+                               {w.txtFind, w.txtReplace, w.chkExact, w.chkWholeWord, w.cmbWhere,
+                                w.cmdReplace, w.cmdReplaceAll, w.lstFound, w.lblCount}),
+            QString());
         QCOMPARE(w.txtFind->accessibleName(), u"Искать"_s);
+        QCOMPARE(w.txtReplace->accessibleName(), u"Заменить на"_s);
         QCOMPARE(w.chkExact->text(), u"Точное совпадение"_s);
+        QCOMPARE(w.chkWholeWord->text(), u"Слово целиком"_s);
         QVERIFY(!w.chkExact->isChecked());
+        QVERIFY(!w.chkWholeWord->isChecked());
+        QCOMPARE(w.cmbWhere->accessibleName(), u"Где искать"_s);
+        QStringList where;
+        for (int i = 0; i < w.cmbWhere->count(); ++i)
+            where << w.cmbWhere->itemText(i);
+        QCOMPARE(where, (QStringList{u"в вопросах и ответах"_s, u"в вопросах"_s, u"в ответах"_s}));
+        QCOMPARE(w.cmbWhere->currentIndex(), 0);
+        QCOMPARE(w.cmdReplace->text().remove(u'&'), u"Заменить"_s);
+        QCOMPARE(w.cmdReplaceAll->text().remove(u'&'), u"Заменить все"_s);
         QCOMPARE(w.lstFound->accessibleName(), u"Найденные вопросы"_s);
         QCOMPARE(w.lblCount->text(), u"Найдено: 0"_s);
+        QCOMPARE(unnamedControls(&w).join(u"; "_s), QString());
+
+        // Finding, the replace box and its buttons are away; replacing, there.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (bool replacing : {false, true, false}) {
+            w.showReplace(replacing);
+            for (QWidget* c : QList<QWidget*>{w.txtReplace, w.cmdReplace, w.cmdReplaceAll})
+                QVERIFY2(c->isVisible() == replacing, qPrintable(c->objectName()));
+            QVERIFY(w.txtFind->isVisible() && w.lstFound->isVisible());
+            QCOMPARE(w.windowTitle(), u"Поиск"_s);
+        }
     }
 
+    // Rows: "№N  " and the question's text, or the answer that matched.
     void finds_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("exact");
-        QTest::addColumn<QList<int>>("found");
-        QTest::newRow("text and answer, any case") << u"МАДАГАСКАР"_s << false << QList<int>{1, 2};
-        QTest::newRow("yo as ye") << u"ежик"_s << false << QList<int>{5, 7};
-        QTest::newRow("punctuation and spaces folded")
-            << u"ёжик, в  тумане"_s << false << QList<int>{5};
-        QTest::newRow("a word's edge") << u"лима "_s << false << QList<int>{1};
-        QTest::newRow("letters inside words") << u"ма"_s << false << QList<int>{1, 2, 5, 7};
-        QTest::newRow("exact: case counts") << u"Мадагаскар"_s << true << QList<int>{1};
-        QTest::newRow("exact: yo counts") << u"Ёжик"_s << true << QList<int>{5};
-        QTest::newRow("exact: punctuation counts") << u"«Ежика"_s << true << QList<int>{7};
-        QTest::newRow("nothing") << u"Париж"_s << false << QList<int>{};
-        QTest::newRow("only punctuation finds nothing") << u" — "_s << false << QList<int>{};
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("text and answer, any case")
+            << u"МАДАГАСКАР"_s << u""_s
+            << QStringList{u"№1  Столица Мадагаскара?"_s, u"№2  ответ 2: мадагаскар"_s};
+        QTest::newRow("yo as ye") << u"ежик"_s << u""_s
+                                  << QStringList{u"№5  Ёжик в тумане — это мультфильм?"_s,
+                                                 u"№7  Кто автор «Ежика в тумане»"_s};
+        QTest::newRow("several words in any order")
+            << u"тумане, ёжик"_s << u""_s
+            << QStringList{u"№5  Ёжик в тумане — это мультфильм?"_s,
+                           u"№7  Кто автор «Ежика в тумане»"_s};
+        QTest::newRow("several words across text and answer")
+            << u"остров калимантан"_s << u""_s << QStringList{u"№2  Какой остров больше?"_s};
+        QTest::newRow("the correct answer")
+            << u"антананариву"_s << u""_s << QStringList{u"№1  верный ответ: Антананариву"_s};
+        QTest::newRow("a word's edge")
+            << u"лима "_s << u""_s << QStringList{u"№1  ответ 3: Лима"_s};
+        QTest::newRow("letters inside words")
+            << u"ма"_s << u""_s
+            << QStringList{u"№1  Столица Мадагаскара?"_s, u"№2  ответ 2: мадагаскар"_s,
+                           u"№5  Ёжик в тумане — это мультфильм?"_s,
+                           u"№7  Кто автор «Ежика в тумане»"_s};
+        QTest::newRow("whole word")
+            << u"ежик"_s << u"w"_s << QStringList{u"№5  Ёжик в тумане — это мультфильм?"_s};
+        QTest::newRow("whole word, in an answer")
+            << u"да"_s << u"w"_s << QStringList{u"№5  верный ответ: Да"_s};
+        QTest::newRow("in questions")
+            << u"мадагаскар"_s << u"q"_s << QStringList{u"№1  Столица Мадагаскара?"_s};
+        QTest::newRow("in answers")
+            << u"мадагаскар"_s << u"a"_s << QStringList{u"№2  ответ 2: мадагаскар"_s};
+        QTest::newRow("exact, in answers")
+            << u"ё"_s << u"ea"_s << QStringList{u"№7  ответ 2: Котёночкин"_s};
+        QTest::newRow("exact: case counts")
+            << u"Мадагаскар"_s << u"e"_s << QStringList{u"№1  Столица Мадагаскара?"_s};
+        QTest::newRow("exact: yo counts")
+            << u"Ёжик"_s << u"e"_s << QStringList{u"№5  Ёжик в тумане — это мультфильм?"_s};
+        QTest::newRow("exact: punctuation counts")
+            << u"«Ежика"_s << u"e"_s << QStringList{u"№7  Кто автор «Ежика в тумане»"_s};
+        QTest::newRow("exact, whole word")
+            << u"Рим"_s << u"ew"_s << QStringList{u"№1  ответ 4: Рим"_s};
+        QTest::newRow("nothing") << u"Париж"_s << u""_s << QStringList{};
+        QTest::newRow("only punctuation finds nothing") << u" — "_s << u""_s << QStringList{};
     }
     void finds()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, exact);
-        QFETCH(QList<int>, found);
+        QFETCH(QString, options);
+        QFETCH(QStringList, rows);
         FindWindow w(host());
-        w.chkExact->setChecked(exact);
+        setOptions(w, options);
         typeText(w.txtFind, typed);
-        QCOMPARE(QList<int>(w.found().begin(), w.found().end()), found);
-        QCOMPARE(w.lblCount->text(), u"Найдено: "_s + QString::number(found.size()));
-        QStringList expected;
-        for (int n : found)
-            expected << u"№%1  "_s.arg(n) + host().store().QuestText[std::size_t(n)];
-        QCOMPARE(rowTexts(w.lstFound), expected);
+        QCOMPARE(rowTexts(w.lstFound), rows);
+        QCOMPARE(w.lblCount->text(), u"Найдено: "_s + QString::number(rows.size()));
+        QCOMPARE(int(w.found().size()), rows.size());
     }
 
     // Each key narrows or widens what was found; unticking the box folds again.
@@ -133,13 +216,13 @@ private slots:
         typeText(w.txtFind, u"мадагаскар"_s);
         // Enter in the text box: the first entry.
         pressKey(w.txtFind, Qt::Key_Return);
-        QCOMPARE(host().calls, QStringList{u"chooseQuestion 1"_s});
+        QCOMPARE(callsOf(host().calls, u"chooseQuestion"_s), QStringList{u"chooseQuestion 1"_s});
         // A double-click on an entry, and Enter on the list's current entry.
         doubleClickRow(w.lstFound, w.lstFound->model()->index(1, 0));
-        QCOMPARE(host().calls.last(), u"chooseQuestion 2"_s);
+        QCOMPARE(callsOf(host().calls, u"chooseQuestion"_s).last(), u"chooseQuestion 2"_s);
         w.lstFound->setCurrentIndex(w.lstFound->model()->index(0, 0));
         pressKey(w.lstFound, Qt::Key_Return);
-        QCOMPARE(host().calls.last(), u"chooseQuestion 1"_s);
+        QCOMPARE(callsOf(host().calls, u"chooseQuestion"_s).last(), u"chooseQuestion 1"_s);
         QVERIFY(w.isVisible()); // it stays open
     }
 
@@ -149,27 +232,37 @@ private slots:
         QTest::addColumn<int>("shown");
         QTest::addColumn<bool>("forward");
         QTest::addColumn<int>("chosen");
-        QTest::newRow("next from none") << 0 << true << 1;
-        QTest::newRow("next from a match") << 2 << true << 5;
-        QTest::newRow("next from between") << 3 << true << 5;
-        QTest::newRow("next from the last, round") << 7 << true << 1;
-        QTest::newRow("previous from a match") << 5 << false << 2;
-        QTest::newRow("previous from between") << 6 << false << 5;
-        QTest::newRow("previous from the first, round") << 1 << false << 7;
+        QTest::addColumn<QString>("note");
+        const QString ahead = u". Поиск продолжен с начала"_s;
+        const QString back = u". Поиск продолжен с конца"_s;
+        QTest::newRow("next from none") << 0 << true << 1 << QString();
+        QTest::newRow("next from a match") << 2 << true << 5 << QString();
+        QTest::newRow("next from between") << 3 << true << 5 << QString();
+        QTest::newRow("next from the last, round") << 7 << true << 1 << ahead;
+        QTest::newRow("previous from a match") << 5 << false << 2 << QString();
+        QTest::newRow("previous from between") << 6 << false << 5 << QString();
+        QTest::newRow("previous from the first, round") << 1 << false << 7 << back;
     }
     void nextAndPrevious()
     {
         QFETCH(int, shown);
         QFETCH(bool, forward);
         QFETCH(int, chosen);
+        QFETCH(QString, note);
         FindWindow w(host());
         typeText(w.txtFind, u"ма"_s); // 1, 2, 5, 7
         host().shown = shown;
         QVERIFY(forward ? w.findNext() : w.findPrevious());
-        QCOMPARE(host().calls, QStringList{u"chooseQuestion "_s + QString::number(chosen)});
+        QCOMPARE(callsOf(host().calls, u"chooseQuestion"_s),
+                 QStringList{u"chooseQuestion "_s + QString::number(chosen)});
+        QCOMPARE(w.lblCount->text(), u"Найдено: 4"_s + note);
         const int row =
             int(std::find(w.found().begin(), w.found().end(), chosen) - w.found().begin());
         QCOMPARE(w.lstFound->currentIndex().row(), row);
+        // The next step that goes round no end says nothing of it.
+        host().shown = 2;
+        QVERIFY(w.findNext());
+        QCOMPARE(w.lblCount->text(), u"Найдено: 4"_s);
     }
 
     void keysInTheWindow()
@@ -181,11 +274,13 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F3);
         QTest::keyClick(&w, Qt::Key_F3);
         QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(host().calls, (QStringList{u"chooseQuestion 5"_s, u"chooseQuestion 7"_s,
-                                            u"chooseQuestion 5"_s}));
+        QCOMPARE(
+            callsOf(host().calls, u"chooseQuestion"_s),
+            (QStringList{u"chooseQuestion 5"_s, u"chooseQuestion 7"_s, u"chooseQuestion 5"_s}));
         w.txtFind->clear();
+        const qsizetype calls = host().calls.size();
         QVERIFY(!w.findNext()); // nothing found: nothing chosen
-        QCOMPARE(host().calls.size(), 3);
+        QCOMPARE(host().calls.size(), calls);
     }
 
     // After a change the same text is looked for again in the new base (not
@@ -204,7 +299,7 @@ private slots:
         // Narrowing after the change works from the new results.
         typeText(w.txtFind, u" "_s);
         QCOMPARE(w.found(), (std::vector<int>{3, 7}));
-        QCOMPARE(rowTexts(w.lstFound).first(), u"№3  Туман над рекой"_s);
+        QCOMPARE(rowTexts(w.lstFound).first(), u"№3  ответ 4: в тумане"_s);
 
         host().baseWatch().tellClosed();
         QTRY_COMPARE(w.lblCount->text(), u"Найдено: 0"_s);
@@ -252,7 +347,8 @@ private slots:
         if (byNext) {
             host().shown = 1;
             QVERIFY(w.findNext());
-            QCOMPARE(host().calls, QStringList{u"chooseQuestion 7"_s});
+            QCOMPARE(callsOf(host().calls, u"chooseQuestion"_s),
+                     QStringList{u"chooseQuestion 7"_s});
         } else {
             w.show();
         }

@@ -83,13 +83,14 @@ private slots:
         QCOMPARE(items,
                  (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditCopyQuestion"_s,
                               u"mnuEditPasteQuestion"_s, u"mnuEditFind"_s, u"mnuEditFindNext"_s,
-                              u"mnuEditFindPrevious"_s, u"mnuEditCheck"_s}));
+                              u"mnuEditFindPrevious"_s, u"mnuEditReplace"_s, u"mnuEditCheck"_s}));
     }
 
     void enabledWithABase()
     {
         const QList<QAction*> actions{form().mnuEditFind, form().mnuEditFindNext,
-                                      form().mnuEditFindPrevious, form().mnuEditCheck};
+                                      form().mnuEditFindPrevious, form().mnuEditReplace,
+                                      form().mnuEditCheck};
         form().Timer1_Timer();
         for (QAction* a : actions)
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
