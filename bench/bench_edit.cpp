@@ -16,8 +16,10 @@
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/MessageBox.h"
+
 #include "ui/main/Clock.h"
 #include "ui/main/Form1.h"
+#include <QCheckBox>
 
 #include "settings/SettingsStore.h"
 
@@ -76,6 +78,22 @@ double scanMs(const QuestionStore& store, const QString& needle, int& hits)
             for (const QString& answer : store.QuestVersions[std::size_t(n)])
                 found = answer.contains(needle, Qt::CaseInsensitive) || found;
             hits += found;
+        }
+    });
+}
+
+// The same scan over the folder's other bases, as they were read.
+double scanOthersMs(const check::Collection& collection, const QString& needle, int& hits)
+{
+    return elapsedMs([&] {
+        hits = 0;
+        for (const auto& base : collection.bases()) {
+            for (const auto& q : base->questions) {
+                bool found = false;
+                for (const QString& text : q.raw)
+                    found = text.contains(needle, Qt::CaseInsensitive) || found;
+                hits += found;
+            }
         }
     });
 }
@@ -144,6 +162,25 @@ int main(int argc, char** argv)
     }
     const double mTyped = median(typed), mScan = median(scanned);
 
+    // Find in every base of the folder: the same keys, against the scan of the
+    // open base and of the others.
+    find->chkAllBases->setChecked(true);
+    std::vector<double> typedAll, scannedAll;
+    for (int r = 0; r < reps; ++r) {
+        for (const QString& word : Words) {
+            find->txtFind->clear();
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                typedAll.push_back(typeMs(find->txtFind, word[i]));
+                int hits = 0, others = 0;
+                const double own = scanMs(*store, word.left(i + 1), hits);
+                scannedAll.push_back(own + scanOthersMs(collection, word.left(i + 1), others));
+            }
+        }
+    }
+    find->chkAllBases->setChecked(false);
+    const double mTypedAll = median(typedAll), mScanAll = median(scannedAll);
+
     // The repeat label: a question of the base typed again into a new one.
     window.NumSelQuest = qint16(store->lowestFree());
     window.TitleText = u"Добавление вопроса №"_s + QString::number(window.NumSelQuest);
@@ -198,6 +235,11 @@ int main(int argc, char** argv)
     std::printf("  contains scan, case-insensitive        %8.3f ms   find x%.3f (target <= "
                 "x%.1f)%s\n",
                 mScan, mTyped / mScan, FindTarget, mTyped / mScan <= FindTarget ? "" : "  MISSED");
+    std::printf("  find in all bases of the folder         %8.3f ms\n", mTypedAll);
+    std::printf("  contains scan of all their texts       %8.3f ms   find x%.3f (target <= "
+                "x%.1f)%s\n",
+                mScanAll, mTypedAll / mScanAll, FindTarget,
+                mTypedAll / mScanAll <= FindTarget ? "" : "  MISSED");
     std::printf("  repeat label, per typed character      %8.3f ms   %.2f%% of LoadBase (target "
                 "< %.0f%%)%s\n",
                 mLabel, 100 * mLabel / mLoad, 100 * RepeatTarget,

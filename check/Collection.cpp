@@ -149,8 +149,14 @@ void Collection::follow(const QString& folder, const QString& openPath)
     m_openPath = openPath;
     if (!m_folder.isEmpty())
         m_watcher->addPath(m_folder);
-    emit changed();
+    tellChanged();
     rescan();
+}
+
+void Collection::tellChanged()
+{
+    ++m_generation;
+    emit changed();
 }
 
 void Collection::scheduleRescan()
@@ -189,7 +195,7 @@ void Collection::rescan()
         drop(path);
     watchFiles(fresh);
     if (!gone.isEmpty())
-        emit changed();
+        tellChanged();
 }
 
 void Collection::watchFiles(const QStringList& paths)
@@ -294,7 +300,7 @@ void Collection::drain()
     }
     m_wake.notify_one();
     if (any)
-        emit changed();
+        tellChanged();
     if (any && m_pending == 0)
         emit becameSettled();
 }

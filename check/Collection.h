@@ -65,6 +65,8 @@ public:
     void rescan();
     // Every file found has been read.
     bool settled() const { return m_pending == 0; }
+    // Goes up with every change of bases().
+    quint64 generation() const { return m_generation; }
 
     // The bases read so far, by file name; unreadable ones included.
     const std::vector<BasePtr>& bases() const { return m_bases; }
@@ -98,6 +100,7 @@ private:
     void take(BasePtr base);
     void drop(const QString& path);
     void scheduleRescan();
+    void tellChanged();
     void watchFiles(const QStringList& paths);
 
     QString m_folder;
@@ -107,6 +110,7 @@ private:
     int m_pending = 0;             // reads queued and not yet taken
     quint64 m_epoch = 0;           // goes up with every folder followed
     quint64 m_tickets = 0;
+    quint64 m_generation = 0;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_rescanTimer = nullptr;
 

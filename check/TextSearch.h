@@ -101,8 +101,12 @@ public:
     Step next(int shown) const;
     Step previous(int shown) const;
 
-    // Does `q`, of any base, hold what is looked for?
+    // The needle set since the last search can only find fewer than it did.
+    bool narrowsSearched() const { return narrows(m_searchedTerms, m_searchedOptions); }
+    // Does `q`, of any base, hold what is looked for? Its prefixes: what every
+    // question the needle or a longer one finds holds, the base of narrowing.
     bool holds(const FoldedQuestion& q) const;
+    bool holdsPrefixes(const FoldedQuestion& q) const;
 
     // The matches in question n's texts in field order, each field's from its
     // start; a match of several words is each word's.
@@ -143,7 +147,6 @@ private:
                    startEdge == o.startEdge && endEdge == o.endEdge;
         }
     };
-    bool holdsPrefixes(const FoldedQuestion& q) const;
     QStringView searched(const FoldedQuestion& q) const;
     void spansIn(const QString& text, int field, const Term& term,
                  std::vector<TextSpan>& out) const;

@@ -59,6 +59,7 @@ public:
     // Opens `path` as the recent-file command opens an entry: load, panel, list,
     // recent list; a failed load leaves no base open.
     void openFile(const QString& path);
+    bool openOtherBase(const QString& path, int n) override;
 
     // Public procedures the dialogs call.
     void LoadBase() override;
