@@ -81,7 +81,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
         setWindowIcon(owner->windowIcon());
 
     m_model = new EntryListModel(this);
-    lstFindings = new QListView(this);
+    lstFindings = new EntryListView(QSize(480, 280), this);
     lstFindings->setObjectName(u"lstFindings"_s);
     lstFindings->setAccessibleName(u"Замечания"_s);
     lstFindings->setToolTip(u"Замечания по базе: повторы, одинаковые и пустые ответы, символы и "
@@ -93,7 +93,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFindings->setMinimumSize(480, 280);
+    lstFindings->setMinimumSize(480, 100);
 
     cboShow = new QComboBox(this);
     cboShow->setObjectName(u"cboShow"_s);
@@ -155,7 +155,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     connect(m_fillTimer, &QTimer::timeout, this, &CheckWindow::fillTick);
 
     runChecks();
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 CheckWindow::~CheckWindow()

@@ -62,7 +62,7 @@ FindWindow::FindWindow(DialogHost& host)
                          u"учитываются"_s);
 
     m_model = new EntryListModel(this);
-    lstFound = new QListView(this);
+    lstFound = new EntryListView(QSize(440, 260), this);
     lstFound->setObjectName(u"lstFound"_s);
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
@@ -72,7 +72,7 @@ FindWindow::FindWindow(DialogHost& host)
     lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 260);
+    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
@@ -112,7 +112,7 @@ FindWindow::FindWindow(DialogHost& host)
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 FindWindow::~FindWindow() = default;

@@ -190,6 +190,27 @@ private slots:
         QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 0"_s);
     }
 
+    // What the side windows leave clear: the shown question as a whole, then
+    // its answers, where the boxes are on the screen.
+    void questionAreas()
+    {
+        openFixture();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        const QList<QRect> areas = form().questionAreas();
+        QCOMPARE(areas.size(), 2);
+        const auto global = [](const QWidget* w) {
+            return QRect(w->mapToGlobal(QPoint()), w->size());
+        };
+        QVERIFY(areas[0].contains(global(form().txtQuestion)));
+        for (const QTextEdit* box : form().txtVersion) {
+            QVERIFY(areas[0].contains(global(box)));
+            QVERIFY(areas[1].contains(global(box)));
+        }
+        QVERIFY(!areas[1].intersects(global(form().txtQuestion)));
+        QVERIFY(!areas[0].intersects(global(form().Combo1)));
+    }
+
     // Working down the check window with the keyboard alone: the later copy
     // of a repeat deleted with Del, the deletion undone with Ctrl+Z, the first
     // copy changed with Ctrl+E; the keyboard stays in the list throughout.
