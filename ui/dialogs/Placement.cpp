@@ -217,7 +217,10 @@ public:
         // size, and a place chosen for that one would leave the real frame off
         // screen.
         window->adjustSize();
-        m_windows.push_back({window, window->size()});
+        Entry entry;
+        entry.window = window;
+        entry.wanted = window->size();
+        m_windows.push_back(std::move(entry));
         window->installEventFilter(this);
         arrange(window);
     }
