@@ -5,6 +5,7 @@
 #include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 
 #include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
@@ -77,6 +78,14 @@ FindWindow::FindWindow(DialogHost& host)
         connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
     }
 
+    // F3 and Shift+F3 are the window's own, above. An entry of another base
+    // has no question here.
+    m_commands = new SideCommands(
+        this, host, lstFound,
+        [this](int row) { return row < int(found().size()) ? found()[std::size_t(row)] : -1; },
+        {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo, HostCommand::Redo,
+         HostCommand::Find, HostCommand::Check});
+
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
     connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
@@ -90,7 +99,7 @@ FindWindow::FindWindow(DialogHost& host)
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 FindWindow::~FindWindow() = default;
@@ -147,7 +156,7 @@ void FindWindow::buildControls()
     }
 
     m_model = new EntryListModel(this);
-    lstFound = new QListView(this);
+    lstFound = new EntryListView(QSize(440, 260), this);
     lstFound->setObjectName(u"lstFound"_s);
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
@@ -157,7 +166,7 @@ void FindWindow::buildControls()
     lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 260);
+    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);

@@ -19,6 +19,7 @@ namespace qb::ui {
 
 class DialogHost;
 class EntryListModel;
+class SideCommands;
 
 // "Поиск": finds questions whose text or answers hold what the user types, as
 // it is typed, and chooses one in the main window with its match selected.
@@ -60,6 +61,8 @@ public:
     QPushButton* cmdReplaceAll = nullptr; // "Заменить все"
     QListView* lstFound = nullptr;        // "Найденные вопросы"
     QLabel* lblCount = nullptr;           // "Найдено: K"
+    // The main window's commands from here, on the chosen result's question.
+    SideCommands& commands() { return *m_commands; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -93,6 +96,7 @@ private:
 
     DialogHost& m_host;
     EntryListModel* m_model = nullptr;
+    SideCommands* m_commands = nullptr;
     QFormLayout* m_boxes = nullptr;
     check::TextSearch m_search;
     check::CollectionFinds m_elsewhere;
