@@ -41,7 +41,7 @@ bool byName(const Collection::BasePtr& a, const Collection::BasePtr& b)
 
 } // namespace
 
-std::shared_ptr<CollectionBase> CollectionBase::read(const QString& path)
+std::shared_ptr<CollectionBase> CollectionBase::read(const QString& path, bool examine)
 {
     auto base = std::make_shared<CollectionBase>();
     base->path = path;
@@ -62,9 +62,15 @@ std::shared_ptr<CollectionBase> CollectionBase::read(const QString& path)
         base->failure = u"файл прочитан не полностью"_s;
     if (result.end == LoadEnd::Not) {
         base->unreadable = true;
+        base->isExamined = examine; // nothing in it to check
         return base;
     }
     QuestionStore& store = r.store;
+    if (examine) {
+        // Examined while its texts are in this core's cache, as qbtool check does.
+        base->examined = BaseChecker::examine(store);
+        base->isExamined = true;
+    }
     base->questions.reserve(std::size_t(std::clamp(result.flagged, 0, MaxQuest)));
     for (int n = 1; n <= MaxQuest; ++n) {
         if (!store.isReady(n))
@@ -159,6 +165,19 @@ void Collection::tellChanged()
     emit changed();
 }
 
+void Collection::setExamining(bool on)
+{
+    if (on == m_examining)
+        return;
+    m_examining = on;
+    if (!on)
+        return;
+    for (const BasePtr& base : m_bases) {
+        if (!base->isExamined)
+            queueRead(base->path);
+    }
+}
+
 void Collection::scheduleRescan()
 {
     m_rescanTimer->start();
@@ -218,10 +237,12 @@ void Collection::queueRead(const QString& path)
         const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
                                      [&](const Job& job) { return job.path == path; });
         if (it != m_jobs.end()) {
-            m_known[path].ticket = it->ticket; // still waiting: it reads the file as it is then
+            // Still waiting: it reads the file as it is then.
+            it->examine = it->examine || m_examining;
+            m_known[path].ticket = it->ticket;
             return;
         }
-        m_jobs.push_back({path, m_epoch, ++m_tickets});
+        m_jobs.push_back({path, m_epoch, ++m_tickets, m_examining});
         m_known[path].ticket = m_tickets;
     }
     ++m_pending;
@@ -249,7 +270,7 @@ void Collection::work()
         }
         BasePtr base;
         try {
-            base = CollectionBase::read(job.path);
+            base = CollectionBase::read(job.path, job.examine);
         } catch (const std::bad_alloc&) {
             auto failed = std::make_shared<CollectionBase>();
             failed->path = job.path;

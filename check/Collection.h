@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
 
 #include <QDateTime>
@@ -39,9 +40,14 @@ struct CollectionBase
     bool unreadable = false;         // nothing of it could be read
     std::vector<Question> questions; // ascending numbers
     QHash<QString, QList<int>> byQuestion;
+    // What the checks say of it on its own, to be numbered among other bases
+    // (BaseChecker::take of a copy), when it was read to be examined.
+    bool isExamined = false;
+    BaseResult examined;
 
-    // Reads `path` through the editor's loader and folds what it holds.
-    static std::shared_ptr<CollectionBase> read(const QString& path);
+    // Reads `path` through the editor's loader and folds what it holds; with
+    // `examine` also runs the checks of the base on its own.
+    static std::shared_ptr<CollectionBase> read(const QString& path, bool examine = false);
     const Question* question(int number) const;
 };
 
@@ -65,6 +71,10 @@ public:
     void rescan();
     // Every file found has been read.
     bool settled() const { return m_pending == 0; }
+    // The checks of each base are run as it is read (a check of the folder is
+    // open); turned on, the bases read without them are read again.
+    void setExamining(bool on);
+    bool examining() const { return m_examining; }
     // Goes up with every change of bases().
     quint64 generation() const { return m_generation; }
 
@@ -111,6 +121,7 @@ private:
     quint64 m_epoch = 0;           // goes up with every folder followed
     quint64 m_tickets = 0;
     quint64 m_generation = 0;
+    bool m_examining = false;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_rescanTimer = nullptr;
 
@@ -120,6 +131,7 @@ private:
         QString path;
         quint64 epoch = 0;
         quint64 ticket = 0;
+        bool examine = false;
     };
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "check/Collection.h"
+#include "ui/dialogs/CheckWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
 
@@ -35,18 +36,22 @@ class TestFolderBases : public QObject, public OpenBaseFixture
     QString m_other;
 
     // The open base: 1 and 2, 2 about Magadan; b.qb1 beside it: 3 about
-    // Magadan, 4 and 5 about cats; c.qb2 none.
+    // Magadan, 4 and 5 about cats, 6 the open base's 1 again; c.qb2 none;
+    // d.qb3 unreadable.
     void openFixture()
     {
         const QDir folder = QFileInfo(form().BaseName).dir();
         m_other = folder.filePath(u"b.qb1"_s);
-        QCOMPARE(writeBase(m_other, {question(u"Самая длинная река?"_s),
-                                     question(u"Кто сказал «Поехали!»?"_s),
-                                     question(u"Когда основан Магадан?"_s),
-                                     question(u"Кот и котята"_s), question(u"Кота в мешке"_s)}),
-                 QString());
+        QCOMPARE(
+            writeBase(m_other,
+                      {question(u"Самая длинная река?"_s), question(u"Кто сказал «Поехали!»?"_s),
+                       question(u"Когда основан Магадан?"_s), question(u"Кот и котята"_s),
+                       question(u"Кота в мешке"_s), question(u"Сколько ног у паука"_s)}),
+            QString());
         QCOMPARE(writeBase(folder.filePath(u"c.qb2"_s), {question(u"Столица Франции?"_s)}),
                  QString());
+        QVERIFY(writeRawFile(folder.filePath(u"d.qb3"_s),
+                             "Section Questions\r\n    \x01\xC8\xC8\r\nEnd Section\r\n"));
         putQuestion(store(), 1, u"Сколько ног у паука?"_s, u"8"_s, u"6"_s, u"10"_s, u"4"_s);
         putQuestion(store(), 2, u"Магадан стоит на берегу какого моря?"_s, u"Охотского"_s,
                     u"Японского"_s, u"Белого"_s, u"Карского"_s);
@@ -54,7 +59,7 @@ class TestFolderBases : public QObject, public OpenBaseFixture
         form().Timer1_Timer();
         check::Collection& collection = form().baseWatch().collection();
         QVERIFY(QTest::qWaitFor([&] { return collection.settled(); }, 10000));
-        QCOMPARE(int(collection.bases().size()), 2);
+        QCOMPARE(int(collection.bases().size()), 3);
     }
     FindWindow& findAcross(const QString& typed)
     {
@@ -114,6 +119,47 @@ private slots:
         for (int i = 0; i < erased; ++i)
             QTest::keyClick(w.txtFind, Qt::Key_Backspace);
         QCOMPARE(rowTexts(w.lstFound), rows);
+    }
+
+    // "Все базы папки": the other bases checked after the open one, repeats
+    // across them named with their base, an unreadable one named once.
+    void checkTheFolder()
+    {
+        openFixture();
+        form().mnuEditCheck->trigger();
+        CheckWindow& w = *form().checkWindow();
+        const QStringList alone = rowTexts(w.lstFindings);
+        w.chkAllBases->setChecked(true);
+        QTRY_VERIFY(rowTexts(w.lstFindings).size() > alone.size());
+        QCOMPARE(alone, QStringList());
+        QCOMPARE(rowTexts(w.lstFindings),
+                 (QStringList{u"№1: вопрос повторяется: b.qb1 №6"_s, u"b.qb1 №6: повторяет №1"_s,
+                              u"d.qb3: не читается: Переполнение (№6)."_s}));
+        // A base of the folder changed by another program is checked again.
+        QCOMPARE(writeBase(m_other, {question(u"Сколько ног у паука?"_s)}), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w.lstFindings).value(1), u"b.qb1 №1: повторяет №1"_s,
+                                  10000);
+        w.chkAllBases->setChecked(false);
+        QTRY_COMPARE(rowTexts(w.lstFindings), alone);
+    }
+
+    // A finding in another base is chosen as a find result there is.
+    void checkFindingOpensItsBase()
+    {
+        openFixture();
+        form().mnuEditCheck->trigger();
+        CheckWindow& w = *form().checkWindow();
+        w.chkAllBases->setChecked(true);
+        QTRY_COMPARE(rowTexts(w.lstFindings).size(), 3);
+        messages().answerNext(Answer::Yes);
+        w.lstFindings->setCurrentIndex(w.lstFindings->model()->index(1, 0));
+        QTest::keyClick(w.lstFindings, Qt::Key_Return);
+        QCOMPARE(messages().texts(), QStringList{u"Вопрос №6 — в базе b.qb1. Открыть эту базу?"_s});
+        QCOMPARE(form().BaseName, m_other);
+        QCOMPARE(form().shownQuestion(), 6);
+        // Checked from here now: the base left was never saved, so nothing repeats.
+        QTRY_COMPARE(rowTexts(w.lstFindings),
+                     QStringList{u"d.qb3: не читается: Переполнение (№6)."_s});
     }
 
     // Choosing an entry of another base asks to open it; the usual question
