@@ -1,5 +1,6 @@
 #include "spell/Speller.h"
 
+#include "base/Parallel.h"
 #include "base/SafeFile.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace qb::spell {
 
@@ -316,7 +316,7 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 }
 
 void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
-                         Helpers helpers)
+                         Helpers helpers, const std::function<void()>& made)
 {
     if (!m_ru)
         return;
@@ -335,12 +335,11 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
         return;
     // A worker first loads dictionaries of its own (a tenth of a second, and
     // one at a time: see Dictionary), then takes tens of milliseconds a word;
-    // about sqrt(words) workers balance the two. This thread works too, with
-    // the speller's own dictionaries.
+    // about sqrt(words) workers balance the two. This thread is one of them,
+    // with the speller's own dictionaries unless they are to stay free.
     const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
     const bool withCaller = helpers == Helpers::WithCaller;
     const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
-    const int extra = withCaller ? workers - 1 : workers;
     const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
         return scriptOf(w) != Script::Cyrillic;
     });
@@ -360,26 +359,28 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
             } else {
                 list = suggestWith(ru, en, todo[i]);
             }
-            QMutexLocker lock(&m_suggestionsMutex);
-            m_suggestions.insert(todo[i], std::move(list));
+            {
+                QMutexLocker lock(&m_suggestionsMutex);
+                m_suggestions.insert(todo[i], std::move(list));
+            }
+            if (made)
+                made();
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(extra));
-    for (int t = 0; t < extra; ++t) {
-        pool.emplace_back([&] {
-            if (cancel && cancel->load())
-                return;
-            const auto ru = Dictionary::open(ruFiles);
-            const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
-            if (ru)
-                work(ru.get(), en.get(), false);
-        });
-    }
-    if (withCaller)
-        work(m_ru.get(), m_en.get(), true);
-    for (std::thread& thread : pool)
-        thread.join();
+    // A worker whose thread was refused runs here after the others: by then
+    // there is seldom a word left to load dictionaries for.
+    runTasks(workers, [&](int t) {
+        if (t == 0 && withCaller) {
+            work(m_ru.get(), m_en.get(), true);
+            return;
+        }
+        if ((cancel && cancel->load()) || next.load() >= todo.size())
+            return;
+        const auto ru = Dictionary::open(ruFiles);
+        const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
+        if (ru)
+            work(ru.get(), en.get(), false);
+    });
 }
 
 quint64 Speller::dictionaryLookups() const

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,10 +77,12 @@ public:
     };
     // Suggestions for all `words` at once, on up to `threads` threads with a
     // dictionary each; each result is kept, as suggestions() would keep it,
-    // as soon as it is made. Once `cancel` turns true no new word is started.
+    // as soon as it is made, and `made` is called on the thread that made it.
+    // Once `cancel` turns true no new word is started. A thread the system
+    // refuses leaves its share to the calling thread.
     void suggestAll(const QStringList& words, int threads,
                     const std::atomic<bool>* cancel = nullptr,
-                    Helpers helpers = Helpers::WithCaller);
+                    Helpers helpers = Helpers::WithCaller, const std::function<void()>& made = {});
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
