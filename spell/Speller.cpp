@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -132,7 +131,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
     QStringList words;
     auto failure = readWordList(path, words);
     QSet<QString> loaded(words.cbegin(), words.cend());
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_userPath = path;
     // Each question dialog reloads the list: only a list that changed makes
     // the check window split its questions again.
@@ -145,7 +144,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
 
 QString Speller::userDictionaryPath() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_userPath;
 }
 
@@ -164,7 +163,7 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (auto failure = saveFileGuarded(path, bytes))
         return failure;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (const QString& w : std::as_const(words))
         m_userWords.insert(w);
     ++m_ownWordsGeneration;
@@ -173,7 +172,7 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
 
 void Speller::addSessionWords(const QStringList& words)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (const QString& word : words) {
         const QString trimmed = word.trimmed();
         if (!trimmed.isEmpty())
@@ -193,7 +192,7 @@ std::optional<Failure> Speller::addSessionWordList(const QString& path)
 
 void Speller::ignore(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_sessionWords.insert(word);
     ++m_ownWordsGeneration;
 }
@@ -240,7 +239,7 @@ bool Speller::isKnownLocked(const QString& word)
 
 bool Speller::isKnown(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return isKnownLocked(word);
 }
 
@@ -250,7 +249,7 @@ std::vector<Word> Speller::misspelledWords(QStringView text)
         return {};
     std::vector<Word> words = splitWords(text);
     // One lock for the whole text: the highlighter calls this on every keystroke.
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     words.erase(std::remove_if(words.begin(), words.end(),
                                [this](const Word& w) { return isKnownLocked(w.text); }),
                 words.end());
@@ -298,17 +297,17 @@ QStringList Speller::suggestions(const QString& word)
         return *cached;
     QStringList list;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         list = suggestWith(m_ru.get(), m_en.get(), word);
     }
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     m_suggestions.insert(word, list);
     return list;
 }
 
 std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 {
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     const auto it = m_suggestions.constFind(word);
     if (it == m_suggestions.constEnd())
         return std::nullopt;
@@ -322,7 +321,7 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
         return;
     QStringList todo;
     {
-        QMutexLocker lock(&m_suggestionsMutex);
+        const std::lock_guard lock(m_suggestionsMutex);
         QSet<QString> seen;
         for (const QString& word : words) {
             if (!word.isEmpty() && !m_suggestions.contains(word) && !seen.contains(word)) {
@@ -354,13 +353,13 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
                 return;
             QStringList list;
             if (shared) {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard lock(m_mutex);
                 list = suggestWith(ru, en, todo[i]);
             } else {
                 list = suggestWith(ru, en, todo[i]);
             }
             {
-                QMutexLocker lock(&m_suggestionsMutex);
+                const std::lock_guard lock(m_suggestionsMutex);
                 m_suggestions.insert(todo[i], std::move(list));
             }
             if (made)
@@ -385,13 +384,13 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
 
 quint64 Speller::dictionaryLookups() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_lookups;
 }
 
 quint64 Speller::ownWordsGeneration() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_ownWordsGeneration;
 }
 

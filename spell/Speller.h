@@ -5,7 +5,6 @@
 #include "spell/Words.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -13,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -99,11 +99,13 @@ private:
 
     std::unique_ptr<Dictionary> m_ru;
     std::unique_ptr<Dictionary> m_en;
-    mutable QMutex m_mutex;
+    // Standard mutexes, whose order the thread sanitizer follows (Qt's own
+    // are locked inside a library it does not see).
+    mutable std::mutex m_mutex;
     QHash<QString, bool> m_known;
     // Apart from m_mutex, which a suggestion holds for tens of milliseconds:
     // the helpers of suggestAll() keep their results without waiting for it.
-    mutable QMutex m_suggestionsMutex;
+    mutable std::mutex m_suggestionsMutex;
     QHash<QString, QStringList> m_suggestions;
     QSet<QString> m_userWords;
     QSet<QString> m_sessionWords;

@@ -292,8 +292,8 @@ void RawChunk::onRowEnd(int term, void* self)
     c->m_ends.clear();
 }
 
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
-                    int rowsWanted)
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
+                    QString& error, int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
     data.reserve(2 * Block);
