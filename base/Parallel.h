@@ -29,7 +29,8 @@ public:
     Thread& operator=(Thread&&) = delete;
     ~Thread() { join(); }
 
-    // False when no thread could be had: `work` has not run.
+    // Waits for the thread it started before, if any. False when no thread
+    // could be had: `work` has not run.
     bool start(std::function<void()> work);
     void join();
     bool joinable() const { return m_thread.joinable(); }
