@@ -58,6 +58,7 @@ public:
     // Waits for the work.
     ~BackgroundJob() override;
 
+    // A work still running is waited for first, as by wait().
     void start(std::function<void()> work);
     // From start() until ended() is emitted or wait() returns.
     bool running() const { return m_running; }

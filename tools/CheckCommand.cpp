@@ -211,9 +211,12 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     runTasks(workerCount(4, count) + (wantSpelling ? 1 : 0), [&](int t) {
         if (t == 0 && wantSpelling && !spelling.load(wordLists))
             refused = true;
-        auto disk = std::make_unique<BaseOnDisk>();
-        for (int i = next++; i < count && !spelling.abandoned(); i = next++)
+        std::unique_ptr<BaseOnDisk> disk; // a store, once there is a file for it
+        for (int i = next++; i < count && !spelling.abandoned(); i = next++) {
+            if (!disk)
+                disk = std::make_unique<BaseOnDisk>();
             results[std::size_t(i)] = loadAndExamine(*disk, files[i], spelling);
+        }
     });
     if (refused)
         return ExitRefused;
