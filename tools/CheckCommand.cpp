@@ -6,6 +6,7 @@
 #include "BaseIo.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 
 #include "spell/BaseSpelling.h"
 #include "spell/Speller.h"
@@ -93,10 +94,10 @@ private:
     {
         auto speller = std::make_unique<spell::Speller>();
         if (!speller->note().isEmpty())
-            writeErr(u"qbtool: "_s + speller->note() + u'\n');
+            report(speller->note());
         for (const QString& path : wordLists) {
             if (auto failure = speller->addSessionWordList(path)) {
-                writeErr(u"qbtool: словарь «"_s + path + u"»: "_s + failure->text() + u'\n');
+                reportFile(shownInput(path), u"словарь: "_s + failure->text());
                 m_abandoned = true;
                 m_promise.set_value(nullptr);
                 return false;
@@ -176,6 +177,8 @@ CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file, const RunSpell
 int runCheck(const Invocation& call)
 {
     const QStringList& files = call.args;
+    if (files.count(u"-"_s) > 1)
+        return call.usage(oneStandardInput());
     // A few threads load and examine the files, each into a store of its own,
     // taking the next file as they get free; the results are taken in file
     // order, so the output is the same whatever thread did what.

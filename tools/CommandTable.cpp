@@ -9,6 +9,11 @@ namespace qb::tool {
 
 namespace {
 
+QCommandLineOption formatOption(const QString& what)
+{
+    return {u"format"_s, what, u"json|csv|tsv"_s};
+}
+
 QList<ToolCommand> makeCommands()
 {
     QList<ToolCommand> list;
@@ -26,7 +31,9 @@ QList<ToolCommand> makeCommands()
                  u"записать базу OUT из JSON (IN.json) или таблицы CSV, TSV (IN.csv, IN.tsv)"_s,
                  u"Записывает базу OUT из JSON того вида, что выводит dump, или из таблицы CSV или "
                  u"TSV: по строке на вопрос (вопрос, верный ответ, ещё три ответа)."_s,
-                 {{u"header"_s, u"Таблица: первая строка — заголовки."_s},
+                 {formatOption(u"Вид IN: json, csv или tsv (по умолчанию — по расширению; «-» и "
+                               u"прочие имена — json)."_s),
+                  {u"header"_s, u"Таблица: первая строка — заголовки."_s},
                   {u"info"_s, u"Таблица: откуда взять сведения о базе ({\"Author\": …})."_s,
                    u"FILE.json"_s},
                   {u"author"_s, u"Таблица: сведения о базе, автор."_s, u"TEXT"_s},
@@ -73,13 +80,16 @@ QList<ToolCommand> makeCommands()
          1,
          -1,
          u"не указаны файлы"_s,
-         runCheck});
+         runCheck,
+         ExitRefused});
     list.append({u"export"_s,
                  u"FILE OUT.csv"_s,
                  u"база в таблицу CSV или TSV (UTF-8 с BOM)"_s,
                  u"Записывает базу FILE в таблицу CSV или TSV (по расширению OUT) в UTF-8 с BOM: "
                  u"по строке на вопрос."_s,
-                 {{u"header"_s, u"Первой строкой — заголовки столбцов."_s},
+                 {formatOption(u"Вид OUT: csv или tsv (по умолчанию — по расширению; для «-» — "
+                               u"csv)."_s),
+                  {u"header"_s, u"Первой строкой — заголовки столбцов."_s},
                   {u"info"_s, u"Куда записать сведения о базе (JSON)."_s, u"FILE.json"_s}},
                  2,
                  2,

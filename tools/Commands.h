@@ -26,9 +26,18 @@ int runSample(const Invocation& call);
 int runCheck(const Invocation& call);
 // qbtool export FILE OUT.csv|OUT.tsv
 int runExport(const Invocation& call);
+// What a file holds, as --format or else the name's extension tells.
+enum class SheetKind
+{
+    Json,
+    Csv,
+    Tsv,
+    Unnamed, // no --format and neither ".csv" nor ".tsv"
+    Wrong    // --format names no kind
+};
+SheetKind sheetKind(const Invocation& call, const QString& path);
 // qbtool import IN.csv|IN.tsv OUT
-int runSheetImport(const QString& sheet, const QString& base, const Invocation& call);
-// True for the names the CSV import takes: ".csv" and ".tsv".
-bool isSheetPath(const QString& path);
+int runSheetImport(const QString& sheet, const QString& base, SheetKind kind,
+                   const Invocation& call);
 
 } // namespace qb::tool

@@ -530,7 +530,9 @@ void TestCsv::importWarnsAboutLostCharacters()
     const QString base = path(u"lost.qb0"_s);
     const ToolRun r = runQbtool({u"import"_s, csv, base});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.contains(base + u":1: текст вопроса: символы без кода"_s), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"qbtool import: "_s + base +
+                            u": предупреждение: вопрос 1: текст вопроса: символы без кода"_s),
+             qPrintable(r.err));
     QVERIFY(r.err.contains(u"U+263A"_s));
 }
 

@@ -647,8 +647,10 @@ void TestQbtool::infoReportsFailedFiles()
     QVERIFY(out.contains(u"\n\nИмя файла: "_s + badInfo + u'\n'));
     const QStringList err = QString::fromUtf8(r.err).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(err.size(), 2);
-    QVERIFY(err[0].startsWith(missing + u": "_s) && err[0].endsWith(u"(№53)."_s));
-    QVERIFY(err[1].startsWith(badInfo + u": "_s) && err[1].endsWith(u"(№6)."_s));
+    QVERIFY(err[0].startsWith(u"qbtool info: "_s + missing + u": "_s) &&
+            err[0].endsWith(u"(№53)."_s));
+    QVERIFY(err[1].startsWith(u"qbtool info: "_s + badInfo + u": "_s) &&
+            err[1].endsWith(u"(№6)."_s));
 }
 
 void TestQbtool::commandLine_data()
