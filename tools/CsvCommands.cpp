@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -137,6 +138,31 @@ QByteArray informationJson(const QuestionStore& store)
     return QJsonDocument(info).toJson(QJsonDocument::Indented);
 }
 
+// "K таких полей" with the word after the number.
+QString fieldsText(int count)
+{
+    const int last = count % 10;
+    const bool teen = count % 100 >= 11 && count % 100 <= 14;
+    const QString word = !teen && last == 1                ? u"такое поле"_s
+                         : !teen && last >= 2 && last <= 4 ? u"таких поля"_s
+                                                           : u"таких полей"_s;
+    return QString::number(count) + u' ' + word;
+}
+
+// The rows of empty fields an import passed over.
+QString emptyRowsNote(const QList<int>& rows)
+{
+    constexpr qsizetype Shown = 10;
+    QStringList numbers;
+    for (qsizetype i = 0; i < std::min(rows.size(), Shown); ++i)
+        numbers << QString::number(rows[i]);
+    QString note = u"пропущено строк без текста: "_s + QString::number(rows.size()) + u" ("_s +
+                   (rows.size() == 1 ? u"строка "_s : u"строки "_s) + numbers.join(u", "_s);
+    if (rows.size() > Shown)
+        note += u", …"_s;
+    return note + u')';
+}
+
 } // namespace
 
 SheetKind sheetKind(const Invocation& call, const QString& path)
@@ -204,8 +230,9 @@ int runSheetImport(const QString& sheetPath, const QString& base, SheetKind kind
     auto disk = std::make_unique<BaseOnDisk>(processStore());
     QuestionStore& store = disk->store();
     QString error;
+    QList<int> emptyRows;
     switch (readQuestions(file, kind == SheetKind::Tsv ? '\t' : ',', call.isSet(u"header"_s), store,
-                          error)) {
+                          error, &emptyRows)) {
     case SheetRead::Ok:
         break;
     case SheetRead::Refused:
@@ -230,9 +257,18 @@ int runSheetImport(const QString& sheetPath, const QString& base, SheetKind kind
         else
             lost = charsetFindings(store);
     });
-    for (const Finding& f : lost)
+    if (!emptyRows.isEmpty())
+        reportFile(shownInput(sheetPath), emptyRowsNote(emptyRows));
+    // A table re-saved badly changes thousands of fields: the first few say
+    // what, a count says how many more.
+    constexpr std::size_t Shown = 20;
+    for (std::size_t i = 0; i < std::min(lost.size(), Shown); ++i)
         reportFile(shownOutput(base), u"предупреждение: вопрос "_s +
-                                          QString::number(f.place.number) + u": "_s + f.message);
+                                          QString::number(lost[i].place.number) + u": "_s +
+                                          lost[i].message);
+    if (lost.size() > Shown)
+        reportFile(shownOutput(base),
+                   u"предупреждение: … и ещё "_s + fieldsText(int(lost.size() - Shown)));
     if (failure) {
         reportFile(shownOutput(base), *failure);
         return ExitFailed;
