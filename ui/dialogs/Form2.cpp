@@ -234,6 +234,7 @@ void Form2::createControls()
     Combo2->setAccessibleName(u"Секция информации"_s);
     Command2 = new QPushButton(u"Выход"_s, Frame1);
     Command2->setObjectName(u"Command2"_s);
+    setCloseButton(Command2);
     Command2->setToolTip(u"Выйти"_s);
     // Enter on a focused "Выход" leaves; the default "<" takes Enter back as
     // soon as the focus moves on.

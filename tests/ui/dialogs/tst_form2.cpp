@@ -743,12 +743,34 @@ private slots:
         QCOMPARE(host().SaveBase, thenName);
     }
 
-    void escapeAndCloseDoNotLeave()
+    void escapeDoesNotLeave()
     {
         auto d = open(OpenTitle);
         pressKey(d.get(), Qt::Key_Escape);
-        d->close();
         QVERIFY(d->isVisible());
+    }
+
+    void titleBarCloseIsExit_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("open") << OpenTitle;
+        QTest::newRow("save") << SaveTitle;
+    }
+
+    // The close box window managers draw anyway does what "Выход" does: the
+    // name the dialog was opened with comes back, nothing is opened or saved.
+    void titleBarCloseIsExit()
+    {
+        QFETCH(QString, title);
+        const QString before = host().BaseName;
+        auto d = open(title);
+        d->Text1->setText(u"другая.qb0"_s);
+        QVERIFY(d->windowHandle());
+        d->windowHandle()->close();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(host().BaseName, before);
+        QVERIFY(!host().SaveBase);
     }
 
     void opensInTheCurrentFolderWithoutSavePath()
