@@ -379,6 +379,12 @@ void Form2::acceptSave()
         m_host.report(Failure::fromNumber(FailNo::BadFileName));
         return;
     }
+    // A listed name that is no UTF-8 (its bad bytes kept as they were) cannot
+    // be given back to the system: refused here, before any question about it.
+    if (!isFaithfulName(path)) {
+        m_host.report(unfaithfulName());
+        return;
+    }
 
     // The list may be older than the folder: a file made since counts as well.
     QString existing;
