@@ -37,6 +37,11 @@ int byteOf(QChar c)
 // are ASCII.
 QByteArray bytesOf(const QString& text)
 {
+    // Most texts stop at their first Cyrillic letter: nothing is allocated for them.
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF && byteOf(c) < 0)
+            return QByteArray();
+    }
     QByteArray bytes;
     bytes.reserve(text.size());
     bool high = false;
