@@ -20,6 +20,14 @@ inline bool isStdStream(const QString& path)
     return path == QLatin1StringView("-");
 }
 
+// The failure of a read from `file`, opened on `path`; standard input has no
+// name to ask the system about.
+inline Failure readFailure(const QFileDevice& file, const QString& path)
+{
+    return isStdStream(path) ? Failure::fromNumber(FailNo::DeviceIo)
+                             : Failure::fromFile(file, path, false);
+}
+
 // How far a load got (after a Partly load the count text keeps the file's).
 using Loaded = LoadEnd;
 

@@ -80,7 +80,7 @@ std::optional<int> readInput(const QString& path, qint64 maxSize, QByteArray& by
     // One byte more tells a stream that is too long.
     bytes = file.read(maxSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        reportFile(shownInput(path), Failure::fromFile(file, path, false));
+        reportFile(shownInput(path), readFailure(file, path));
         return ExitFailed;
     }
     if (bytes.size() > maxSize) {
@@ -239,7 +239,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, SheetKind kind
         reportFile(shownInput(sheetPath), error);
         return ExitRefused;
     case SheetRead::ReadFailed:
-        reportFile(shownInput(sheetPath), Failure::fromFile(file, sheetPath, false));
+        reportFile(shownInput(sheetPath), readFailure(file, sheetPath));
         return ExitFailed;
     }
     store.clearInformation();

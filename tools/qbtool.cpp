@@ -133,7 +133,7 @@ int importJson(const QString& in, const QString& out)
     std::optional<Failure> failure;
     if (isStdStream(in)) {
         if (!file.open(stdin, QIODevice::ReadOnly))
-            failure = Failure::fromFile(file, in, false);
+            failure = readFailure(file, in);
     } else {
         failure = openRegularFile(file, in, MaxJsonBytes);
     }
@@ -153,7 +153,7 @@ int importJson(const QString& in, const QString& out)
     case ReadResult::TooBig:
         return tooBig();
     case ReadResult::Failed:
-        reportFile(shownInput(in), Failure::fromFile(file, in, false));
+        reportFile(shownInput(in), readFailure(file, in));
         return ExitFailed;
     case ReadResult::Ok:
         break;

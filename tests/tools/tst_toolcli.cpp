@@ -71,6 +71,8 @@ private slots:
     void fileNamedDash();
     void standardInputOnce_data();
     void standardInputOnce();
+    void unreadableStandardInput_data();
+    void unreadableStandardInput();
     void messageNamesTheFile_data();
     void messageNamesTheFile();
 };
@@ -318,6 +320,33 @@ void TestToolCli::standardInputOnce()
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.startsWith(u"qbtool "_s + args[0] + u": "_s) && r.err.contains(u"«-»"_s),
              qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(u"out.qb0"_s));
+}
+
+void TestToolCli::unreadableStandardInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("dump -") << QStringList{u"dump"_s, u"-"_s};
+    QTest::newRow("JSON import from -") << QStringList{u"import"_s, u"-"_s, u"out.qb0"_s};
+    QTest::newRow("table import from -")
+        << QStringList{u"import"_s, u"--format"_s, u"tsv"_s, u"-"_s, u"out.qb0"_s};
+    QTest::newRow("information from -")
+        << QStringList{u"import"_s, u"--info"_s, u"-"_s, u"in.csv"_s, u"out.qb0"_s};
+}
+
+// Standard input that fails to read (a folder here) is said to be standard
+// input, not a missing file named "-".
+void TestToolCli::unreadableStandardInput()
+{
+    QFETCH(QStringList, args);
+    QProcess p;
+    p.start(u"/bin/sh"_s,
+            QStringList{u"-c"_s, u"exec \"$@\" < /"_s, u"sh"_s, QStringLiteral(QBTOOL_PATH)} +
+                args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             u"qbtool "_s + args[0] + u": стандартный ввод: Ошибка ввода-вывода (№57).\n"_s);
     QVERIFY(!QFileInfo::exists(u"out.qb0"_s));
 }
 
