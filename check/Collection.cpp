@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +31,9 @@ struct Reader
 };
 
 thread_local std::unique_ptr<Reader> t_reader;
+
+// Reading threads at most: past four the disk, not the decoding, is what waits.
+constexpr int MaxReaders = 4;
 
 bool byName(const Collection::BasePtr& a, const Collection::BasePtr& b)
 {
@@ -113,8 +115,7 @@ Collection::~Collection()
         m_jobs.clear();
     }
     m_wake.notify_all();
-    for (std::thread& t : m_threads)
-        t.join();
+    m_threads.clear(); // each waited for
 }
 
 QStringList Collection::filePatterns()
@@ -226,11 +227,28 @@ void Collection::watchFiles(const QStringList& paths)
 
 void Collection::queueRead(const QString& path)
 {
-    if (m_threads.empty()) {
+    if (m_threads.empty() && !m_noThreads) {
         // A core stays free for the window.
-        const int count = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { work(); });
+        const int count = std::max(1, workerCount(MaxReaders + 1) - 1);
+        for (int i = 0; i < count; ++i) {
+            Thread thread;
+            if (!thread.start([this] { work(); }))
+                break;
+            m_threads.push_back(std::move(thread));
+        }
+        m_noThreads = m_threads.empty();
+    }
+    if (m_noThreads) {
+        // Slower, and the window waits meanwhile, but every base is still read.
+        m_known[path].ticket = ++m_tickets;
+        ++m_pending;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done.emplace_back(Job{path, m_epoch, m_tickets, m_examining},
+                                CollectionBase::read(path, m_examining));
+        }
+        QMetaObject::invokeMethod(this, &Collection::drain, Qt::QueuedConnection);
+        return;
     }
     {
         const std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Parallel.h"
 #include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
 
@@ -15,7 +16,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -139,7 +139,8 @@ private:
     std::vector<std::pair<Job, BasePtr>> m_done;
     std::vector<BasePtr> m_trash; // freed on a reading thread, not the window's
     bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    std::vector<Thread> m_threads;
+    bool m_noThreads = false; // the system gave none: reads run on the caller's thread
 };
 
 } // namespace qb::check

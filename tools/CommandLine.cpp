@@ -39,7 +39,8 @@ QString generalHelp()
         line(command.name + u' ' + command.arguments, command.summary);
     line(HelpCommand + u" КОМАНДА"_s, u"что делает команда и её параметры (то же: qbtool "
                                       u"КОМАНДА --help)"_s);
-    text += u"\nКоды выхода: 0 — успех, 1 — ошибка чтения или записи базы, 2 — неверный вызов "
+    text += u"\nФайл «-» — стандартный ввод или вывод (файл с таким именем: ./-).\n"_s;
+    text += u"Коды выхода: 0 — успех, 1 — ошибка чтения или записи базы, 2 — неверный вызов "
             u"или неверный JSON, CSV или TSV."_s;
     QCommandLineParser parser;
     parser.setApplicationDescription(text);
@@ -77,12 +78,19 @@ int refuse(const QString& message, const QString& help)
 
 } // namespace
 
+QString oneStandardInput()
+{
+    return u"стандартный ввод («-») можно прочитать только один раз"_s;
+}
+
 int Invocation::usage(const QString& message) const
 {
     return refuse(message, commandHelp(command));
 }
 
-int runCommandLine(const QStringList& arguments)
+namespace {
+
+int dispatch(const QStringList& arguments, const ToolCommand*& chosen)
 {
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
@@ -128,6 +136,7 @@ int runCommandLine(const QStringList& arguments)
     if (!command)
         return refuse(u"неизвестная команда «"_s + name + u'»', generalHelp());
     setCommandName(command->name);
+    chosen = command;
     for (const QString& option : parser.optionNames()) {
         if (!help.names().contains(option) && !takes(*command, option)) {
             report(u"параметр "_s + optionShown(option) + u" не относится к команде "_s +
@@ -143,6 +152,15 @@ int runCommandLine(const QStringList& arguments)
     if (args.size() < command->minArgs || (command->maxArgs >= 0 && args.size() > command->maxArgs))
         return call.usage(command->arityError);
     return command->run(call);
+}
+
+} // namespace
+
+int runCommandLine(const QStringList& arguments)
+{
+    const ToolCommand* command = nullptr;
+    const int status = dispatch(arguments, command);
+    return finishOutput(status, command ? command->outputFailed : ExitFailed);
 }
 
 } // namespace qb::tool

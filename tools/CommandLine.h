@@ -39,14 +39,19 @@ struct ToolCommand
     int maxArgs = 1; // -1: any number
     QString arityError;
     int (*run)(const Invocation& call) = nullptr;
+    // The status when stdout fails (check: 1 says there are findings).
+    int outputFailed = 1;
 };
+
+// The refusal of a call that names standard input twice.
+QString oneStandardInput();
 
 // Every command, in the order the help lists them.
 const QList<ToolCommand>& toolCommands();
 const ToolCommand* findCommand(const QString& name);
 
 // Reads the command line (the arguments as the system gave them) and runs
-// the command; returns the exit status.
+// the command; returns the exit status, a failed write to stdout included.
 int runCommandLine(const QStringList& arguments);
 
 } // namespace qb::tool

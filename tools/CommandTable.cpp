@@ -23,6 +23,11 @@ QList<QCommandLineOption> informationOptions(const QString& lead)
     return options;
 }
 
+QCommandLineOption formatOption(const QString& what)
+{
+    return {u"format"_s, what, u"json|csv|tsv"_s};
+}
+
 QList<ToolCommand> makeCommands()
 {
     QList<ToolCommand> list;
@@ -35,14 +40,16 @@ QList<ToolCommand> makeCommands()
                  1,
                  u"нужен один файл"_s,
                  runDump});
-    list.append(
-        {u"import"_s, u"IN OUT"_s,
-         u"записать базу OUT из JSON (IN.json) или таблицы CSV, TSV (IN.csv, IN.tsv)"_s,
-         u"Записывает базу OUT из JSON того вида, что выводит dump, или из таблицы CSV или "
-         u"TSV: по строке на вопрос (вопрос, верный ответ, ещё три ответа)."_s,
-         QList<QCommandLineOption>{{u"header"_s, u"Таблица: первая строка — заголовки."_s}} +
-             informationOptions(u"Таблица: "_s),
-         2, 2, u"нужны файл JSON или таблицы и файл базы"_s, runImport});
+    list.append({u"import"_s, u"IN OUT"_s,
+                 u"записать базу OUT из JSON (IN.json) или таблицы CSV, TSV (IN.csv, IN.tsv)"_s,
+                 u"Записывает базу OUT из JSON того вида, что выводит dump, или из таблицы CSV или "
+                 u"TSV: по строке на вопрос (вопрос, верный ответ, ещё три ответа)."_s,
+                 QList<QCommandLineOption>{
+                     formatOption(u"Вид IN: json, csv или tsv (по умолчанию — по расширению; «-» "
+                                  u"и прочие имена — json)."_s),
+                     {u"header"_s, u"Таблица: первая строка — заголовки."_s}} +
+                     informationOptions(u"Таблица: "_s),
+                 2, 2, u"нужны файл JSON или таблицы и файл базы"_s, runImport});
     list.append({u"info"_s,
                  u"FILE…"_s,
                  u"имя, размер, число вопросов и сведения о базах"_s,
@@ -78,13 +85,16 @@ QList<ToolCommand> makeCommands()
          1,
          -1,
          u"не указаны файлы"_s,
-         runCheck});
+         runCheck,
+         ExitRefused});
     list.append({u"export"_s,
                  u"FILE OUT.csv"_s,
                  u"база в таблицу CSV или TSV (UTF-8 с BOM)"_s,
                  u"Записывает базу FILE в таблицу CSV или TSV (по расширению OUT) в UTF-8 с BOM: "
                  u"по строке на вопрос."_s,
-                 {{u"header"_s, u"Первой строкой — заголовки столбцов."_s},
+                 {formatOption(u"Вид OUT: csv или tsv (по умолчанию — по расширению; для «-» — "
+                               u"csv)."_s),
+                  {u"header"_s, u"Первой строкой — заголовки столбцов."_s},
                   {u"info"_s, u"Куда записать сведения о базе (JSON)."_s, u"FILE.json"_s}},
                  2,
                  2,

@@ -30,8 +30,19 @@ int runSample(const Invocation& call);
 int runCheck(const Invocation& call);
 // qbtool export FILE OUT.csv|OUT.tsv
 int runExport(const Invocation& call);
+// What a file holds, as --format or else the name's extension tells.
+enum class SheetKind
+{
+    Json,
+    Csv,
+    Tsv,
+    Unnamed, // no --format and neither ".csv" nor ".tsv"
+    Wrong    // --format names no kind
+};
+SheetKind sheetKind(const Invocation& call, const QString& path);
 // qbtool import IN.csv|IN.tsv OUT
-int runSheetImport(const QString& sheet, const QString& base, const Invocation& call);
+int runSheetImport(const QString& sheet, const QString& base, SheetKind kind,
+                   const Invocation& call);
 // qbtool merge OUT IN...: one base from several, repeats left out
 int runMerge(const Invocation& call);
 // qbtool split IN OUT-PREFIX N: bases of at most N questions each
@@ -41,8 +52,5 @@ int runSplit(const Invocation& call);
 // --author and the others over it) into `store`; the exit status of a
 // refusal, after its message.
 std::optional<int> readInformation(const Invocation& call, QuestionStore& store);
-
-// True for the names the CSV import takes: ".csv" and ".tsv".
-bool isSheetPath(const QString& path);
 
 } // namespace qb::tool

@@ -5,6 +5,7 @@
 #include "BaseJson.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 #include "SampleBase.h"
 
 #include "base/BaseFile.h"
@@ -58,18 +59,18 @@ ReadResult readJson(QFile& file, QByteArray& out)
     }
 }
 
-// Each failure of the last load on stderr, one line each, after `prefix`.
-void printFailures(const BaseOnDisk& base, const QString& prefix = QString())
+// Each failure of the last load of `path` on stderr, one line each.
+void printFailures(const BaseOnDisk& base, const QString& path)
 {
     for (const Failure& failure : base.failures())
-        writeErr(prefix + failure.text() + u'\n');
+        reportFile(shownInput(path), failure);
 }
 
 // Writes the held base to `path`; a failure goes to stderr.
 bool writeBase(BaseOnDisk& base, const QString& path)
 {
     if (const auto failure = base.write(path)) {
-        writeErr(failure->text() + u'\n');
+        reportFile(shownOutput(path), *failure);
         return false;
     }
     return true;
@@ -80,7 +81,7 @@ int dumpBase(const QString& path)
     BaseOnDisk base(processStore());
     base.load(path);
     const bool loaded = base.recordsWhole();
-    printFailures(base);
+    printFailures(base, path);
     if (!loaded)
         return ExitFailed;
     writeOut(baseToJson(base.store()));
@@ -89,7 +90,7 @@ int dumpBase(const QString& path)
 
 // The codec saves what Windows-1251 lacks as "?" and control characters as
 // spaces; say so rather than change a text silently.
-void warnAboutReplacedCharacters(const QuestionStore& store)
+void warnAboutReplacedCharacters(const QuestionStore& store, const QString& out)
 {
     const auto altered = [](const QString& text) {
         for (const QChar c : text) {
@@ -119,9 +120,9 @@ void warnAboutReplacedCharacters(const QuestionStore& store)
     QString list = QStringList(where.mid(0, Shown)).join(u", "_s);
     if (where.size() > Shown)
         list += u" и ещё "_s + QString::number(where.size() - Shown);
-    writeErr(u"qbtool import: предупреждение: символы без кода в Windows-1251 записаны как "
-             u"«?», управляющие символы — как пробел: "_s +
-             list + u'\n');
+    reportFile(shownOutput(out), u"предупреждение: символы без кода в Windows-1251 записаны "
+                                 u"как «?», управляющие символы — как пробел: "_s +
+                                     list);
 }
 
 int importJson(const QString& in, const QString& out)
@@ -130,21 +131,21 @@ int importJson(const QString& in, const QString& out)
     QFile file;
     // Only "-" is read as a stream; a named FIFO or device is refused at once.
     std::optional<Failure> failure;
-    if (in == u"-"_s) {
+    if (isStdStream(in)) {
         if (!file.open(stdin, QIODevice::ReadOnly))
-            failure = Failure::fromFile(file, in, false);
+            failure = readFailure(file, in);
     } else {
         failure = openRegularFile(file, in, MaxJsonBytes);
     }
     const auto tooBig = [&] {
-        writeErr(u"qbtool import: "_s + in + u": файл JSON слишком большой (больше "_s +
-                 QString::number(MaxJsonBytes >> 20) + u" МБ)\n"_s);
+        reportFile(shownInput(in), u"файл JSON слишком большой (больше "_s +
+                                       QString::number(MaxJsonBytes >> 20) + u" МБ)"_s);
         return ExitRefused;
     };
     if (failure && failure->number == FailNo::Overflow)
         return tooBig();
     if (failure) {
-        writeErr(failure->text() + u'\n');
+        reportFile(shownInput(in), *failure);
         return ExitFailed;
     }
     QByteArray json;
@@ -152,17 +153,17 @@ int importJson(const QString& in, const QString& out)
     case ReadResult::TooBig:
         return tooBig();
     case ReadResult::Failed:
-        writeErr(Failure::fromFile(file, in, false).text() + u'\n');
+        reportFile(shownInput(in), readFailure(file, in));
         return ExitFailed;
     case ReadResult::Ok:
         break;
     }
     QString error;
     if (!baseFromJson(json, base.store(), error)) {
-        writeErr(u"qbtool import: "_s + in + u": "_s + error + u'\n');
+        reportFile(shownInput(in), error);
         return ExitRefused;
     }
-    warnAboutReplacedCharacters(base.store());
+    warnAboutReplacedCharacters(base.store(), out);
     return writeBase(base, out) ? ExitOk : ExitFailed;
 }
 
@@ -174,7 +175,7 @@ int infoOf(const QStringList& paths)
     for (const QString& path : paths) {
         base.load(path);
         const bool loaded = base.recordsWhole();
-        printFailures(base, path + u": "_s);
+        printFailures(base, path);
         // A field that failed to decode is part of what this command shows.
         failed = failed || !loaded || !base.failures().isEmpty();
         if (!loaded)
@@ -182,11 +183,11 @@ int infoOf(const QStringList& paths)
         const auto& info = base.store().BaseInformation;
         if (!out.isEmpty())
             out += u'\n';
-        out += u"Имя файла: "_s + path + u'\n' + u"Размер: "_s + SizeText(QFileInfo(path).size()) +
-               u'\n' + u"Количество вопросов: "_s + base.store().QuestText[0] + u'\n' +
-               u"Автор: "_s + info[Author] + u'\n' + u"Наборщик: "_s + info[Compositor] + u'\n' +
-               u"Описание: "_s + info[Description] + u'\n' + u"Год: "_s + info[Year] + u'\n' +
-               u"Сайт: "_s + info[Site] + u'\n' + u"Версия: "_s + info[Version] + u'\n';
+        out += u"Имя файла: "_s + path + u'\n' + u"Размер: "_s + SizeText(base.size()) + u'\n' +
+               u"Количество вопросов: "_s + base.store().QuestText[0] + u'\n' + u"Автор: "_s +
+               info[Author] + u'\n' + u"Наборщик: "_s + info[Compositor] + u'\n' + u"Описание: "_s +
+               info[Description] + u'\n' + u"Год: "_s + info[Year] + u'\n' + u"Сайт: "_s +
+               info[Site] + u'\n' + u"Версия: "_s + info[Version] + u'\n';
     }
     writeOut(out);
     return failed ? ExitFailed : ExitOk;
@@ -221,8 +222,14 @@ int runDump(const Invocation& call)
 
 int runImport(const Invocation& call)
 {
-    if (isSheetPath(call.args[0]))
-        return runSheetImport(call.args[0], call.args[1], call);
+    const QString& in = call.args[0];
+    if (isStdStream(in) && isStdStream(call.value(u"info"_s)))
+        return call.usage(oneStandardInput());
+    const SheetKind kind = sheetKind(call, in);
+    if (kind == SheetKind::Wrong)
+        return call.usage(u"--format: нужно json, csv или tsv"_s);
+    if (kind == SheetKind::Csv || kind == SheetKind::Tsv)
+        return runSheetImport(in, call.args[1], kind, call);
     for (const QString& option : {u"header"_s, u"info"_s, u"author"_s, u"compositor"_s,
                                   u"description"_s, u"year"_s, u"site"_s}) {
         if (call.isSet(option))
@@ -233,6 +240,8 @@ int runImport(const Invocation& call)
 
 int runInfo(const Invocation& call)
 {
+    if (call.args.count(u"-"_s) > 1)
+        return call.usage(oneStandardInput());
     return infoOf(call.args);
 }
 
@@ -260,7 +269,7 @@ int main(int argc, char* argv[])
     try {
         return runCommandLine(arguments);
     } catch (const std::bad_alloc&) {
-        writeErr(Failure::outOfMemory().text() + u'\n');
+        report(Failure::outOfMemory().text());
         return ExitFailed;
     }
 }

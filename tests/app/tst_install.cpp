@@ -410,7 +410,8 @@ void TestInstall::completionOffersWhatTheCommandTakes_data()
     QTest::addColumn<QStringList>("offered");
     QTest::newRow("commands") << u"qbtool ex"_s << QStringList{u"export"_s};
     QTest::newRow("the command's options")
-        << u"qbtool export --"_s << QStringList{u"--header"_s, u"--help"_s, u"--info"_s};
+        << u"qbtool export --"_s
+        << QStringList{u"--format"_s, u"--header"_s, u"--help"_s, u"--info"_s};
     QTest::newRow("no option of another command")
         << u"qbtool info --"_s << QStringList{u"--help"_s};
     QTest::newRow("after an option's value")

@@ -7,6 +7,7 @@
 #include "check/FoldedQuestions.h"
 
 #include "HostilePaths.h"
+#include "RefusedThreads.h"
 
 #include "base/BaseFile.h"
 #include "base/RecordingSink.h"
@@ -90,6 +91,7 @@ private slots:
     void followsChangesOnDisk();
     void theOpenBaseMovesBetweenMemoryAndDisk();
     void anotherFolderDropsTheReadsOfTheFirst();
+    void readsWithoutThreads();
 };
 
 void TestCollection::readsEveryOtherBaseOfTheFolder()
@@ -227,6 +229,21 @@ void TestCollection::anotherFolderDropsTheReadsOfTheFirst()
     c.follow(QString(), QString());
     QVERIFY(c.settled());
     QVERIFY(c.bases().empty());
+}
+
+// A system that gives no thread: every base is still read, on the caller's.
+void TestCollection::readsWithoutThreads()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeBase(QDir(dir.path()).filePath(u"a.qb1"_s), {q(Paris)});
+    writeBase(QDir(dir.path()).filePath(u"b.qb2"_s), {q(Paris)});
+    const RefusedThreads refused;
+    Collection c;
+    c.follow(dir.path(), QString());
+    QVERIFY(waitSettled(c));
+    QVERIFY(refused.refused() > 0);
+    QCOMPARE(repeats(c, Paris), u"a.qb1:1; b.qb2:1"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCollection)
