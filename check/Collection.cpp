@@ -47,10 +47,9 @@ std::shared_ptr<CollectionBase> CollectionBase::read(const QString& path, bool e
 {
     auto base = std::make_shared<CollectionBase>();
     base->path = path;
-    const QFileInfo info(path);
-    base->name = info.fileName();
-    base->size = info.size();
-    base->modified = info.lastModified();
+    // Its time is the window's to look at: a local time made here would race
+    // the C library's time zone state with the window's.
+    base->name = QFileInfo(path).fileName();
     if (!t_reader)
         t_reader = std::make_unique<Reader>();
     Reader& r = *t_reader;

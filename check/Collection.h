@@ -33,8 +33,6 @@ struct CollectionBase
     };
     QString path;
     QString name; // the file name, as the windows show it
-    qint64 size = -1;
-    QDateTime modified;
     // Why the file could not be read whole; its questions are those read before.
     QString failure;
     bool unreadable = false;         // nothing of it could be read

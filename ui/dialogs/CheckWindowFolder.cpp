@@ -49,8 +49,8 @@ void CheckWindow::folderChanged()
     // checks run again once every base waiting has been read, not per base.
     if (!wanted && m_fileNames.size() <= 1)
         return;
-    if (wanted && m_fileNames.size() > 1 &&
-        (collection.generation() == m_folderGeneration || !collection.settled()))
+    if (wanted && (!collection.settled() ||
+                   (collection.generation() == m_folderGeneration && m_fileNames.size() > 1)))
         return;
     QTimer::singleShot(0, this, [this] {
         if (isVisible())

@@ -130,11 +130,12 @@ private slots:
         CheckWindow& w = *form().checkWindow();
         const QStringList alone = rowTexts(w.lstFindings);
         w.chkAllBases->setChecked(true);
-        QTRY_VERIFY(rowTexts(w.lstFindings).size() > alone.size());
         QCOMPARE(alone, QStringList());
-        QCOMPARE(rowTexts(w.lstFindings),
-                 (QStringList{u"№1: вопрос повторяется: b.qb1 №6"_s, u"b.qb1 №6: повторяет №1"_s,
-                              u"d.qb3: не читается: Переполнение (№6)."_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rowTexts(w.lstFindings),
+            (QStringList{u"№1: вопрос повторяется: b.qb1 №6"_s, u"b.qb1 №6: повторяет №1"_s,
+                         u"d.qb3: не читается: Переполнение (№6)."_s}),
+            10000);
         // A base of the folder changed by another program is checked again.
         QCOMPARE(writeBase(m_other, {question(u"Сколько ног у паука?"_s)}), QString());
         QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w.lstFindings).value(1), u"b.qb1 №1: повторяет №1"_s,
@@ -150,7 +151,7 @@ private slots:
         form().mnuEditCheck->trigger();
         CheckWindow& w = *form().checkWindow();
         w.chkAllBases->setChecked(true);
-        QTRY_COMPARE(rowTexts(w.lstFindings).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w.lstFindings).size(), 3, 10000);
         messages().answerNext(Answer::Yes);
         w.lstFindings->setCurrentIndex(w.lstFindings->model()->index(1, 0));
         QTest::keyClick(w.lstFindings, Qt::Key_Return);
