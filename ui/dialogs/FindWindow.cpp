@@ -362,10 +362,14 @@ void FindWindow::replaceOne()
         return;
     const QModelIndex current = lstFound->currentIndex();
     const int n = current.isValid() ? found()[std::size_t(current.row())] : 0;
-    // First the match to be replaced is shown; the next press replaces it.
+    // First the match to be replaced is shown (from the question the main
+    // window shows); the next press replaces it.
     if (!n || m_chosen != n || m_host.shownQuestion() != n) {
+        const int shown = m_host.shownQuestion();
         if (n)
             chooseRow(current.row());
+        else if (m_search.rowOf(shown) >= 0)
+            chooseRow(m_search.rowOf(shown));
         else
             step(true);
         return;
