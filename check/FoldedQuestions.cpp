@@ -95,18 +95,27 @@ void FoldedQuestions::take(int n, const QuestionStore& store)
 {
     Slot& slot = m_slots[std::size_t(n)];
     slot.held = true;
-    QString folded;
-    slot.fields = u" "_s;
+    qsizetype size = 16;
+    for (int f = 0; f < 5; ++f)
+        size += store.field(n, f).size();
+    QString& fields = slot.fields;
+    fields.clear();
+    fields.reserve(size);
+    fields += u' ';
     for (int f = 0; f < 5; ++f) {
         const QString& text = store.field(n, f);
-        // A copy of its own: the store's text may then be rewritten in place.
-        slot.raw[std::size_t(f)] = QString(text.constData(), text.size());
-        foldInto(folded, text);
+        // A text the store alone holds gets a copy of its own, so that a load
+        // may rewrite the store's in place; a shared one is copied by whoever
+        // rewrites it.
+        slot.raw[std::size_t(f)] =
+            text.isDetached() ? QString(text.constData(), text.size()) : text;
+        const qsizetype start = fields.size();
+        foldAppend(fields, text);
         if (f == 0)
-            slot.question = folded;
-        slot.fields += folded + (f < 4 ? u" \n "_s : u" "_s);
+            slot.question = fields.mid(start);
+        fields += f < 4 ? u" \n "_s : u" "_s;
         if (f == 0)
-            slot.answersAt = slot.fields.size() - 1;
+            slot.answersAt = fields.size() - 1;
     }
     if (!slot.question.isEmpty())
         insertSorted(m_byQuestion[slot.question], n);

@@ -375,6 +375,7 @@ Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QSt
         out += QStringView(text).mid(at);
         result.fields[std::size_t(f)] = std::move(out);
         result.count += int(spans.size());
+        result.changed |= 1u << f;
     }
     return result;
 }
@@ -391,7 +392,7 @@ TextSearch::Unsaved TextSearch::unsaved(const FoldedQuestions& folded,
             const QString& before = folded.text(n, f);
             const QString& after = r.fields[std::size_t(f)];
             units += after.size();
-            if (before == after)
+            if (!(r.changed & (1u << f)))
                 continue;
             const SavedForm was = savedForm(before, f), is = savedForm(after, f);
             alteredBefore += was.altered;

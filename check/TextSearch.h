@@ -49,6 +49,7 @@ struct Replacement
     int number = 0;
     std::array<QString, 5> fields;
     int count = 0;
+    unsigned changed = 0; // bit f set: field f took a replacement
 };
 
 // Finds the questions of a folded copy that hold what the user typed, as the

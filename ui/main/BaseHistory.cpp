@@ -51,8 +51,10 @@ void BaseHistory::replaceTexts(const std::vector<check::Replacement>& replacemen
     after.reserve(replacements.size());
     QuestionStore& store = m_window.store();
     for (const check::Replacement& r : replacements) {
-        for (int f = 0; f < 5; ++f)
-            store.field(r.number, f) = r.fields[std::size_t(f)];
+        for (int f = 0; f < 5; ++f) {
+            if (r.changed & (1u << f))
+                store.field(r.number, f) = r.fields[std::size_t(f)];
+        }
         after.push_back(r.fields);
     }
     change->setAfter(std::move(after));
