@@ -63,14 +63,20 @@ private:
     {
         bool held = false;
         std::array<QString, 5> raw;
-        QString question;        // folded text, the repeat key
-        QString fields;          // " text \n answer \n ... " folded: a word at a field's edge
-                                 // has a space on both sides, and no needle spans two fields
-        qsizetype answersAt = 0; // where the answers start in `fields`
+        QString question;              // folded text, the repeat key
+        QString fields;                // " text \n answer \n ... " folded: a word at a field's edge
+                                       // has a space on both sides, and no needle spans two fields
+        qsizetype answersAt = 0;       // where the answers start in `fields`
+        std::array<qsizetype, 5> at{}; // where each field's folded text starts
     };
+    static constexpr unsigned AllFields = 0x1f;
     // Takes number n as the store holds it; true when that was a change.
     bool follow(int n, const QuestionStore& store);
-    void take(int n, const QuestionStore& store);
+    // Takes the fields `changed` (a bit each) of number n from the store; a
+    // number not held yet takes all.
+    void take(int n, const QuestionStore& store, unsigned changed);
+    static qsizetype foldedLength(const Slot& slot, int f);
+    void dropKey(int n);
     void drop(int n);
     void listNumbers();
 

@@ -381,48 +381,43 @@ Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QSt
 }
 
 TextSearch::Unsaved TextSearch::unsaved(const FoldedQuestions& folded,
-                                        const std::vector<Replacement>& replacements)
+                                        const std::vector<Replacement>& replacements,
+                                        const QString& with)
 {
     Unsaved result;
+    // A match starts and ends at a letter, so it never splits what a save
+    // keeps as one character: only `with` can bring characters it changes.
+    const bool altering = savedForm(with, 0).altered > 0;
     for (const Replacement& r : replacements) {
-        const int n = r.number;
-        int alteredBefore = 0, alteredAfter = 0;
-        qsizetype grown = 0, units = 0;
-        for (int f = 0; f < 5; ++f) {
-            const QString& before = folded.text(n, f);
-            const QString& after = r.fields[std::size_t(f)];
-            units += after.size();
-            if (!(r.changed & (1u << f)))
-                continue;
-            const SavedForm was = savedForm(before, f), is = savedForm(after, f);
-            alteredBefore += was.altered;
-            alteredAfter += is.altered;
-            grown += is.encoded - was.encoded;
-        }
-        bool refused = alteredAfter > alteredBefore;
+        bool refused = altering;
         // A line can only be too long when its texts are long: most are not scanned.
-        if (!refused && grown > 0 && 9 + 2 * units > MaxTextLength) {
-            std::array<SavedForm, 5> forms;
-            for (int f = 0; f < 5; ++f)
-                forms[std::size_t(f)] = savedForm(r.fields[std::size_t(f)], f);
-            refused = questionLineLength(forms) > MaxTextLength;
+        qsizetype units = 0;
+        for (const QString& text : r.fields)
+            units += text.size();
+        if (!refused && 9 + 2 * units > MaxTextLength) {
+            std::array<SavedForm, 5> before, after;
+            for (int f = 0; f < 5; ++f) {
+                before[std::size_t(f)] = savedForm(folded.text(r.number, f), f);
+                after[std::size_t(f)] = savedForm(r.fields[std::size_t(f)], f);
+            }
+            const qsizetype length = questionLineLength(after);
+            refused = length > MaxTextLength && length > questionLineLength(before);
         }
-        if (!refused)
+        if (!refused || result.count++ > 0)
             continue;
-        if (result.count++ == 0) {
-            result.first = n;
-            std::array<QString, 5> before;
-            for (int f = 0; f < 5; ++f)
-                before[std::size_t(f)] = folded.text(n, f);
-            const std::vector<Finding> was = savedFindings(n, before);
-            for (const Finding& finding : savedFindings(n, r.fields)) {
-                const bool old = std::any_of(was.begin(), was.end(), [&finding](const Finding& w) {
-                    return w.message == finding.message;
-                });
-                if (!old) {
-                    result.finding = finding.message;
-                    break;
-                }
+        const int n = r.number;
+        result.first = n;
+        std::array<QString, 5> before;
+        for (int f = 0; f < 5; ++f)
+            before[std::size_t(f)] = folded.text(n, f);
+        const std::vector<Finding> was = savedFindings(n, before);
+        for (const Finding& finding : savedFindings(n, r.fields)) {
+            const bool old = std::any_of(was.begin(), was.end(), [&finding](const Finding& w) {
+                return w.message == finding.message;
+            });
+            if (!old) {
+                result.finding = finding.message;
+                break;
             }
         }
     }

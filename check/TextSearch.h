@@ -112,9 +112,9 @@ public:
     Replacement replaced(const FoldedQuestions& folded, int n, const QString& with,
                          const TextSpan* only = nullptr) const;
 
-    // Of `replacements` of questions of `folded`, the ones a save would not
-    // keep as made: a replacement that brings characters the file stores as
-    // something else, or makes a line longer than the loader reads.
+    // Of `replacements` of questions of `folded` by `with`, the ones a save
+    // would not keep as made: `with` holds characters the file stores as
+    // something else, or a line grows longer than the loader reads.
     struct Unsaved
     {
         int count = 0;
@@ -122,7 +122,7 @@ public:
         QString finding; // and what a check says of it
     };
     static Unsaved unsaved(const FoldedQuestions& folded,
-                           const std::vector<Replacement>& replacements);
+                           const std::vector<Replacement>& replacements, const QString& with);
 
 private:
     struct Term

@@ -338,7 +338,7 @@ bool FindWindow::findPrevious()
 bool FindWindow::store(const std::vector<check::Replacement>& replacements, const QString& caption)
 {
     const check::TextSearch::Unsaved refused =
-        check::TextSearch::unsaved(m_host.baseWatch().folded(), replacements);
+        check::TextSearch::unsaved(m_host.baseWatch().folded(), replacements, txtReplace->text());
     if (refused.count > 0) {
         showMessage(this,
                     u"Ничего не заменено: с этой заменой файл не сохранит как есть вопросов: "_s +
