@@ -52,6 +52,12 @@ public:
         const Slot& slot = m_slots[std::size_t(n)];
         return QStringView(slot.fields).left(slot.answersAt - 1);
     }
+    // Field f (0 the text, 1..4 the answers) folded, between its spaces.
+    QStringView foldedField(int n, int f) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).mid(slot.at[std::size_t(f)] - 1, foldedLength(slot, f) + 2);
+    }
     QStringView foldedAnswers(int n) const
     {
         const Slot& slot = m_slots[std::size_t(n)];

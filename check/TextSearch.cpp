@@ -353,6 +353,9 @@ Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QSt
             continue;
         const QString& text = folded.text(n, f);
         spans.clear();
+        // The folded field tells at once whether the text holds a match.
+        if (!m_options.exact && !folded.foldedField(n, f).contains(m_terms.front().pattern))
+            continue;
         spansIn(text, f, m_terms.front(), spans);
         if (only) {
             const auto it = std::find_if(spans.begin(), spans.end(), [only](const TextSpan& s) {
