@@ -93,36 +93,39 @@ QStringView TextSearch::searched(const FoldedQuestions& folded, int n) const
     return folded.foldedFields(n);
 }
 
-bool TextSearch::holdsPrefixes(const FoldedQuestions& folded, int n) const
+int TextSearch::level(const FoldedQuestions& folded, int n) const
 {
     if (m_options.exact) {
         const auto [first, last] = fieldRange(m_options.where);
-        const QString& prefix = m_terms.front().prefix;
-        for (int f = first; f <= last; ++f) {
-            if (QStringView(folded.text(n, f)).contains(prefix))
-                return true;
-        }
-        return false;
-    }
-    const QStringView fields = searched(folded, n);
-    return std::all_of(m_terms.begin(), m_terms.end(),
-                       [fields](const Term& t) { return fields.contains(t.prefix); });
-}
-
-bool TextSearch::holds(const FoldedQuestions& folded, int n) const
-{
-    if (m_options.exact) {
+        const Term& term = m_terms.front();
+        bool prefix = false;
+        for (int f = first; f <= last && !prefix; ++f)
+            prefix = QStringView(folded.text(n, f)).contains(term.prefix);
+        if (!prefix)
+            return 0;
         if (!m_options.wholeWord)
-            return holdsPrefixes(folded, n);
+            return 2;
         std::vector<TextSpan> spans;
-        const auto [first, last] = fieldRange(m_options.where);
         for (int f = first; f <= last && spans.empty(); ++f)
-            spansIn(folded.text(n, f), f, m_terms.front(), spans);
-        return !spans.empty();
+            spansIn(folded.text(n, f), f, term, spans);
+        return spans.empty() ? 1 : 2;
     }
     const QStringView fields = searched(folded, n);
-    return std::all_of(m_terms.begin(), m_terms.end(),
-                       [fields](const Term& t) { return fields.contains(t.pattern); });
+    int result = 2;
+    for (const Term& t : m_terms) {
+        qsizetype at = fields.indexOf(t.prefix);
+        if (at < 0)
+            return 0;
+        if (t.pattern.size() == t.prefix.size())
+            continue;
+        // The pattern is the prefix at a word's end: one pass finds both.
+        const qsizetype end = t.prefix.size();
+        while (at >= 0 && !(at + end < fields.size() && fields[at + end] == u' '))
+            at = fields.indexOf(t.prefix, at + 1);
+        if (at < 0)
+            result = 1;
+    }
+    return result;
 }
 
 bool TextSearch::narrows(const std::vector<Term>& before, const SearchOptions& optionsBefore) const
@@ -144,22 +147,13 @@ void TextSearch::search(const FoldedQuestions& folded, int generation)
             generation == m_generation && narrows(m_searchedTerms, m_searchedOptions);
         const std::vector<int>& source = narrow ? m_candidates : folded.numbers();
         candidates.reserve(source.size());
+        found.reserve(source.size());
         for (int n : source) {
-            if (holdsPrefixes(folded, n))
+            const int l = level(folded, n);
+            if (l > 0)
                 candidates.push_back(n);
-        }
-        const bool samePatterns =
-            std::all_of(m_terms.begin(), m_terms.end(),
-                        [this](const Term& t) { return t.pattern == t.prefix; }) &&
-            !(m_options.exact && m_options.wholeWord);
-        if (samePatterns) {
-            found = candidates;
-        } else {
-            found.reserve(candidates.size());
-            for (int n : candidates) {
-                if (holds(folded, n))
-                    found.push_back(n);
-            }
+            if (l > 1)
+                found.push_back(n);
         }
     }
     m_candidates = std::move(candidates);
@@ -179,10 +173,10 @@ void TextSearch::searchChanged(const FoldedQuestions& folded, int generation,
     }
     std::vector<int> candidates, found;
     for (int n : changed) {
-        if (!folded.held(n) || !holdsPrefixes(folded, n))
-            continue;
-        candidates.push_back(n);
-        if (holds(folded, n))
+        const int l = folded.held(n) ? level(folded, n) : 0;
+        if (l > 0)
+            candidates.push_back(n);
+        if (l > 1)
             found.push_back(n);
     }
     // The old results without the changed questions, and the changed ones that match.

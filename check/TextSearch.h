@@ -140,8 +140,9 @@ private:
                    startEdge == o.startEdge && endEdge == o.endEdge;
         }
     };
-    bool holds(const FoldedQuestions& folded, int n) const;
-    bool holdsPrefixes(const FoldedQuestions& folded, int n) const;
+    // Question n holds: 0 not every prefix, 1 every prefix but not every
+    // pattern, 2 every pattern.
+    int level(const FoldedQuestions& folded, int n) const;
     QStringView searched(const FoldedQuestions& folded, int n) const;
     void spansIn(const QString& text, int field, const Term& term,
                  std::vector<TextSpan>& out) const;
