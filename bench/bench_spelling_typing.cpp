@@ -55,6 +55,9 @@ public:
     {
         return false;
     }
+    void runCommand(ui::HostCommand) override {}
+    QList<QKeySequence> commandKeys(ui::HostCommand) const override { return {}; }
+    QList<QRect> questionAreas() const override { return {}; }
     void report(const Failure&) override {}
 
 private:

@@ -23,6 +23,7 @@ struct Finding
     enum Kind
     {
         Repeat,  // the same question text at `others` too
+        Copy,    // a later copy of a repeat: `others` holds its first place
         Answers, // two or more answers the same
         Empty,   // an empty text or answer
         Charset, // characters saving turns into "?" or a space
@@ -49,6 +50,10 @@ Finding spellingFinding(Place place, const QString& word, const QStringList& sug
 
 // "текст вопроса" for field 0, "верный ответ", "ответ 2" .. "ответ 4" for 1..4.
 QString fieldName(int field);
+// The findings with one more for every later copy of a repeat ("повторяет" its
+// first place), each at its own place, so that every copy can be chosen; in
+// the order finish() gives.
+std::vector<Finding> withEveryCopy(std::vector<Finding> findings);
 
 // The key "kind" of a finding in JSON output.
 QString kindName(Finding::Kind kind);

@@ -5,6 +5,7 @@
 #include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 
 #include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
@@ -76,6 +77,18 @@ FindWindow::FindWindow(DialogHost& host)
         const bool ahead = forward;
         connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
     }
+    // Ctrl+H here too brings the replace box, with the keyboard in it.
+    auto* replace = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(replace, &QShortcut::activated, this, [this] {
+        showReplace(true);
+        txtReplace->setFocus(Qt::ShortcutFocusReason);
+        txtReplace->selectAll();
+    });
+    // F3 and Shift+F3 are the window's own, above.
+    m_commands = new SideCommands(this, host, lstFound,
+                                  [this](int row) { return found()[std::size_t(row)]; },
+                                  {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
+                                   HostCommand::Redo, HostCommand::Find, HostCommand::Check});
 
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
@@ -83,7 +96,7 @@ FindWindow::FindWindow(DialogHost& host)
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 FindWindow::~FindWindow() = default;
@@ -136,7 +149,7 @@ void FindWindow::buildControls()
     }
 
     m_model = new EntryListModel(this);
-    lstFound = new QListView(this);
+    lstFound = new EntryListView(QSize(440, 260), this);
     lstFound->setObjectName(u"lstFound"_s);
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
@@ -146,7 +159,7 @@ void FindWindow::buildControls()
     lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 260);
+    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);

@@ -18,6 +18,7 @@ namespace qb::ui {
 
 class DialogHost;
 class EntryListModel;
+class SideCommands;
 
 // "Поиск": finds questions whose text or answers hold what the user types, as
 // it is typed, and chooses one in the main window with its match selected.
@@ -55,6 +56,8 @@ public:
     QPushButton* cmdReplaceAll = nullptr; // "Заменить все"
     QListView* lstFound = nullptr;        // "Найденные вопросы"
     QLabel* lblCount = nullptr;           // "Найдено: K"
+    // The main window's commands from here, on the chosen result's question.
+    SideCommands& commands() { return *m_commands; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -84,6 +87,7 @@ private:
     DialogHost& m_host;
     EntryListModel* m_model = nullptr;
     QFormLayout* m_boxes = nullptr;
+    SideCommands* m_commands = nullptr;
     check::TextSearch m_search;
     QString m_note; // after the count: a step round an end, what was replaced
     bool m_againQueued = false;

@@ -52,6 +52,10 @@ public:
     void selectShownText(int field, qsizetype start, qsizetype length) override;
     bool storeReplacements(const std::vector<check::Replacement>& replacements,
                            const QString& caption) override;
+    // Form1Side.cpp
+    void runCommand(HostCommand command) override;
+    QList<QKeySequence> commandKeys(HostCommand command) const override;
+    QList<QRect> questionAreas() const override;
 
     // Start-up: recent-files menu, position, last file (or `file` when given),
     // autosave origin, marquees. main() calls it once before show().

@@ -82,10 +82,14 @@ private slots:
         QVERIFY(w && w->isVisible());
         QVERIFY(w->replaceShown() && w->txtReplace->isVisible());
         QCOMPARE(w->windowTitle(), u"Поиск"_s);
-        // Ctrl+F: the same window, for finding only.
+        // Ctrl+F: the same window, for finding only; Ctrl+H in it brings the box back.
         form().mnuEditFind->trigger();
         QCOMPARE(form().findWindow(), w);
         QVERIFY(!w->replaceShown() && !w->txtReplace->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->txtFind, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(w->replaceShown() && w->txtReplace->isVisible());
+        QVERIFY(w->txtReplace->hasFocus());
     }
 
     // Replace all: one step named with its count, every match (whole words
