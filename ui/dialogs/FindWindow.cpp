@@ -165,17 +165,17 @@ void FindWindow::buildControls()
     lblCount->setObjectName(u"lblCount"_s);
     lblCount->setToolTip(u"Сколько вопросов найдено"_s);
 
+    // Narrow enough to stand beside the main window: one control or two a row.
     auto* layout = new QVBoxLayout(this);
     m_boxes = new QFormLayout;
     m_boxes->addRow(u"&Искать:"_s, txtFind);
     m_boxes->addRow(u"За&менить на:"_s, txtReplace);
+    m_boxes->addRow(whereLabel, cmbWhere);
     layout->addLayout(m_boxes);
     auto* checks = new QHBoxLayout;
     checks->addWidget(chkExact);
     checks->addWidget(chkWholeWord);
     checks->addStretch(1);
-    checks->addWidget(whereLabel);
-    checks->addWidget(cmbWhere);
     layout->addLayout(checks);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
