@@ -8,10 +8,11 @@ namespace {
 
 void take(const TextSearch& search, const CollectionHit& hit, CollectionFinds& finds)
 {
-    if (!search.holdsPrefixes(*hit.question))
+    const int level = search.level(*hit.question);
+    if (level == 0)
         return;
     finds.candidates.push_back(hit);
-    if (search.holds(*hit.question))
+    if (level == 2)
         finds.found.push_back(hit);
 }
 

@@ -62,14 +62,14 @@ bool FoldedQuestions::follow(int n, const QuestionStore& store)
         drop(n);
         return true;
     }
-    bool equal = slot.held;
-    for (int f = 0; f < 5 && equal; ++f)
-        equal = slot.raw[std::size_t(f)] == store.field(n, f);
-    if (equal)
+    unsigned changed = slot.held ? 0u : AllFields;
+    for (int f = 0; f < 5 && slot.held; ++f) {
+        if (slot.raw[std::size_t(f)] != store.field(n, f))
+            changed |= 1u << f;
+    }
+    if (!changed)
         return false;
-    if (slot.held)
-        drop(n);
-    take(n, store);
+    take(n, store, changed);
     return true;
 }
 
@@ -91,56 +91,98 @@ void FoldedQuestions::clear()
     m_byQuestion.clear();
 }
 
-void FoldedQuestions::take(int n, const QuestionStore& store)
+void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed)
 {
     Slot& slot = m_slots[std::size_t(n)];
+    if (!slot.held)
+        changed = AllFields;
+    if ((changed & 1u) && slot.held)
+        dropKey(n);
+    qsizetype size = 16;
+    for (int f = 0; f < 5; ++f)
+        size += store.field(n, f).size();
+    QString fields;
+    fields.reserve(size);
+    fields += u' ';
+    std::array<qsizetype, 5> at{};
+    for (int f = 0; f < 5; ++f) {
+        at[std::size_t(f)] = fields.size();
+        if (changed & (1u << f)) {
+            const QString& text = store.field(n, f);
+            // A text the store alone holds gets a copy of its own, so that a
+            // load may rewrite the store's in place; a shared one is copied by
+            // whoever rewrites it.
+            slot.raw[std::size_t(f)] =
+                text.isDetached() ? QString(text.constData(), text.size()) : text;
+            foldAppend(fields, text);
+        } else {
+            // An unchanged field keeps its folded form.
+            fields += QStringView(slot.fields).mid(slot.at[std::size_t(f)], foldedLength(slot, f));
+        }
+        if (f == 0 && (changed & 1u))
+            slot.question = fields.mid(at[0]);
+        fields += f < 4 ? u" \n "_s : u" "_s;
+    }
     slot.held = true;
-    slot.FoldedQuestion::take(store, n);
-    if (!slot.question.isEmpty())
+    slot.fields = std::move(fields);
+    slot.at = at;
+    slot.answersAt = at[1] - 1;
+    if ((changed & 1u) && !slot.question.isEmpty())
         insertSorted(m_byQuestion[slot.question], n);
 }
 
-void FoldedQuestion::take(const QuestionStore& store, int n)
+qsizetype FoldedQuestions::foldedLength(const Slot& slot, int f)
 {
-    for (int f = 0; f < 5; ++f) {
-        const QString& text = store.field(n, f);
-        // A copy of its own: the store's text may then be rewritten in place.
-        raw[std::size_t(f)] = QString(text.constData(), text.size());
-    }
-    fold();
+    // Fields are divided by " \n " and the last ends with a space.
+    const qsizetype end = f < 4 ? slot.at[std::size_t(f) + 1] - 3 : slot.fields.size() - 1;
+    return end - slot.at[std::size_t(f)];
 }
 
-void FoldedQuestion::fold()
+void FoldedQuestions::dropKey(int n)
 {
-    QString folded;
-    fields = u" "_s;
-    for (int f = 0; f < 5; ++f) {
-        foldInto(folded, raw[std::size_t(f)]);
-        if (f == 0)
-            question = folded;
-        fields += folded + (f < 4 ? u" \n "_s : u" "_s);
-        if (f == 0)
-            answersAt = fields.size() - 1;
+    Slot& slot = m_slots[std::size_t(n)];
+    if (slot.question.isEmpty())
+        return;
+    auto it = m_byQuestion.find(slot.question);
+    if (it != m_byQuestion.end()) {
+        it->removeOne(n);
+        if (it->isEmpty())
+            m_byQuestion.erase(it);
     }
+    slot.question.clear();
 }
 
 void FoldedQuestions::drop(int n)
 {
-    Slot& slot = m_slots[std::size_t(n)];
-    if (!slot.question.isEmpty()) {
-        auto it = m_byQuestion.find(slot.question);
-        if (it != m_byQuestion.end()) {
-            it->removeOne(n);
-            if (it->isEmpty())
-                m_byQuestion.erase(it);
-        }
-    }
-    slot = Slot();
+    dropKey(n);
+    m_slots[std::size_t(n)] = Slot();
 }
 
 bool FoldedQuestions::contains(int n, const QString& needle, bool folded) const
 {
-    return m_slots[std::size_t(n)].contains(needle, folded);
+    const Slot& slot = m_slots[std::size_t(n)];
+    if (folded)
+        return QStringView(slot.fields).contains(needle);
+    for (const QString& text : slot.raw) {
+        if (QStringView(text).contains(needle))
+            return true;
+    }
+    return false;
+}
+
+void FoldedQuestion::fold()
+{
+    // The layout of FoldedQuestions::take, so that one search reads both.
+    fields = u" "_s;
+    for (int f = 0; f < 5; ++f) {
+        const qsizetype at = fields.size();
+        foldAppend(fields, raw[std::size_t(f)]);
+        if (f == 0)
+            question = fields.mid(at);
+        fields += f < 4 ? u" \n "_s : u" "_s;
+        if (f == 0)
+            answersAt = fields.size() - 1;
+    }
 }
 
 bool FoldedQuestion::contains(const QString& needle, bool folded) const

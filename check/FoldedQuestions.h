@@ -12,23 +12,20 @@
 
 namespace qb::check {
 
-// One question's five texts as they were given and their folded forms.
+// A question kept apart from a copy (of another base of the folder), folded
+// as the copy folds its own: the same texts, repeat key and fields.
 struct FoldedQuestion
 {
     std::array<QString, 5> raw; // the question text, then the four answers
     QString question;           // folded text, the repeat key
-    QString fields;             // " text \n answer \n ... " folded: a word at a field's edge
-                                // has a space on both sides, and no needle spans two fields
+    QString fields;             // as FoldedQuestions keeps them
     qsizetype answersAt = 0;    // where the answers start in `fields`
 
-    // Takes number n of `store`: its texts copied, then folded.
-    void take(const QuestionStore& store, int n);
     // Folds `raw`, set already.
     void fold();
     QStringView foldedText() const { return QStringView(fields).left(answersAt - 1); }
     QStringView foldedAnswers() const { return QStringView(fields).mid(answersAt); }
-    // Does it hold `needle` (made by foldNeedle) in its text or an answer?
-    // Folded: as foldText folds both; otherwise letter for letter.
+    // Does it hold `needle` (made by foldNeedle), as FoldedQuestions::contains?
     bool contains(const QString& needle, bool folded) const;
 };
 
@@ -58,6 +55,7 @@ public:
     bool held(int n) const { return n >= 1 && n <= MaxQuest && m_slots[std::size_t(n)].held; }
     // Field 0 the question text, 1..4 the answers, as the store held them.
     const QString& text(int n, int field) const { return m_slots[std::size_t(n)].raw[field]; }
+    const std::array<QString, 5>& texts(int n) const { return m_slots[std::size_t(n)].raw; }
     // Held numbers whose folded question text is `folded`, ascending.
     QList<int> numbersOf(const QString& folded) const { return m_byQuestion.value(folded); }
 
@@ -67,19 +65,42 @@ public:
     // Question n's folded fields, each between spaces and divided by "\n": all
     // five, the question text alone, or the four answers.
     QStringView foldedFields(int n) const { return m_slots[std::size_t(n)].fields; }
-    QStringView foldedText(int n) const { return m_slots[std::size_t(n)].foldedText(); }
-    QStringView foldedAnswers(int n) const { return m_slots[std::size_t(n)].foldedAnswers(); }
-    // Question n with its folded forms (of a held number).
-    const FoldedQuestion& question(int n) const { return m_slots[std::size_t(n)]; }
+    QStringView foldedText(int n) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).left(slot.answersAt - 1);
+    }
+    // Field f (0 the text, 1..4 the answers) folded, between its spaces.
+    QStringView foldedField(int n, int f) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).mid(slot.at[std::size_t(f)] - 1, foldedLength(slot, f) + 2);
+    }
+    QStringView foldedAnswers(int n) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).mid(slot.answersAt);
+    }
 
 private:
-    struct Slot : FoldedQuestion
+    struct Slot
     {
         bool held = false;
+        std::array<QString, 5> raw;
+        QString question;              // folded text, the repeat key
+        QString fields;                // " text \n answer \n ... " folded: a word at a field's edge
+                                       // has a space on both sides, and no needle spans two fields
+        qsizetype answersAt = 0;       // where the answers start in `fields`
+        std::array<qsizetype, 5> at{}; // where each field's folded text starts
     };
+    static constexpr unsigned AllFields = 0x1f;
     // Takes number n as the store holds it; true when that was a change.
     bool follow(int n, const QuestionStore& store);
-    void take(int n, const QuestionStore& store);
+    // Takes the fields `changed` (a bit each) of number n from the store; a
+    // number not held yet takes all.
+    void take(int n, const QuestionStore& store, unsigned changed);
+    static qsizetype foldedLength(const Slot& slot, int f);
+    void dropKey(int n);
     void drop(int n);
     void listNumbers();
 

@@ -80,49 +80,62 @@ void TextSearch::setNeedle(const QString& typed, const SearchOptions& options)
         add(words[i], i == 0 && startEdge, i == words.size() - 1 && endEdge);
 }
 
-QStringView TextSearch::searched(const FoldedQuestion& q) const
+QStringView TextSearch::searched(QStringView text, QStringView answers, QStringView all) const
 {
     switch (m_options.where) {
     case SearchFields::Questions:
-        return q.foldedText();
+        return text;
     case SearchFields::Answers:
-        return q.foldedAnswers();
+        return answers;
     case SearchFields::All:
         break;
     }
-    return q.fields;
+    return all;
 }
 
-bool TextSearch::holdsPrefixes(const FoldedQuestion& q) const
+int TextSearch::level(const FoldedQuestions& folded, int n) const
+{
+    return level(folded.texts(n),
+                 searched(folded.foldedText(n), folded.foldedAnswers(n), folded.foldedFields(n)));
+}
+
+int TextSearch::level(const FoldedQuestion& q) const
+{
+    return level(q.raw, searched(q.foldedText(), q.foldedAnswers(), q.fields));
+}
+
+int TextSearch::level(const std::array<QString, 5>& raw, QStringView fields) const
 {
     if (m_options.exact) {
         const auto [first, last] = fieldRange(m_options.where);
-        const QString& prefix = m_terms.front().prefix;
-        for (int f = first; f <= last; ++f) {
-            if (QStringView(q.raw[std::size_t(f)]).contains(prefix))
-                return true;
-        }
-        return false;
-    }
-    const QStringView fields = searched(q);
-    return std::all_of(m_terms.begin(), m_terms.end(),
-                       [fields](const Term& t) { return fields.contains(t.prefix); });
-}
-
-bool TextSearch::holds(const FoldedQuestion& q) const
-{
-    if (m_options.exact) {
+        const Term& term = m_terms.front();
+        bool prefix = false;
+        for (int f = first; f <= last && !prefix; ++f)
+            prefix = QStringView(raw[std::size_t(f)]).contains(term.prefix);
+        if (!prefix)
+            return 0;
         if (!m_options.wholeWord)
-            return holdsPrefixes(q);
+            return 2;
         std::vector<TextSpan> spans;
-        const auto [first, last] = fieldRange(m_options.where);
         for (int f = first; f <= last && spans.empty(); ++f)
-            spansIn(q.raw[std::size_t(f)], f, m_terms.front(), spans);
-        return !spans.empty();
+            spansIn(raw[std::size_t(f)], f, term, spans);
+        return spans.empty() ? 1 : 2;
     }
-    const QStringView fields = searched(q);
-    return std::all_of(m_terms.begin(), m_terms.end(),
-                       [fields](const Term& t) { return fields.contains(t.pattern); });
+    int result = 2;
+    for (const Term& t : m_terms) {
+        qsizetype at = fields.indexOf(t.prefix);
+        if (at < 0)
+            return 0;
+        if (t.pattern.size() == t.prefix.size())
+            continue;
+        // The pattern is the prefix at a word's end: one pass finds both.
+        const qsizetype end = t.prefix.size();
+        while (at >= 0 && !(at + end < fields.size() && fields[at + end] == u' '))
+            at = fields.indexOf(t.prefix, at + 1);
+        if (at < 0)
+            result = 1;
+    }
+    return result;
 }
 
 bool TextSearch::narrows(const std::vector<Term>& before, const SearchOptions& optionsBefore) const
@@ -144,22 +157,13 @@ void TextSearch::search(const FoldedQuestions& folded, int generation)
             generation == m_generation && narrows(m_searchedTerms, m_searchedOptions);
         const std::vector<int>& source = narrow ? m_candidates : folded.numbers();
         candidates.reserve(source.size());
+        found.reserve(source.size());
         for (int n : source) {
-            if (holdsPrefixes(folded.question(n)))
+            const int l = level(folded, n);
+            if (l > 0)
                 candidates.push_back(n);
-        }
-        const bool samePatterns =
-            std::all_of(m_terms.begin(), m_terms.end(),
-                        [this](const Term& t) { return t.pattern == t.prefix; }) &&
-            !(m_options.exact && m_options.wholeWord);
-        if (samePatterns) {
-            found = candidates;
-        } else {
-            found.reserve(candidates.size());
-            for (int n : candidates) {
-                if (holds(folded.question(n)))
-                    found.push_back(n);
-            }
+            if (l > 1)
+                found.push_back(n);
         }
     }
     m_candidates = std::move(candidates);
@@ -179,10 +183,10 @@ void TextSearch::searchChanged(const FoldedQuestions& folded, int generation,
     }
     std::vector<int> candidates, found;
     for (int n : changed) {
-        if (!folded.held(n) || !holdsPrefixes(folded.question(n)))
-            continue;
-        candidates.push_back(n);
-        if (holds(folded.question(n)))
+        const int l = folded.held(n) ? level(folded, n) : 0;
+        if (l > 0)
+            candidates.push_back(n);
+        if (l > 1)
             found.push_back(n);
     }
     // The old results without the changed questions, and the changed ones that match.
@@ -353,6 +357,9 @@ Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QSt
             continue;
         const QString& text = folded.text(n, f);
         spans.clear();
+        // The folded field tells at once whether the text holds a match.
+        if (!m_options.exact && !folded.foldedField(n, f).contains(m_terms.front().pattern))
+            continue;
         spansIn(text, f, m_terms.front(), spans);
         if (only) {
             const auto it = std::find_if(spans.begin(), spans.end(), [only](const TextSpan& s) {
@@ -375,53 +382,49 @@ Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QSt
         out += QStringView(text).mid(at);
         result.fields[std::size_t(f)] = std::move(out);
         result.count += int(spans.size());
+        result.changed |= 1u << f;
     }
     return result;
 }
 
 TextSearch::Unsaved TextSearch::unsaved(const FoldedQuestions& folded,
-                                        const std::vector<Replacement>& replacements)
+                                        const std::vector<Replacement>& replacements,
+                                        const QString& with)
 {
     Unsaved result;
+    // A match starts and ends at a letter, so it never splits what a save
+    // keeps as one character: only `with` can bring characters it changes.
+    const bool altering = savedForm(with, 0).altered > 0;
     for (const Replacement& r : replacements) {
-        const int n = r.number;
-        int alteredBefore = 0, alteredAfter = 0;
-        qsizetype grown = 0, units = 0;
-        for (int f = 0; f < 5; ++f) {
-            const QString& before = folded.text(n, f);
-            const QString& after = r.fields[std::size_t(f)];
-            units += after.size();
-            if (before == after)
-                continue;
-            const SavedForm was = savedForm(before, f), is = savedForm(after, f);
-            alteredBefore += was.altered;
-            alteredAfter += is.altered;
-            grown += is.encoded - was.encoded;
-        }
-        bool refused = alteredAfter > alteredBefore;
+        bool refused = altering;
         // A line can only be too long when its texts are long: most are not scanned.
-        if (!refused && grown > 0 && 9 + 2 * units > MaxTextLength) {
-            std::array<SavedForm, 5> forms;
-            for (int f = 0; f < 5; ++f)
-                forms[std::size_t(f)] = savedForm(r.fields[std::size_t(f)], f);
-            refused = questionLineLength(forms) > MaxTextLength;
+        qsizetype units = 0;
+        for (const QString& text : r.fields)
+            units += text.size();
+        if (!refused && 9 + 2 * units > MaxTextLength) {
+            std::array<SavedForm, 5> before, after;
+            for (int f = 0; f < 5; ++f) {
+                before[std::size_t(f)] = savedForm(folded.text(r.number, f), f);
+                after[std::size_t(f)] = savedForm(r.fields[std::size_t(f)], f);
+            }
+            const qsizetype length = questionLineLength(after);
+            refused = length > MaxTextLength && length > questionLineLength(before);
         }
-        if (!refused)
+        if (!refused || result.count++ > 0)
             continue;
-        if (result.count++ == 0) {
-            result.first = n;
-            std::array<QString, 5> before;
-            for (int f = 0; f < 5; ++f)
-                before[std::size_t(f)] = folded.text(n, f);
-            const std::vector<Finding> was = savedFindings(n, before);
-            for (const Finding& finding : savedFindings(n, r.fields)) {
-                const bool old = std::any_of(was.begin(), was.end(), [&finding](const Finding& w) {
-                    return w.message == finding.message;
-                });
-                if (!old) {
-                    result.finding = finding.message;
-                    break;
-                }
+        const int n = r.number;
+        result.first = n;
+        std::array<QString, 5> before;
+        for (int f = 0; f < 5; ++f)
+            before[std::size_t(f)] = folded.text(n, f);
+        const std::vector<Finding> was = savedFindings(n, before);
+        for (const Finding& finding : savedFindings(n, r.fields)) {
+            const bool old = std::any_of(was.begin(), was.end(), [&finding](const Finding& w) {
+                return w.message == finding.message;
+            });
+            if (!old) {
+                result.finding = finding.message;
+                break;
             }
         }
     }

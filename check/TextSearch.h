@@ -50,6 +50,7 @@ struct Replacement
     int number = 0;
     std::array<QString, 5> fields;
     int count = 0;
+    unsigned changed = 0; // bit f set: field f took a replacement
 };
 
 // Finds the questions of a folded copy that hold what the user typed, as the
@@ -103,10 +104,10 @@ public:
 
     // The needle set since the last search can only find fewer than it did.
     bool narrowsSearched() const { return narrows(m_searchedTerms, m_searchedOptions); }
-    // Does `q`, of any base, hold what is looked for? Its prefixes: what every
-    // question the needle or a longer one finds holds, the base of narrowing.
-    bool holds(const FoldedQuestion& q) const;
-    bool holdsPrefixes(const FoldedQuestion& q) const;
+    // How far `q`, of any base, holds what is looked for: 0 not every prefix,
+    // 1 every prefix (a candidate of a longer needle) but not every pattern,
+    // 2 every pattern (found).
+    int level(const FoldedQuestion& q) const;
 
     // The matches in question n's texts in field order, each field's from its
     // start; a match of several words is each word's.
@@ -119,9 +120,9 @@ public:
     Replacement replaced(const FoldedQuestions& folded, int n, const QString& with,
                          const TextSpan* only = nullptr) const;
 
-    // Of `replacements` of questions of `folded`, the ones a save would not
-    // keep as made: a replacement that brings characters the file stores as
-    // something else, or makes a line longer than the loader reads.
+    // Of `replacements` of questions of `folded` by `with`, the ones a save
+    // would not keep as made: `with` holds characters the file stores as
+    // something else, or a line grows longer than the loader reads.
     struct Unsaved
     {
         int count = 0;
@@ -129,7 +130,7 @@ public:
         QString finding; // and what a check says of it
     };
     static Unsaved unsaved(const FoldedQuestions& folded,
-                           const std::vector<Replacement>& replacements);
+                           const std::vector<Replacement>& replacements, const QString& with);
 
 private:
     struct Term
@@ -147,7 +148,11 @@ private:
                    startEdge == o.startEdge && endEdge == o.endEdge;
         }
     };
-    QStringView searched(const FoldedQuestion& q) const;
+    // Question n holds: 0 not every prefix, 1 every prefix but not every
+    // pattern, 2 every pattern.
+    int level(const FoldedQuestions& folded, int n) const;
+    int level(const std::array<QString, 5>& raw, QStringView fields) const;
+    QStringView searched(QStringView text, QStringView answers, QStringView all) const;
     void spansIn(const QString& text, int field, const Term& term,
                  std::vector<TextSpan>& out) const;
     bool narrows(const std::vector<Term>& before, const SearchOptions& optionsBefore) const;

@@ -407,7 +407,7 @@ private slots:
         std::vector<Replacement> replacements;
         for (int n : search.found())
             replacements.push_back(search.replaced(m_folded, n, with));
-        const TextSearch::Unsaved refused = TextSearch::unsaved(m_folded, replacements);
+        const TextSearch::Unsaved refused = TextSearch::unsaved(m_folded, replacements, with);
         QCOMPARE(refused.count, count);
         QCOMPARE(refused.first, count ? 2 : 0);
         QVERIFY2(refused.finding.startsWith(finding), qPrintable(refused.finding));

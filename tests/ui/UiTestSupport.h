@@ -265,10 +265,12 @@ public:
     void AddFile() override { calls << QStringLiteral("AddFile ") + BaseName; }
     void TestSave() override { calls << QStringLiteral("TestSave"); }
     void hideRecentFiles() override { calls << QStringLiteral("hideRecentFiles"); }
+    // Recorded; shown, as the main window's list would, where the store holds it.
     void chooseQuestion(int n) override
     {
         calls << QStringLiteral("chooseQuestion %1").arg(n);
-        shown = n;
+        if (m_store->isReady(n))
+            shown = n;
     }
     int shownQuestion() const override { return shown; }
     ui::BaseWatch& baseWatch() override { return *m_watch; }

@@ -77,7 +77,13 @@ FindWindow::FindWindow(DialogHost& host)
         const bool ahead = forward;
         connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
     }
-
+    // Ctrl+H here too brings the replace box, with the keyboard in it.
+    auto* replace = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(replace, &QShortcut::activated, this, [this] {
+        showReplace(true);
+        txtReplace->setFocus(Qt::ShortcutFocusReason);
+        txtReplace->selectAll();
+    });
     // F3 and Shift+F3 are the window's own, above. An entry of another base
     // has no question here.
     m_commands = new SideCommands(
@@ -172,18 +178,18 @@ void FindWindow::buildControls()
     lblCount->setObjectName(u"lblCount"_s);
     lblCount->setToolTip(u"Сколько вопросов найдено"_s);
 
+    // Narrow enough to stand beside the main window: one control or two a row.
     auto* layout = new QVBoxLayout(this);
     m_boxes = new QFormLayout;
     m_boxes->addRow(u"&Искать:"_s, txtFind);
     m_boxes->addRow(u"За&менить на:"_s, txtReplace);
+    m_boxes->addRow(whereLabel, cmbWhere);
     layout->addLayout(m_boxes);
     auto* checks = new QHBoxLayout;
     checks->addWidget(chkExact);
     checks->addWidget(chkWholeWord);
     checks->addWidget(chkAllBases);
     checks->addStretch(1);
-    checks->addWidget(whereLabel);
-    checks->addWidget(cmbWhere);
     layout->addLayout(checks);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -413,7 +419,7 @@ bool FindWindow::findPrevious()
 bool FindWindow::store(const std::vector<check::Replacement>& replacements, const QString& caption)
 {
     const check::TextSearch::Unsaved refused =
-        check::TextSearch::unsaved(m_host.baseWatch().folded(), replacements);
+        check::TextSearch::unsaved(m_host.baseWatch().folded(), replacements, txtReplace->text());
     if (refused.count > 0) {
         showMessage(this,
                     u"Ничего не заменено: с этой заменой файл не сохранит как есть вопросов: "_s +
@@ -436,11 +442,18 @@ void FindWindow::replaceOne()
     if (!m_search.replaceable() || found().empty())
         return;
     const QModelIndex current = lstFound->currentIndex();
-    const int n = current.isValid() ? found()[std::size_t(current.row())] : 0;
-    // First the match to be replaced is shown; the next press replaces it.
+    // Only the open base's entries are replaced in.
+    const int n = current.isValid() && current.row() < int(found().size())
+                      ? found()[std::size_t(current.row())]
+                      : 0;
+    // First the match to be replaced is shown (from the question the main
+    // window shows); the next press replaces it.
     if (!n || m_chosen != n || m_host.shownQuestion() != n) {
+        const int shown = m_host.shownQuestion();
         if (n)
             chooseRow(current.row());
+        else if (m_search.rowOf(shown) >= 0)
+            chooseRow(m_search.rowOf(shown));
         else
             step(true);
         return;

@@ -96,8 +96,8 @@ private:
 
     DialogHost& m_host;
     EntryListModel* m_model = nullptr;
-    SideCommands* m_commands = nullptr;
     QFormLayout* m_boxes = nullptr;
+    SideCommands* m_commands = nullptr;
     check::TextSearch m_search;
     check::CollectionFinds m_elsewhere;
     quint64 m_elsewhereGeneration = 0; // of the folder's bases m_elsewhere was found in; 0: none

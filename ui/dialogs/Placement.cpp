@@ -57,6 +57,9 @@ void moveFrame(QWidget* window, QPoint at, const QMargins& margins)
 // made on the way (a busy machine reports late); a move that is not ours after
 // that is the user's.
 constexpr int SettleMs = 500;
+// How long after showing a window its layout may still be settling on a busy
+// machine: a size it takes then is centred again.
+constexpr int LayoutMs = 3000;
 
 // Places a window whenever it is shown, and again while its size or frame
 // changes, until the user moves it. A window manager adds its title bar and
@@ -87,14 +90,21 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::Show:
+            m_shown.start();
             placeNow();
             break;
         case QEvent::Move:
-        case QEvent::Resize:
+        case QEvent::Resize: {
             if (!m_window->isVisible() || !framed(m_window))
                 break;
+            const bool first = !std::exchange(m_framed, true);
             if (m_window->frameGeometry().size() != m_frame) {
-                placeNow(); // the frame came, or the layout changed the size
+                // The frame came, or the layout changed the size on the way up;
+                // later (a label shown while the user types) it grows in place.
+                if (first || m_shown.elapsed() < LayoutMs)
+                    placeNow();
+                else
+                    m_frame = m_window->frameGeometry().size();
             } else if (m_window->frameGeometry().topLeft() != m_at &&
                        m_placed.elapsed() >= SettleMs) {
                 // The user's place from now on.
@@ -102,6 +112,7 @@ protected:
                 deleteLater();
             }
             break;
+        }
         default:
             break;
         }
@@ -114,6 +125,8 @@ private:
     QSize m_frame;
     QPoint m_at;
     QElapsedTimer m_placed;
+    QElapsedTimer m_shown;
+    bool m_framed = false;
 };
 
 } // namespace

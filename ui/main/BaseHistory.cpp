@@ -42,21 +42,19 @@ void BaseHistory::deleteAll()
 void BaseHistory::replaceTexts(const std::vector<check::Replacement>& replacements,
                                const QString& text)
 {
-    std::vector<int> numbers;
-    numbers.reserve(replacements.size());
-    for (const check::Replacement& r : replacements)
-        numbers.push_back(r.number);
-    auto change = std::make_unique<TextsChange>(m_window.store(), *this, std::move(numbers), text);
-    std::vector<TextsChange::Texts> after;
-    after.reserve(replacements.size());
     QuestionStore& store = m_window.store();
+    std::vector<TextsChange::Field> fields;
+    fields.reserve(replacements.size());
     for (const check::Replacement& r : replacements) {
-        for (int f = 0; f < 5; ++f)
-            store.field(r.number, f) = r.fields[std::size_t(f)];
-        after.push_back(r.fields);
+        for (int f = 0; f < 5; ++f) {
+            if (!(r.changed & (1u << f)))
+                continue;
+            QString& stored = store.field(r.number, f);
+            fields.push_back({r.number, f, stored, r.fields[std::size_t(f)]});
+            stored = r.fields[std::size_t(f)];
+        }
     }
-    change->setAfter(std::move(after));
-    m_stack.push(change.release());
+    m_stack.push(new TextsChange(store, *this, std::move(fields), text));
 }
 
 std::unique_ptr<RecordedChange> BaseHistory::expect(Dialog which)

@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
@@ -155,7 +157,8 @@ bool Form1::storeReplacements(const std::vector<check::Replacement>& replacement
 
 void Form1::showTextsChanged(const std::vector<int>& numbers)
 {
-    if (selectedNumber())
+    const qint16 shown = selectedNumber();
+    if (shown && std::binary_search(numbers.begin(), numbers.end(), int(shown)))
         Combo1_Click();
     m_baseWatch.tellChanged(numbers);
 }

@@ -55,24 +55,20 @@ void AllQuestionsChange::swap()
     m_view.questionsChanged(m_selected);
 }
 
-TextsChange::TextsChange(QuestionStore& store, UndoView& view, std::vector<int> numbers,
+TextsChange::TextsChange(QuestionStore& store, UndoView& view, std::vector<Field> fields,
                          const QString& text)
-    : RecordedChange(text), m_store(store), m_view(view), m_numbers(std::move(numbers))
+    : RecordedChange(text), m_store(store), m_view(view), m_fields(std::move(fields))
 {
-    m_before.reserve(m_numbers.size());
-    for (int n : m_numbers) {
-        Texts& texts = m_before.emplace_back();
-        for (int f = 0; f < 5; ++f)
-            texts[std::size_t(f)] = store.field(n, f);
+    for (const Field& f : m_fields) {
+        if (m_numbers.empty() || m_numbers.back() != f.number)
+            m_numbers.push_back(f.number);
     }
 }
 
-void TextsChange::restore(const std::vector<Texts>& texts)
+void TextsChange::restore(bool before)
 {
-    for (std::size_t i = 0; i < m_numbers.size(); ++i) {
-        for (int f = 0; f < 5; ++f)
-            m_store.field(m_numbers[i], f) = texts[i][std::size_t(f)];
-    }
+    for (const Field& f : m_fields)
+        m_store.field(f.number, f.field) = before ? f.before : f.after;
     m_view.textsChanged(m_numbers);
 }
 

@@ -88,27 +88,29 @@ private:
     qint16 m_selected; // the question shown before the change
 };
 
-// A replacement in the texts of some questions: their five texts before and after.
+// A replacement in the texts of some questions: each field it changed, before and after.
 class TextsChange : public RecordedChange
 {
 public:
-    using Texts = std::array<QString, 5>;
-    // Takes the texts of `numbers` (ascending) as the store holds them now.
-    TextsChange(QuestionStore& store, UndoView& view, std::vector<int> numbers,
+    struct Field
+    {
+        int number;
+        int field; // 0 the text, 1..4 the answers
+        QString before, after;
+    };
+    // `fields` in the order of their numbers, ascending.
+    TextsChange(QuestionStore& store, UndoView& view, std::vector<Field> fields,
                 const QString& text);
-    // The texts after the change, in the order of the numbers.
-    void setAfter(std::vector<Texts> after) { m_after = std::move(after); }
-    const std::vector<int>& numbers() const { return m_numbers; }
 
 private:
-    void restoreBefore() override { restore(m_before); }
-    void restoreAfter() override { restore(m_after); }
-    void restore(const std::vector<Texts>& texts);
+    void restoreBefore() override { restore(true); }
+    void restoreAfter() override { restore(false); }
+    void restore(bool before);
 
     QuestionStore& m_store;
     UndoView& m_view;
+    std::vector<Field> m_fields;
     std::vector<int> m_numbers;
-    std::vector<Texts> m_before, m_after;
 };
 
 // The information dialog's store: the six fields and whether the base has none.

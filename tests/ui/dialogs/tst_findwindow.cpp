@@ -378,6 +378,261 @@ private slots:
         }
         QCOMPARE(w.found(), std::vector<int>{7});
     }
+
+    // Choosing an entry selects its first match in the main window's box of
+    // that field; several words: the first of them in the text.
+    void selectsTheMatch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("in the text") << u"мадагаскара"_s << u""_s << u"select 0 8 11"_s;
+        QTest::newRow("in an answer") << u"дакар"_s << u""_s << u"select 2 0 5"_s;
+        QTest::newRow("folded, as the text holds it")
+            << u"столица мадагаскара"_s << u"p"_s << u"select 0 0 19"_s;
+        QTest::newRow("whole word in answers") << u"рим"_s << u"wa"_s << u"select 4 0 3"_s;
+        QTest::newRow("several words: the first in the text")
+            << u"мадагаскара столица"_s << u""_s << u"select 0 0 7"_s;
+    }
+    void selectsTheMatch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, options);
+        QFETCH(QString, selected);
+        FindWindow w(host());
+        setOptions(w, options);
+        w.showReplace(options.contains(u'p')); // replacing, words are one text
+        typeText(w.txtFind, typed);
+        QCOMPARE(w.found().front(), 1);
+        pressKey(w.txtFind, Qt::Key_Return);
+        QCOMPARE(host().calls, (QStringList{u"chooseQuestion 1"_s, selected}));
+    }
+
+    // After a change the entry the user was on stays chosen, at the same
+    // height in the list; gone, the one after it takes its place.
+    void keepsItsPlaceAfterAChange()
+    {
+        QuestionStore& store = host().store();
+        for (int n = 10; n < 90; ++n)
+            putQuestion(store, n, u"Кот номер %1"_s.arg(n), u"а"_s, u"б"_s, u"в"_s, u"г"_s);
+        FindWindow w(host());
+        w.resize(500, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        typeText(w.txtFind, u"кот номер"_s); // 10..89
+        QCOMPARE(w.found().size(), std::size_t(80));
+        const int row = w.found().size() / 2; // question 50
+        w.lstFound->scrollTo(w.lstFound->model()->index(row - 3, 0),
+                             QAbstractItemView::PositionAtTop);
+        w.lstFound->setCurrentIndex(w.lstFound->model()->index(row, 0));
+        const int fromTop = row - w.lstFound->indexAt({0, 0}).row();
+        QCOMPARE(fromTop, 3);
+        const auto current = [&w] {
+            return w.found()[std::size_t(w.lstFound->currentIndex().row())];
+        };
+        const auto height = [&w] {
+            return w.lstFound->currentIndex().row() - w.lstFound->indexAt({0, 0}).row();
+        };
+        QCOMPARE(current(), 50);
+
+        // Entries above go and come: the same question, at the same height.
+        store.freeQuest(12);
+        store.freeQuest(13);
+        host().baseWatch().tellChanged();
+        QTRY_COMPARE(w.found().size(), std::size_t(78));
+        QCOMPARE(current(), 50);
+        QCOMPARE(height(), 3);
+        putQuestion(store, 5, u"Кот номер пять"_s, u"а"_s, u"б"_s, u"в"_s, u"г"_s);
+        host().baseWatch().tellChanged(std::vector<int>{5});
+        QTRY_COMPARE(w.found().size(), std::size_t(79));
+        QCOMPARE(current(), 50);
+        QCOMPARE(height(), 3);
+
+        // It no longer matches: the one after it.
+        store.QuestText[50] = u"Пёс"_s;
+        host().baseWatch().tellChanged();
+        QTRY_COMPARE(w.found().size(), std::size_t(78));
+        QCOMPARE(current(), 51);
+        QCOMPARE(height(), 3);
+        // The last one goes: the one before it is the last.
+        w.lstFound->setCurrentIndex(w.lstFound->model()->index(77, 0));
+        store.freeQuest(89);
+        host().baseWatch().tellChanged();
+        QTRY_COMPARE(w.found().size(), std::size_t(77));
+        QCOMPARE(current(), 88);
+    }
+
+    // "Заменить все" with each option: what the store holds after, the one
+    // change it asked for, and the count.
+    void replacesAll_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<int>("number"); // the question looked at after
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("folded: any case, every field")
+            << u"мадагаскар"_s << u""_s << u"Борнео"_s << 2
+            << QStringList{u"Какой остров больше?"_s, u"Гренландия"_s, u"Борнео"_s, u"Калимантан"_s,
+                           u"Суматра"_s}
+            << u"замена (2)"_s;
+        QTest::newRow("folded: yo, one text")
+            << u"ежик в тумане"_s << u""_s << u"Ёжик в туманности"_s << 5
+            << QStringList{u"Ёжик в туманности — это мультфильм?"_s, u"Да"_s, u"Нет"_s, u"Книга"_s,
+                           u"Песня"_s}
+            << u"замена (1)"_s;
+        QTest::newRow("whole word") << u"да"_s << u"w"_s << u"Конечно"_s << 5
+                                    << QStringList{u"Ёжик в тумане — это мультфильм?"_s,
+                                                   u"Конечно"_s, u"Нет"_s, u"Книга"_s, u"Песня"_s}
+                                    << u"замена (1)"_s;
+        QTest::newRow("exact") << u"Мадагаскар"_s << u"e"_s << u"Борнео"_s << 2
+                               << QStringList{u"Какой остров больше?"_s, u"Гренландия"_s,
+                                              u"мадагаскар"_s, u"Калимантан"_s, u"Суматра"_s}
+                               << u"замена (1)"_s;
+        QTest::newRow("in questions") << u"мадагаскар"_s << u"q"_s << u"Борнео"_s << 1
+                                      << QStringList{u"Столица Борнеоа?"_s, u"Антананариву"_s,
+                                                     u"Дакар"_s, u"Лима"_s, u"Рим"_s}
+                                      << u"замена (1)"_s;
+        QTest::newRow("in answers") << u"мадагаскар"_s << u"a"_s << u"Борнео"_s << 1
+                                    << QStringList{u"Столица Мадагаскара?"_s, u"Антананариву"_s,
+                                                   u"Дакар"_s, u"Лима"_s, u"Рим"_s}
+                                    << u"замена (1)"_s;
+        QTest::newRow("by nothing")
+            << u" в тумане"_s << u"p"_s << QString() << 5
+            << QStringList{u"Ёжик  — это мультфильм?"_s, u"Да"_s, u"Нет"_s, u"Книга"_s, u"Песня"_s}
+            << u"замена (2)"_s;
+    }
+    void replacesAll()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, options);
+        QFETCH(QString, with);
+        QFETCH(int, number);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, caption);
+        FindWindow w(host());
+        w.show();
+        w.showReplace(true);
+        setOptions(w, options);
+        typeText(w.txtFind, typed);
+        typeText(w.txtReplace, with);
+        QTest::mouseClick(w.cmdReplaceAll, Qt::LeftButton);
+        QCOMPARE(callsOf(host().calls, u"storeReplacements"_s),
+                 QStringList{u"storeReplacements "_s + caption});
+        QCOMPARE(questionTexts(host().store(), number), texts);
+        // What was replaced is found no more, and the label says how much went.
+        const QString count = caption.mid(caption.indexOf(u'(') + 1).chopped(1);
+        QCOMPARE(w.lblCount->text(),
+                 u"Найдено: %1. Заменено: %2"_s.arg(w.found().size()).arg(count));
+        QVERIFY(w.found().empty() || with.contains(typed, Qt::CaseInsensitive));
+    }
+
+    // Replacing, several words are one text; a needle with nothing to replace
+    // does nothing.
+    void replacesTheWordsAsOneText()
+    {
+        FindWindow w(host());
+        w.show();
+        w.showReplace(true);
+        typeText(w.txtFind, u"тумане ежик"_s);
+        QVERIFY(w.found().empty());
+        w.showReplace(false);
+        QCOMPARE(w.found(), (std::vector<int>{5, 7}));
+        w.showReplace(true);
+        typeText(w.txtReplace, u"х"_s);
+        w.cmdReplaceAll->click();
+        w.cmdReplace->click();
+        QCOMPARE(callsOf(host().calls, u"storeReplacements"_s), QStringList());
+    }
+
+    // A replacement a save would not keep: refused with the count and the
+    // first question named, nothing changed.
+    void refusesWhatASaveWouldChange_data()
+    {
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no code") << u"☀"_s << u"символы без кода"_s;
+        QTest::newRow("a control character") << u"a\u0001"_s << u"символы без кода"_s;
+        QTest::newRow("a line too long") << QString(17000, u'я') << u"строка в файле выйдет"_s;
+    }
+    void refusesWhatASaveWouldChange()
+    {
+        QFETCH(QString, with);
+        QFETCH(QString, why);
+        MessageRecorder messages;
+        const QStringList before1 = questionTexts(host().store(), 1);
+        const QStringList before2 = questionTexts(host().store(), 2);
+        FindWindow w(host());
+        w.show();
+        w.showReplace(true);
+        typeText(w.txtFind, u"мадагаскар"_s);
+        w.txtReplace->setText(with);
+        w.cmdReplaceAll->click();
+        QCOMPARE(messages.count(), 1);
+        const QString text = messages.texts().first();
+        QVERIFY2(text.startsWith(u"Ничего не заменено: с этой заменой файл не сохранит как есть "
+                                 u"вопросов: 2. Первый — №1: текст вопроса"_s) ||
+                     text.startsWith(u"Ничего не заменено: с этой заменой файл не сохранит как "
+                                     u"есть вопросов: 2. Первый — №1: вопрос"_s),
+                 qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        QCOMPARE(callsOf(host().calls, u"storeReplacements"_s), QStringList());
+        QCOMPARE(questionTexts(host().store(), 1), before1);
+        QCOMPARE(questionTexts(host().store(), 2), before2);
+        QCOMPARE(w.found(), (std::vector<int>{1, 2}));
+    }
+
+    // "Заменить": the first press shows the match, each next one replaces the
+    // match shown and shows the next, in the same question or the next one.
+    void replacesOneByOne()
+    {
+        putQuestion(host().store(), 3, u"Лемуры Мадагаскара, лемуры Мадагаскара"_s, u"да"_s,
+                    u"нет"_s, u"мадагаскар"_s, u"Мадагаскар"_s);
+        FindWindow w(host());
+        w.show();
+        w.showReplace(true);
+        typeText(w.txtFind, u"мадагаскар"_s); // 1, 2, 3
+        typeText(w.txtReplace, u"Мадагаскар-2"_s);
+        w.cmdReplace->click();
+        QCOMPARE(host().calls, (QStringList{u"chooseQuestion 1"_s, u"select 0 8 10"_s}));
+        host().calls.clear();
+        w.cmdReplace->click();
+        QCOMPARE(host().calls, (QStringList{u"storeReplacements замена в вопросе №1"_s,
+                                            u"chooseQuestion 2"_s, u"select 2 0 10"_s}));
+        QCOMPARE(host().store().QuestText[1], u"Столица Мадагаскар-2а?"_s);
+        // The replacement holds the needle: the next match is after it.
+        w.cmdReplace->click();
+        host().calls.clear();
+        w.cmdReplace->click();
+        QCOMPARE(host().calls, (QStringList{u"storeReplacements замена в вопросе №3"_s,
+                                            u"chooseQuestion 3"_s, u"select 0 29 10"_s}));
+        QCOMPARE(host().store().QuestText[3], u"Лемуры Мадагаскар-2а, лемуры Мадагаскара"_s);
+        for (int i = 0; i < 3; ++i)
+            w.cmdReplace->click();
+        QCOMPARE(questionTexts(host().store(), 3),
+                 (QStringList{u"Лемуры Мадагаскар-2а, лемуры Мадагаскар-2а"_s, u"да"_s, u"нет"_s,
+                              u"Мадагаскар-2"_s, u"Мадагаскар-2"_s}));
+        // After the last one of the last question: round to the first, and said so.
+        QCOMPARE(callsOf(host().calls, u"chooseQuestion"_s).last(), u"chooseQuestion 1"_s);
+        QVERIFY2(w.lblCount->text().endsWith(u"Поиск продолжен с начала"_s),
+                 qPrintable(w.lblCount->text()));
+    }
+
+    // The main window cannot take a change now (a save runs): nothing moves.
+    void aRefusedStoreChangesNothing()
+    {
+        host().refuseStore = true;
+        FindWindow w(host());
+        w.show();
+        w.showReplace(true);
+        typeText(w.txtFind, u"ежик"_s);
+        typeText(w.txtReplace, u"ёж"_s);
+        w.cmdReplaceAll->click();
+        QCOMPARE(callsOf(host().calls, u"storeReplacements"_s).size(), 1);
+        QCOMPARE(host().store().QuestText[5], u"Ёжик в тумане — это мультфильм?"_s);
+        QCOMPARE(w.lblCount->text(), u"Найдено: 2"_s);
+    }
 };
 
 QBE_UI_TEST_MAIN(TestFindWindow)

@@ -118,6 +118,16 @@ void TestPlacement::centredOnceSizeIsFinal()
                                            .arg(dialog.frameGeometry().y())
                                            .arg(dialog.frameGeometry().width())
                                            .arg(dialog.frameGeometry().height())));
+    // Long after it came up (a label shown as the user types): it grows in
+    // place instead of jumping under the user's eyes.
+    QTest::qWait(3100);
+    const QPoint corner = dialog.frameGeometry().topLeft();
+    const int height = dialog.frameGeometry().height();
+    auto* last = new QListView(&dialog);
+    last->setFixedSize(500, 60);
+    layout->addWidget(last);
+    QTRY_VERIFY(dialog.frameGeometry().height() > height + 50);
+    QCOMPARE(dialog.frameGeometry().topLeft(), corner);
 }
 
 void TestPlacement::keepOnScreen_data()
