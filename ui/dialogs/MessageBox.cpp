@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qb::ui {
 
@@ -42,14 +43,13 @@ void setMessageHandler(MessageHandler h)
     handler() = std::move(h);
 }
 
-Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
-{
-    MessageRequest req{qb::appMessageTitle(), text, buttons, icon};
-    const OpenBox open;
-    const NormalPointer pointer;
-    if (handler())
-        return handler()(req);
+namespace {
 
+Answer showRequest(QWidget* parent, const MessageRequest& req)
+{
+    const QString& text = req.text;
+    const Buttons buttons = req.buttons;
+    const Icon icon = req.icon;
     QMessageBox box(icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::Question,
                     req.title, text, QMessageBox::NoButton, parent);
     switch (buttons) {
@@ -62,6 +62,22 @@ Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon i
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case Buttons::Choices: {
+        QList<QAbstractButton*> added;
+        for (qsizetype i = 0; i < req.choices.size() && i < 3; ++i) {
+            const bool last = i + 1 == req.choices.size();
+            added << box.addButton(req.choices[i],
+                                   last ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+        }
+        if (!added.isEmpty()) {
+            box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+            box.setEscapeButton(added.last());
+        }
+        box.exec();
+        const qsizetype pressed = added.indexOf(box.clickedButton());
+        static constexpr Answer byIndex[] = {Answer::First, Answer::Second, Answer::Third};
+        return pressed >= 0 ? byIndex[pressed] : Answer::Cancel;
+    }
     }
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -72,6 +88,36 @@ Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon i
         return Answer::Cancel;
     default:
         return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+} // namespace
+
+Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
+{
+    const MessageRequest req{qb::appMessageTitle(), text, buttons, icon, {}};
+    const OpenBox open;
+    const NormalPointer pointer;
+    if (handler())
+        return handler()(req);
+    return showRequest(parent, req);
+}
+
+int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon)
+{
+    const MessageRequest req{qb::appMessageTitle(), text, Buttons::Choices, icon, choices};
+    const OpenBox open;
+    const NormalPointer pointer;
+    const Answer answer = handler() ? handler()(req) : showRequest(parent, req);
+    switch (answer) {
+    case Answer::First:
+        return 0;
+    case Answer::Second:
+        return choices.size() > 1 ? 1 : -1;
+    case Answer::Third:
+        return choices.size() > 2 ? 2 : -1;
+    default:
+        return -1;
     }
 }
 
