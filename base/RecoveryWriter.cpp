@@ -55,13 +55,15 @@ void RecoveryWriter::post(Job job)
 {
     {
         const std::lock_guard lock(m_mutex);
-        // A waiting copy of the same base is out of date whatever comes now.
-        m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),
-                                    [&](const Job& waiting) {
-                                        return waiting.kind == Kind::Write &&
-                                               waiting.key == job.key;
-                                    }),
-                     m_jobs.end());
+        // A waiting copy of the same base is out of date once a newer one or
+        // a removal comes; one to be set aside must be written first.
+        if (job.kind != Kind::SetAside)
+            m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),
+                                        [&](const Job& waiting) {
+                                            return waiting.kind == Kind::Write &&
+                                                   waiting.key == job.key;
+                                        }),
+                         m_jobs.end());
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_all();

@@ -360,6 +360,20 @@ private slots:
         QVERIFY(!store.exists(u"n-2"_s));
     }
 
+    // A copy set aside right after it was handed over is written first.
+    void setAsideAfterAWaitingCopyKeepsIt()
+    {
+        RecoveryStore store(m_dir->filePath(u"recovery"_s));
+        auto env = makeEnv();
+        newBase(*env);
+        RecoveryWriter writer(store);
+        writer.write(u"n-4"_s, RecoveryInfo{}, std::make_shared<QuestionStore>(env->store));
+        writer.setAside(u"n-4"_s);
+        writer.waitIdle();
+        QVERIFY(!store.exists(u"n-4"_s));
+        QCOMPARE(store.aside().size(), 1);
+    }
+
     void writerTellsAFailure()
     {
         const QString blocker = m_dir->filePath(u"recovery"_s);

@@ -47,6 +47,7 @@ public:
     bool copyWritten = false; // a copy of this base may be on disk
     bool failureTold = false; // a failed copy was told; quiet until one succeeds
     bool readOnly = false;
+    bool reloaded = false;  // the loader read a file since the last follow
     bool automatic = false; // the save running is the timed or after-change one
 
     QString diskPath;                     // the file `disk` describes

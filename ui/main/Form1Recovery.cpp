@@ -82,6 +82,7 @@ void BaseGuard::loaded(const QString& path)
     disk = statFile(path);
     hashDue = disk.exists;
     asked.reset();
+    reloaded = true;
 }
 
 void BaseGuard::settleHash()
@@ -175,18 +176,22 @@ void Form1::followBase()
     BaseGuard& g = *m_guard;
     if (g.diskPath == BaseName)
         g.settleHash();
-    if (BaseName != g.followed) {
+    // The base opened again, where the lock was refused before: another try.
+    const bool again = std::exchange(g.reloaded, false) && BaseName == g.followed &&
+                       !g.key.isEmpty() && !g.lock.held();
+    if (BaseName != g.followed || again) {
         // Another base (or none): the copy of the one before was saved, or its
         // changes were given up when asked.
-        if (std::exchange(g.copyWritten, false))
+        if (!again && std::exchange(g.copyWritten, false))
             g.writer.remove(g.key);
         g.lock.release();
         if (g.readOnly)
             setReadOnly(false);
         g.followed = BaseName;
-        g.key = BaseName.isEmpty()     ? QString()
-                : BaseName == u"New"_s ? RecoveryStore::newBaseKey()
-                                       : RecoveryStore::keyFor(BaseName);
+        if (!again)
+            g.key = BaseName.isEmpty()     ? QString()
+                    : BaseName == u"New"_s ? RecoveryStore::newBaseKey()
+                                           : RecoveryStore::keyFor(BaseName);
         if (!g.key.isEmpty() &&
             g.lock.take(g.store.lockPath(g.key)) == BaseLock::Result::HeldElsewhere) {
             const int choice = askChoice(
