@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -18,6 +21,11 @@ namespace {
 
 constexpr quint64 Multiplier = 0xff51afd7ed558ccdULL;
 
+// What fingerprintFile() hashes of a file: both ends, and a page of every MiB.
+constexpr qint64 SampledEnds = 64 * 1024;
+constexpr qint64 SampledPage = 4096;
+constexpr qint64 SampleStride = 1024 * 1024;
+
 quint64 mix(quint64 state, quint64 word)
 {
     state ^= word * 0xc4ceb9fe1a85ec53ULL;
@@ -27,10 +35,7 @@ quint64 mix(quint64 state, quint64 word)
 
 quint64 wordAt(const unsigned char* p)
 {
-    quint64 w = 0;
-    for (int i = 7; i >= 0; --i)
-        w = (w << 8) | p[i]; // the same value on every byte order
-    return w;
+    return qFromLittleEndian<quint64>(p); // the same value on every byte order
 }
 
 } // namespace
@@ -46,31 +51,41 @@ bool FileFingerprint::sameAs(const FileFingerprint& other) const
     return !(hashed && other.hashed) || hash == other.hash;
 }
 
+void ByteHash::addBlock(const unsigned char* p)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        m_lanes[lane] = mix(m_lanes[lane], wordAt(p + 8 * lane));
+}
+
 void ByteHash::add(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     qsizetype n = bytes.size();
     m_length += quint64(n);
-    while (m_tailSize > 0 && m_tailSize < 8 && n > 0) {
-        m_tail[m_tailSize++] = *p++;
-        --n;
-    }
-    if (m_tailSize == 8) {
-        m_state = mix(m_state, wordAt(m_tail));
+    if (m_tailSize > 0) {
+        const qsizetype take = std::min<qsizetype>(n, Block - m_tailSize);
+        std::memcpy(m_tail + m_tailSize, p, size_t(take));
+        m_tailSize += int(take);
+        p += take;
+        n -= take;
+        if (m_tailSize < Block)
+            return;
+        addBlock(m_tail);
         m_tailSize = 0;
     }
-    for (; n >= 8; n -= 8, p += 8)
-        m_state = mix(m_state, wordAt(p));
-    for (; n > 0; --n)
-        m_tail[m_tailSize++] = *p++;
+    for (; n >= Block; n -= Block, p += Block)
+        addBlock(p);
+    std::memcpy(m_tail, p, size_t(n));
+    m_tailSize = int(n);
 }
 
 quint64 ByteHash::value() const
 {
-    quint64 last = 0;
-    for (int i = m_tailSize - 1; i >= 0; --i)
-        last = (last << 8) | m_tail[i];
-    quint64 h = mix(mix(m_state, last), m_length);
+    quint64 h = m_length;
+    for (quint64 lane : m_lanes)
+        h = mix(h, lane);
+    for (int i = 0; i < m_tailSize; ++i)
+        h = mix(h, m_tail[i]);
     h ^= h >> 33;
     h *= Multiplier;
     h ^= h >> 33;
@@ -116,28 +131,33 @@ FileFingerprint fingerprintFile(const QString& path)
     // A larger file is no base; its size and time already tell it apart.
     if (openRegularFile(file, path, MaxBaseFileSize))
         return print;
+    // A rewrite that keeps the size, the time and the file shows in these
+    // pieces; reading all of a large base would cost a save a tenth more.
     ByteHash hash;
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
+    QByteArray piece(SampledEnds, Qt::Uninitialized);
+    const auto hashAt = [&](qint64 offset, qint64 length) {
+        if (!file.seek(offset))
+            return false;
+        const qint64 got = file.read(piece.data(), std::min<qint64>(length, piece.size()));
         if (got < 0)
-            return FileFingerprint{};
-        if (got == 0)
-            break;
+            return false;
         hash.add(QByteArrayView(piece.constData(), got));
+        return true;
+    };
+    const qint64 size = print.size;
+    bool ok = true;
+    if (size <= 2 * SampledEnds) {
+        ok = hashAt(0, SampledEnds) && hashAt(SampledEnds, SampledEnds);
+    } else {
+        ok = hashAt(0, SampledEnds);
+        for (qint64 at = SampleStride; ok && at < size - SampledEnds; at += SampleStride)
+            ok = hashAt(at, SampledPage);
+        ok = ok && hashAt(size - SampledEnds, SampledEnds);
     }
+    if (!ok)
+        return FileFingerprint{};
     print.hash = hash.value();
     print.hashed = true;
-    return print;
-}
-
-FileFingerprint fingerprintWritten(const QString& path, QByteArrayView bytes)
-{
-    FileFingerprint print = statFile(path);
-    if (print.exists) {
-        print.hash = hashBytes(bytes);
-        print.hashed = true;
-    }
     return print;
 }
 

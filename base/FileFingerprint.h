@@ -34,9 +34,12 @@ public:
     quint64 value() const;
 
 private:
-    quint64 m_state = 0x9e3779b97f4a7c15ULL;
+    static constexpr int Block = 32; // four independent lanes of eight bytes
+    void addBlock(const unsigned char* p);
+    quint64 m_lanes[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
+                          0x27d4eb2f165667c5ULL};
     quint64 m_length = 0;
-    unsigned char m_tail[8] = {};
+    unsigned char m_tail[Block] = {};
     int m_tailSize = 0;
 };
 quint64 hashBytes(QByteArrayView bytes);
@@ -44,10 +47,9 @@ quint64 hashBytes(QByteArrayView bytes);
 // The file's size, time and identity, without reading it; a file that is not
 // there (or is no regular file) gives exists == false.
 FileFingerprint statFile(const QString& path);
-// statFile() and the hash of the bytes, read in pieces. A file that cannot be
-// read whole gives exists == false as well.
+// statFile() and a hash of the bytes: all of a file up to 128 KiB; of a larger
+// one its first and last 64 KiB and 4 KiB of every MiB between. A file that
+// cannot be read gives exists == false as well.
 FileFingerprint fingerprintFile(const QString& path);
-// statFile() with the hash of `bytes`, the editor having just written them there.
-FileFingerprint fingerprintWritten(const QString& path, QByteArrayView bytes);
 
 } // namespace qb

@@ -35,10 +35,40 @@ void RecoveryWriter::setDoneHandler(QObject* context, DoneHandler handler)
     m_done = std::move(handler);
 }
 
-void RecoveryWriter::write(const QString& key, const RecoveryInfo& info,
-                           std::shared_ptr<QuestionStore> snapshot)
+namespace {
+
+void refresh(QString& kept, const QString& now)
 {
-    post(Job{Kind::Write, key, info, std::move(snapshot)});
+    // Shared data is the same text: nothing to copy, no count to touch.
+    if (!(kept.isSharedWith(now) && kept.size() == now.size()))
+        kept = now;
+}
+
+} // namespace
+
+std::shared_ptr<QuestionStore> RecoveryWriter::snapshotOf(const QuestionStore& store)
+{
+    std::shared_ptr<QuestionStore> spare;
+    {
+        const std::lock_guard lock(m_mutex);
+        spare = std::move(m_spare);
+    }
+    if (!spare)
+        return std::make_shared<QuestionStore>(store);
+    for (size_t n = 0; n < store.QuestText.size(); ++n) {
+        refresh(spare->QuestText[n], store.QuestText[n]);
+        for (size_t a = 0; a < 4; ++a)
+            refresh(spare->QuestVersions[n][a], store.QuestVersions[n][a]);
+    }
+    spare->QuestReady = store.QuestReady;
+    spare->BaseInformation = store.BaseInformation;
+    spare->BaseInformationCopy = store.BaseInformationCopy;
+    return spare;
+}
+
+void RecoveryWriter::write(const QString& key, const RecoveryInfo& info, const QuestionStore& store)
+{
+    post(Job{Kind::Write, key, info, snapshotOf(store)});
 }
 
 void RecoveryWriter::remove(const QString& key)
@@ -85,12 +115,14 @@ void RecoveryWriter::run()
                 return;
             continue;
         }
-        const Job job = std::move(m_jobs.front());
+        Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;
         lock.unlock();
         perform(job);
         lock.lock();
+        if (job.snapshot)
+            m_spare = std::move(job.snapshot);
         m_busy = false;
         if (m_jobs.empty())
             m_idle.notify_all();

@@ -33,9 +33,9 @@ public:
 
     void setDoneHandler(QObject* context, DoneHandler handler);
 
-    // A copy of `snapshot` (a copy of the store the caller no longer touches).
-    void write(const QString& key, const RecoveryInfo& info,
-               std::shared_ptr<QuestionStore> snapshot);
+    // A copy of `store` as it is now. The caller's share is a snapshot of the
+    // store: after the first, only the texts changed since are copied.
+    void write(const QString& key, const RecoveryInfo& info, const QuestionStore& store);
     // Removes the copy, or sets it aside, once what came before is done.
     void remove(const QString& key);
     void setAside(const QString& key);
@@ -57,6 +57,7 @@ private:
         std::shared_ptr<QuestionStore> snapshot;
     };
     void post(Job job);
+    std::shared_ptr<QuestionStore> snapshotOf(const QuestionStore& store);
     void run();
     void perform(const Job& job);
 
@@ -69,6 +70,8 @@ private:
     bool m_stop = false;
     QObject* m_context = nullptr;
     DoneHandler m_done;
+    // A snapshot the thread is done with, for the next one to update.
+    std::shared_ptr<QuestionStore> m_spare;
     std::thread m_thread;
 };
 

@@ -127,13 +127,25 @@ private slots:
             QVERIFY(before.sameAs(statFile(path)));
     }
 
-    void fingerprintWrittenMatchesALaterLook()
+    // A large file is hashed in pieces: its ends and a page of every MiB.
+    void largeFileRewrittenInPlace_data()
     {
-        const QString path = m_dir->filePath(u"base.qb0"_s);
-        const QByteArray bytes = "Section Questions\r\n"_ba;
-        QVERIFY(writeAll(path, bytes));
-        QVERIFY(fingerprintWritten(path, bytes).sameAs(fingerprintFile(path)));
-        QVERIFY(!fingerprintWritten(path, QByteArray(bytes + 'x')).sameAs(fingerprintFile(path)));
+        QTest::addColumn<qint64>("at");
+        QTest::newRow("first byte") << qint64(0);
+        QTest::newRow("a page a MiB in") << qint64(1 << 20) + 100;
+        QTest::newRow("last byte") << qint64((3 << 20) - 1);
+    }
+    void largeFileRewrittenInPlace()
+    {
+        QFETCH(qint64, at);
+        const QString path = m_dir->filePath(u"large.qb0"_s);
+        QVERIFY(writeAll(path, QByteArray(3 << 20, 'q')));
+        const FileFingerprint before = fingerprintFile(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(at) && f.write("!", 1) == 1);
+        f.close();
+        QVERIFY(setMtime(path, before.mtimeNs));
+        QVERIFY(!before.sameAs(fingerprintFile(path)));
     }
 
     void copyKeepsTheBaseAndWhatItSays()
@@ -324,7 +336,7 @@ private slots:
         });
         RecoveryInfo info;
         info.zeroInfo = true;
-        writer.write(u"n-1"_s, info, std::make_shared<QuestionStore>(env->store));
+        writer.write(u"n-1"_s, info, env->store);
         writer.waitIdle();
         QTRY_COMPARE(told, QStringList{u"n-1 ok"_s});
 
@@ -345,6 +357,43 @@ private slots:
         QVERIFY(!store.exists(u"n-1"_s));
     }
 
+    // Later copies update the snapshot the writer is done with: every kind of
+    // change since the copy before is in the next one.
+    void laterCopyHoldsEveryChange()
+    {
+        RecoveryStore store(m_dir->filePath(u"recovery"_s));
+        auto env = makeEnv();
+        newBase(*env);
+        for (int n = 1; n <= 3; ++n) {
+            env->store.QuestText[n] = u"Вопрос о столице №"_s + QString::number(n);
+            env->store.QuestVersions[n] = {u"Москва"_s, u"Тверь"_s, u"Псков"_s, u"Вологда"_s};
+            env->store.QuestReady[n] = 1;
+        }
+        env->store.setCount(3);
+        RecoveryWriter writer(store);
+        writer.write(u"n-5"_s, RecoveryInfo{}, env->store);
+        writer.waitIdle();
+
+        env->store.QuestText[1] += u" (уточнён)"_s;     // edited in place
+        env->store.QuestVersions[2][3] = u"Новгород"_s; // an answer replaced
+        env->store.freeQuest(3);                        // deleted
+        env->store.setCount(2);
+        env->store.BaseInformation[Author] = u"Пётр Сидоров"_s; // the record
+        writer.write(u"n-5"_s, RecoveryInfo{}, env->store);
+        writer.waitIdle();
+
+        const QString target = m_dir->filePath(u"restored.qb0"_s);
+        QVERIFY(!store.extractBase(store.copies().first(), target));
+        auto back = makeEnv();
+        back->fields.BaseName = target;
+        QVERIFY(back->file.LoadBase().whole());
+        QCOMPARE(back->store.count(), 2);
+        QCOMPARE(back->store.QuestText[1], env->store.QuestText[1]);
+        QCOMPARE(back->store.QuestVersions[2], env->store.QuestVersions[2]);
+        QVERIFY(!back->store.isReady(3));
+        QCOMPARE(back->store.BaseInformation[Author], u"Пётр Сидоров"_s);
+    }
+
     // Removal after a write that is still waiting: no copy comes back.
     void removalWinsOverAWaitingCopy()
     {
@@ -353,7 +402,7 @@ private slots:
         newBase(*env);
         RecoveryWriter writer(store);
         for (int i = 0; i < 20; ++i) {
-            writer.write(u"n-2"_s, RecoveryInfo{}, std::make_shared<QuestionStore>(env->store));
+            writer.write(u"n-2"_s, RecoveryInfo{}, env->store);
             writer.remove(u"n-2"_s);
         }
         writer.waitIdle();
@@ -367,7 +416,7 @@ private slots:
         auto env = makeEnv();
         newBase(*env);
         RecoveryWriter writer(store);
-        writer.write(u"n-4"_s, RecoveryInfo{}, std::make_shared<QuestionStore>(env->store));
+        writer.write(u"n-4"_s, RecoveryInfo{}, env->store);
         writer.setAside(u"n-4"_s);
         writer.waitIdle();
         QVERIFY(!store.exists(u"n-4"_s));
@@ -386,7 +435,7 @@ private slots:
         RecoveryWriter writer(store);
         writer.setDoneHandler(
             &context, [&](const QString&, std::optional<Failure> failure) { told << failure; });
-        writer.write(u"n-3"_s, RecoveryInfo{}, std::make_shared<QuestionStore>(env->store));
+        writer.write(u"n-3"_s, RecoveryInfo{}, env->store);
         QTRY_COMPARE(told.size(), 1);
         QVERIFY(told[0].has_value());
         QVERIFY(!told[0]->text().isEmpty());

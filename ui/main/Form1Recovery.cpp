@@ -137,7 +137,7 @@ void Form1::takeRecoveryCopy()
     }
     if (g.key.isEmpty())
         return;
-    g.writer.write(g.key, g.info(*this), std::make_shared<QuestionStore>(m_store));
+    g.writer.write(g.key, g.info(*this), m_store);
     g.copyWritten = true;
 }
 
@@ -273,7 +273,7 @@ void Form1::reloadFromDisk()
     BaseGuard& g = *m_guard;
     // The changes about to be replaced are kept among the copies set aside.
     if (EditBase && !g.key.isEmpty()) {
-        g.writer.write(g.key, g.info(*this), std::make_shared<QuestionStore>(m_store));
+        g.writer.write(g.key, g.info(*this), m_store);
         g.writer.setAside(g.key);
         g.writer.waitIdle();
         g.copyWritten = false;
