@@ -27,9 +27,13 @@ public:
     // The copy of an editor that ends in order is removed.
     ~BaseGuard();
 
-    // The loader has read `path` into the store (a preview of the browse
-    // dialog, too): its size and time now, the hash once it is settled.
-    void loaded(const QString& path);
+    // The loader has read `path` into the store: its size and time now, the
+    // hash once it is settled. A preview (the browse dialog, the count tool)
+    // is kept apart: "Выход" puts back the base as it was, and what is known
+    // of its file stays.
+    void loaded(const QString& path, bool preview = false);
+    // The browse dialog opened the file it last previewed.
+    void adoptPreview(const QString& path);
     // The base was written to `path`.
     void written(const QString& path) { loaded(path); }
     // The hash `disk` still lacks, when the file is as it was.
@@ -54,6 +58,8 @@ public:
     FileFingerprint disk;                 // it, as last read or written
     bool hashDue = false;                 // `disk` still lacks the hash
     std::optional<FileFingerprint> asked; // the changed file last asked about
+    QString previewPath;
+    FileFingerprint preview;
 
 private:
     Form1& m_window;

@@ -135,7 +135,7 @@ void Form1::placeOnScreen()
 void Form1::LoadBase()
 {
     m_lastLoad = m_file.LoadBase();
-    m_guard->loaded(BaseName);
+    m_guard->loaded(BaseName, m_autosaveHeld);
 }
 
 void Form1::BaseInfo()

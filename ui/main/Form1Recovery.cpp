@@ -76,13 +76,33 @@ BaseGuard::~BaseGuard()
         writer.remove(key);
 }
 
-void BaseGuard::loaded(const QString& path)
+void BaseGuard::loaded(const QString& path, bool isPreview)
 {
+    if (isPreview) {
+        previewPath = path;
+        preview = statFile(path);
+        return;
+    }
     diskPath = path;
     disk = statFile(path);
     hashDue = disk.exists;
     asked.reset();
     reloaded = true;
+}
+
+void BaseGuard::adoptPreview(const QString& path)
+{
+    if (path != previewPath) {
+        loaded(path);
+        return;
+    }
+    // What the store holds was read at the preview, not now.
+    diskPath = path;
+    disk = preview;
+    hashDue = disk.exists;
+    asked.reset();
+    reloaded = true;
+    previewPath.clear();
 }
 
 void BaseGuard::settleHash()
@@ -252,7 +272,11 @@ bool Form1::lookBeforeSave()
     // The timed and after-change saves ask once, then wait for the user.
     if (g.automatic && g.asked && g.asked->sameAs(now))
         return false;
-    return askAboutDisk(now, true);
+    const bool write = askAboutDisk(now, true);
+    // Left without a choice, a save asked for on close keeps the window open.
+    if (!write && EditBase && BaseName != u"New"_s)
+        m_lastSaveFailed = true;
+    return write;
 }
 
 void Form1::lookAtDisk()

@@ -347,6 +347,77 @@ private slots:
         }
     }
 
+    // The browse dialog loads each file it previews; "Выход" puts the base
+    // back as it was, and what is known of its file stays with it.
+    void browsePreviewsKeepWhatIsKnown_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Выход") << false;
+        QTest::newRow("the preview opened") << true;
+    }
+    void browsePreviewsKeepWhatIsKnown()
+    {
+        QFETCH(bool, open);
+        Env env;
+        const QString base = sampleBase(u"base.qb0"_s, 3);
+        const QString other = sampleBase(u"other.qb0"_s, 5);
+        ui::Form1& f = env.openOn(base);
+        addQuestion(f);
+        env.dialogs.on(ui::Dialog::Browse, [&](ui::DialogHost& host) {
+            // As the dialog does: a preview loads the file under the cursor.
+            const QuestionStore before = host.store();
+            const QString name = host.BaseName, shown = host.BaseNF;
+            const bool edited = host.EditBase;
+            host.BaseName = other;
+            host.BaseNF = u"other.qb0"_s;
+            host.LoadBase();
+            if (open) {
+                host.SaveBase = true;
+                return;
+            }
+            host.store() = before;
+            host.BaseName = name;
+            host.BaseNF = shown;
+            host.EditBase = edited;
+        });
+        env.messages.answerNext(ui::Answer::No); // "Сохранить изменения ?"
+        f.mnuDataBaseOpen_Click();
+        f.Timer1_Timer();
+        const QString current = open ? other : base;
+        QCOMPARE(f.BaseName, current);
+        writeSampleBase(current, 9);
+        env.messages.clear();
+        f.EditBase = true;
+        f.mnuDataBaseSave_Click();
+        QString expected = ChangedText;
+        expected.replace(u"base.qb0"_s, QFileInfo(current).fileName());
+        QCOMPARE(env.messages.texts(), QStringList{expected});
+    }
+
+    // The save offered on close looks too; left without a choice, the window
+    // stays open with its changes.
+    void closeLooksBeforeItSaves()
+    {
+        Env env;
+        const QString base = sampleBase(u"base.qb0"_s, 3);
+        ui::Form1& f = env.openOn(base);
+        f.show();
+        addQuestion(f);
+        writeSampleBase(base, 7);
+        const QByteArray theirs = readFileBytes(base);
+        env.messages.answerNext(ui::Answer::Yes);    // "Сохранить изменения ?"
+        env.messages.answerNext(ui::Answer::Cancel); // the changed file
+        QVERIFY(!f.close());
+        QCOMPARE(env.messages.texts(), (QStringList{u"Сохранить изменения ?"_s, ChangedText}));
+        QVERIFY(f.EditBase);
+        QCOMPARE(readFileBytes(base), theirs);
+
+        env.messages.answerNext(ui::Answer::Yes);
+        env.messages.answerNext(ui::Answer::Third); // "Перезаписать"
+        QVERIFY(f.close());
+        QVERIFY(questionsIn(base).contains(AddedQuestion));
+    }
+
     // The timed and after-every-change saves never write over the other
     // program's file: they ask once, then wait.
     void automaticSavesAskOnceThenWait_data()
