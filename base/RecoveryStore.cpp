@@ -202,6 +202,20 @@ QList<RecoveryCopy> RecoveryStore::copies() const
     return found;
 }
 
+void RecoveryStore::removeStaleLocks() const
+{
+    const QDir dir(m_folder);
+    for (const QString& name : dir.entryList({u"*.lock"_s}, QDir::Files)) {
+        const QString key = name.chopped(5);
+        if (exists(key))
+            continue; // the start-up question takes it
+        BaseLock probe;
+        // Taken, then let go: the file goes with it.
+        if (probe.take(dir.filePath(name)) == BaseLock::Result::Taken)
+            probe.release();
+    }
+}
+
 std::optional<Failure> RecoveryStore::extractBase(const RecoveryCopy& copy,
                                                   const QString& target) const
 {

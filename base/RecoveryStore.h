@@ -73,6 +73,9 @@ public:
     std::optional<Failure> extractBase(const RecoveryCopy& copy, const QString& target) const;
     // The copies set aside, the newest first.
     QStringList aside() const;
+    // Removes the locks of editors that have ended without a copy left behind
+    // (a base opened and never changed, or a new one).
+    void removeStaleLocks() const;
 
 private:
     QString m_folder;

@@ -307,6 +307,37 @@ private slots:
         QCOMPARE(lock.take(lockFile), BaseLock::Result::Taken);
     }
 
+    void staleLocksWithoutACopyAreRemoved()
+    {
+        RecoveryStore store(m_dir->filePath(u"recovery"_s));
+        const QString withCopy = RecoveryStore::newBaseKey();
+        const QString without = RecoveryStore::newBaseKey();
+        const QString held = RecoveryStore::newBaseKey();
+        QVERIFY(!store.write(withCopy, RecoveryInfo{}, "x"_ba));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            auto* a = new BaseLock;
+            auto* b = new BaseLock;
+            ::_exit(a->take(store.lockPath(withCopy)) == BaseLock::Result::Taken &&
+                            b->take(store.lockPath(without)) == BaseLock::Result::Taken
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        BaseLock mine;
+        QCOMPARE(mine.take(store.lockPath(held)), BaseLock::Result::Taken);
+
+        store.removeStaleLocks();
+        QVERIFY(!QFile::exists(store.lockPath(without)));
+        QVERIFY(QFile::exists(store.lockPath(withCopy))); // asked about at start
+        QVERIFY(QFile::exists(store.lockPath(held)));     // a running editor's
+        BaseLock other;
+        QCOMPARE(other.take(store.lockPath(held)), BaseLock::Result::HeldElsewhere);
+    }
+
     void lockWhereNoneCanBeMade()
     {
         const QString blocker = m_dir->filePath(u"recovery"_s);

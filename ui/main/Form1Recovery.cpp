@@ -287,7 +287,8 @@ void Form1::lookAtDisk()
         return;
     g.settleHash();
     const FileFingerprint now = lookAt(BaseName, g.disk);
-    if (g.disk.sameAs(now) || (g.asked && g.asked->sameAs(now)))
+    // A file removed is no one's version to keep: the next save writes it anew.
+    if (!now.exists || g.disk.sameAs(now) || (g.asked && g.asked->sameAs(now)))
         return;
     askAboutDisk(now, false);
 }
@@ -310,6 +311,7 @@ void Form1::reloadFromDisk()
 bool Form1::offerRecovery()
 {
     BaseGuard& g = *m_guard;
+    g.store.removeStaleLocks();
     for (const RecoveryCopy& copy : g.store.copies()) {
         BaseLock probe;
         // Its editor is still running: the copy is that editor's.
