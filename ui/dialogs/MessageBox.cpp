@@ -4,6 +4,7 @@
 
 #include "base/Failure.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,7 +46,24 @@ void setMessageHandler(MessageHandler h)
 
 namespace {
 
-Answer showRequest(QWidget* parent, const MessageRequest& req)
+// Escape and the title bar's close button leave a box of choices without one
+// (QMessageBox takes neither when no button means that).
+class LeaveWithoutChoice : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool escape = event->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+        if (!escape && event->type() != QEvent::Close)
+            return false;
+        static_cast<QDialog*>(watched)->reject();
+        return true;
+    }
+};
+
+Answer showRequest(QWidget* parent, const MessageRequest& req, int escape = -1)
 {
     const QString& text = req.text;
     const Buttons buttons = req.buttons;
@@ -65,13 +83,17 @@ Answer showRequest(QWidget* parent, const MessageRequest& req)
     case Buttons::Choices: {
         QList<QAbstractButton*> added;
         for (qsizetype i = 0; i < req.choices.size() && i < 3; ++i) {
-            const bool last = i + 1 == req.choices.size();
             added << box.addButton(req.choices[i],
-                                   last ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+                                   i == escape ? QMessageBox::RejectRole : QMessageBox::ActionRole);
         }
-        if (!added.isEmpty()) {
+        if (!added.isEmpty())
             box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
-            box.setEscapeButton(added.last());
+        if (escape >= 0 && escape < added.size()) {
+            box.setEscapeButton(added[escape]);
+        } else {
+            // No button is what Escape means: it leaves the box without one.
+            box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+            box.installEventFilter(new LeaveWithoutChoice(&box));
         }
         box.exec();
         const qsizetype pressed = added.indexOf(box.clickedButton());
@@ -103,12 +125,13 @@ Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon i
     return showRequest(parent, req);
 }
 
-int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon)
+int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon,
+              int escape)
 {
     const MessageRequest req{qb::appMessageTitle(), text, Buttons::Choices, icon, choices};
     const OpenBox open;
     const NormalPointer pointer;
-    const Answer answer = handler() ? handler()(req) : showRequest(parent, req);
+    const Answer answer = handler() ? handler()(req) : showRequest(parent, req, escape);
     switch (answer) {
     case Answer::First:
         return 0;

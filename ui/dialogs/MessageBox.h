@@ -47,10 +47,11 @@ struct MessageRequest
 // The box has the normal pointer, also inside a long operation.
 Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon);
 
-// A question with buttons of its own (at most three; the last one also
-// answers Escape). Returns the index of the button pressed, or -1 when the box
-// was closed without one.
-int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon);
+// A question with buttons of its own (at most three). Escape presses the one
+// at index `escape`, or with -1 leaves the box without a choice. Returns the
+// index of the button pressed, or -1 when there was none.
+int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon,
+              int escape = -1);
 
 // A box of showMessage is waiting for the user (also while a test's handler
 // answers it): nothing automatic may change what the question is about, nor

@@ -216,7 +216,7 @@ void Form1::followBase()
             g.lock.take(g.store.lockPath(g.key)) == BaseLock::Result::HeldElsewhere) {
             const int choice = askChoice(
                 this, u"База "_s + quoted(BaseNF) + u" уже открыта в другом окне редактора."_s,
-                {u"Открыть только для чтения"_s, u"Отмена"_s}, Icon::Question);
+                {u"Открыть только для чтения"_s, u"Отмена"_s}, Icon::Question, 1);
             if (choice == 0) {
                 setReadOnly(true);
             } else {

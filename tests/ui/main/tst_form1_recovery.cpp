@@ -8,9 +8,11 @@
 #include "base/RecoveryStore.h"
 #include "ui/main/BaseGuard.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -486,6 +488,58 @@ private slots:
         f.lookAtDisk();
         QCOMPARE(env.messages.count(), 2);
         QCOMPARE(f.store().count(), 8);
+    }
+
+    // The real box of choices: each button answers its index; Escape never
+    // presses "Перезаписать", and presses "Отмена" where that is its meaning.
+    void choiceBoxAnswers_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<int>("escape");
+        QTest::addColumn<int>("press"); // -1: Escape
+        QTest::addColumn<int>("answer");
+        for (int i = 0; i < 3; ++i)
+            QTest::addRow("changed file, %s", qPrintable(ChangedChoices[i]))
+                << ChangedChoices << -1 << i << i;
+        QTest::newRow("changed file, Escape") << ChangedChoices << -1 << -1 << -1;
+        const QStringList locked{u"Открыть только для чтения"_s, u"Отмена"_s};
+        QTest::newRow("second editor, Escape") << locked << 1 << -1 << 1;
+        QTest::newRow("second editor, read only") << locked << 1 << 0 << 0;
+    }
+    void choiceBoxAnswers()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(int, escape);
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        ui::setMessageHandler({});
+        QWidget owner;
+        owner.show();
+        QStringList shown;
+        whenModal(&owner, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            QAbstractButton* target = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                shown << b->text();
+                if (press >= 0 && b->text() == choices[press])
+                    target = b;
+            }
+            if (target)
+                target->click();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const int got = ui::askChoice(&owner, ChangedText, choices, ui::Icon::Question, escape);
+        // The platform's order of buttons puts "Отмена" where a cancel goes.
+        shown.sort();
+        choices.sort();
+        QCOMPARE(shown, choices);
+        QCOMPARE(got, answer);
     }
 
     // Two editors of one base in one process, as two processes would be.
