@@ -15,7 +15,7 @@ namespace qb {
 
 RecoveryWriter::RecoveryWriter(RecoveryStore& store) : m_store(store)
 {
-    m_thread = std::thread([this] { run(); });
+    m_threaded = m_thread.start([this] { run(); });
 }
 
 RecoveryWriter::~RecoveryWriter()
@@ -83,6 +83,14 @@ void RecoveryWriter::setAside(const QString& key)
 
 void RecoveryWriter::post(Job job)
 {
+    if (!m_threaded) {
+        perform(job);
+        if (job.snapshot) {
+            const std::lock_guard lock(m_mutex);
+            m_spare = std::move(job.snapshot);
+        }
+        return;
+    }
     {
         const std::lock_guard lock(m_mutex);
         // A waiting copy of the same base is out of date once a newer one or

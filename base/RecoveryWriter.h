@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parallel.h"
 #include "RecoveryStore.h"
 
 #include <condition_variable>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QObject;
 
@@ -18,6 +18,7 @@ class QuestionStore;
 // Writes recovery copies on a thread of its own, so typing never waits for a
 // base to be encoded and synced. Jobs run in order; a copy that is still
 // waiting is replaced by a newer one of the same base, and a removal drops it.
+// Where the system refuses the thread, each job runs when it is handed over.
 class RecoveryWriter
 {
 public:
@@ -72,7 +73,8 @@ private:
     DoneHandler m_done;
     // A snapshot the thread is done with, for the next one to update.
     std::shared_ptr<QuestionStore> m_spare;
-    std::thread m_thread;
+    bool m_threaded = false;
+    Thread m_thread; // last: it goes first, waited for
 };
 
 } // namespace qb

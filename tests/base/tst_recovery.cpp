@@ -1,6 +1,7 @@
 // Recovery copies, file fingerprints and the one-editor lock.
 
 #include "BaseTestSupport.h"
+#include "RefusedThreads.h"
 
 #include "base/FileFingerprint.h"
 #include "base/RecoveryStore.h"
@@ -20,6 +21,7 @@
 using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::test;
+using qb::test::RefusedThreads;
 
 namespace {
 
@@ -423,6 +425,30 @@ private slots:
         QCOMPARE(back->store.QuestVersions[2], env->store.QuestVersions[2]);
         QVERIFY(!back->store.isReady(3));
         QCOMPARE(back->store.BaseInformation[Author], u"Пётр Сидоров"_s);
+    }
+
+    // No thread to be had: every job is done as it is handed over, and its
+    // end is still told through the event loop.
+    void writerWithoutAThread()
+    {
+        RecoveryStore store(m_dir->filePath(u"recovery"_s));
+        auto env = makeEnv();
+        newBase(*env);
+        QObject context;
+        QStringList told;
+        const RefusedThreads refusal;
+        RecoveryWriter writer(store);
+        writer.setDoneHandler(&context, [&](const QString& key, std::optional<Failure> failure) {
+            told << key + (failure ? u" failed"_s : u" ok"_s);
+        });
+        writer.write(u"n-6"_s, RecoveryInfo{}, env->store);
+        QVERIFY(store.exists(u"n-6"_s));
+        QVERIFY(told.isEmpty());
+        writer.setAside(u"n-6"_s);
+        QCOMPARE(store.aside().size(), 1);
+        writer.waitIdle();
+        QTRY_COMPARE(told, QStringList{u"n-6 ok"_s});
+        QVERIFY(refusal.refused() >= 1);
     }
 
     // Removal after a write that is still waiting: no copy comes back.

@@ -576,6 +576,15 @@ private slots:
             for (QPushButton* b : {second->cmdNewQuest, second->cmdDelQuest, second->cmdEditQuest})
                 QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
             QVERIFY(second->Combo1->isEnabled()); // reading goes on
+            // Nor do the commands the side windows ask for change it.
+            const std::size_t opened = env.dialogs.openings.size();
+            const int messages = env.messages.count();
+            for (ui::HostCommand c : {ui::HostCommand::Delete, ui::HostCommand::Edit,
+                                      ui::HostCommand::Information, ui::HostCommand::Undo})
+                second->runCommand(c);
+            QCOMPARE(secondStore.count(), 3);
+            QCOMPARE(env.dialogs.openings.size(), opened);
+            QCOMPARE(env.messages.count(), messages);
             // Even a save asked for directly writes nothing.
             const QByteArray before = readFileBytes(base);
             second->EditBase = true;
