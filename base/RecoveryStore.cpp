@@ -145,7 +145,8 @@ std::optional<Failure> RecoveryStore::write(const QString& key, const RecoveryIn
         {u"baseName"_s, info.baseName},
         {u"zeroInfo"_s, info.zeroInfo},
         {u"base"_s, toJson(info.base)},
-        {u"written"_s, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
+        // UTC: the writer's thread must not read the local time zone.
+        {u"written"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
         {u"bodySize"_s, QString::number(baseBytes.size())},
         {u"bodyHash"_s, QString::number(hashBytes(baseBytes))},
     };
@@ -168,9 +169,10 @@ void RecoveryStore::setAside(const QString& key)
 {
     if (!exists(key) || !QDir().mkpath(asideFolder()))
         return;
-    // The time first: the names sort as the copies were set aside.
+    // The time first (UTC, as this may run on the writer's thread, where the
+    // local time zone must not be read): the names sort as they were set aside.
     const QString name =
-        QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmsszzz"_s) + u'-' + key + Suffix;
+        QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmsszzz"_s) + u'-' + key + Suffix;
     if (!QFile::rename(copyPath(key), asideFolder() + u'/' + name))
         return;
     const QStringList kept = aside();

@@ -320,7 +320,8 @@ bool Form1::offerRecovery()
         probe.release();
         QString text = u"Редактор был закрыт, не сохранив изменения базы "_s +
                        quoted(copy.info.baseName) + u" ("_s +
-                       copy.written.toString(u"dd.MM.yyyy HH:mm"_s) + u"). Восстановить их?"_s;
+                       copy.written.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s) +
+                       u"). Восстановить их?"_s;
         if (!copy.unreadable.isEmpty()) {
             text += u"\n\nНо копию прочитать не удалось ("_s + copy.unreadable +
                     u"): восстановить её нельзя. Она отложена в папку "_s +

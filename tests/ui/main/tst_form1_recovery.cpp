@@ -232,7 +232,12 @@ private slots:
         static const QRegularExpression question(
             uR"(^Редактор был закрыт, не сохранив изменения базы «base\.qb0» )"
             uR"(\(\d\d\.\d\d\.\d{4} \d\d:\d\d\)\. Восстановить их\?)"_s);
-        QVERIFY2(question.match(asked.text).hasMatch(), qPrintable(asked.text));
+        const QRegularExpressionMatch match = question.match(asked.text);
+        QVERIFY2(match.hasMatch(), qPrintable(asked.text));
+        // The time as the user's clock shows it (the run's zone is not UTC).
+        const QDateTime shown = QDateTime::fromString(
+            asked.text.mid(asked.text.indexOf(u'(') + 1, 16), u"dd.MM.yyyy HH:mm"_s);
+        QVERIFY2(qAbs(shown.secsTo(QDateTime::currentDateTime())) < 180, qPrintable(asked.text));
         QCOMPARE(asked.text.contains(u"изменён после"_s), baseSince == u"changed");
         QCOMPARE(asked.text.contains(u"больше нет"_s), baseSince == u"gone");
         RecoveryStore store(f.recoveryFolder());
@@ -702,6 +707,8 @@ int main(int argc, char** argv)
     if (argc == 4 && QByteArrayView(argv[1]) == "--editor")
         return runEditor(argc, argv);
     prepareUiTest();
+    // Three hours east of UTC: a time shown in UTC is seen to be wrong.
+    qputenv("TZ", "MSK-3");
     QApplication app(argc, argv);
     TestForm1Recovery tc;
     return QTest::qExec(&tc, argc, argv);
