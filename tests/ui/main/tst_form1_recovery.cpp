@@ -6,6 +6,7 @@
 #include "base/BaseFile.h"
 #include "base/RecordingSink.h"
 #include "base/RecoveryStore.h"
+#include "check/TextSearch.h"
 #include "ui/main/BaseGuard.h"
 
 #include <QAbstractButton>
@@ -587,6 +588,14 @@ private slots:
             for (ui::HostCommand c : {ui::HostCommand::Delete, ui::HostCommand::Edit,
                                       ui::HostCommand::Information, ui::HostCommand::Undo})
                 second->runCommand(c);
+            check::Replacement replaced;
+            replaced.number = 1;
+            replaced.fields = {u"Заменённый вопрос"_s, u"а"_s, u"б"_s, u"в"_s, u"г"_s};
+            replaced.count = 1;
+            replaced.changed = 1;
+            QVERIFY(!second->storeReplacements({replaced}, u"Замена"_s));
+            QVERIFY(secondStore.QuestText[1] != replaced.fields[0]);
+            QVERIFY(!second->EditBase);
             QCOMPARE(secondStore.count(), 3);
             QCOMPARE(env.dialogs.openings.size(), opened);
             QCOMPARE(env.messages.count(), messages);
