@@ -280,9 +280,10 @@ void Form1::closeEvent(QCloseEvent* event)
     if (EditBase && showMessage(this, u"Сохранить изменения ?"_s, Buttons::YesNo, Icon::Question) ==
                         Answer::Yes) {
         mnuDataBaseSave_Click();
-        if (m_lastSaveFailed) {
-            // The user asked to keep the changes and the file could not be written:
-            // stay open so they can be saved elsewhere instead of being lost.
+        if (m_lastSaveFailed || EditBase) {
+            // The user asked to keep the changes and they are not on disk (the file
+            // could not be written, or the file dialog was left): stay open so they
+            // can be saved instead of being lost.
             m_closing = false;
             event->ignore();
             return;
