@@ -309,11 +309,16 @@ int main(int argc, char* argv[])
     // loader instead of standing for another file.
     if (!parser.parse(nativeArguments(argc, argv)))
         return tool.usage(parser.errorText());
-    if (parser.isSet(version))
-        parser.showVersion();
-    if (parser.isSet(help))
-        parser.showHelp(ExitOk);
-    if (parser.isSet(u"help-all"_s))
-        parser.process(QCoreApplication::arguments()); // prints Qt's options too and ends
+    // Printed here, not by the parser: on Windows it shows them in a message box
+    // when it finds no console, and a run with its output in a file would wait on it.
+    if (parser.isSet(version)) {
+        writeOut(QCoreApplication::applicationName() + u' ' +
+                 QCoreApplication::applicationVersion() + u'\n');
+        return ExitOk;
+    }
+    if (parser.isSet(help) || parser.isSet(u"help-all"_s)) {
+        writeOut(parser.helpText());
+        return ExitOk;
+    }
     return tool.run(parser.positionalArguments());
 }
