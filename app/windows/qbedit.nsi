@@ -2,7 +2,9 @@
 ; Start menu entry, the .qb0 ... .qb6 files opened by the editor, an uninstaller.
 ; Built by scripts/windows.sh, which passes VERSION, FILES (the folder of the
 ; generated file lists), ICON and OUTFILE. Installs silently with /S.
-Unicode true
+; A 64-bit installer: it runs where the programs do, and Wine without its
+; 32-bit half runs it too.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "x64.nsh"
@@ -76,8 +78,8 @@ Section "qbedit"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
-; Removes what was installed, file by file; the user's settings (the registry
-; key HKCU\Software\qbedit) and word list stay.
+; Removes what was installed, file by file; the user's settings (in HKCU) and
+; word list stay.
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\qbedit.lnk"
