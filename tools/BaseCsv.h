@@ -39,11 +39,14 @@ enum class SheetRead
 // Fills an emptied store with the questions of a table read from `input` as
 // readSheet reads it, numbered from 1, each field decoded straight into its
 // place. The first row is skipped when `header` is true or when it is the
-// header this program writes. Every row must have five fields; reading stops
+// header this program writes. A row of empty fields is passed over, its
+// number added to `emptyRows`. A table whose text reads as UTF-8 or
+// Windows-1251 taken for Windows-1252 or Latin-1 and saved again is refused.
+// Every other row must have five fields; reading stops
 // at the first row past MaxQuest questions, so memory stays bound by the
 // questions kept, whatever the size of the input.
 SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionStore& store,
-                        QString& error);
+                        QString& error, QList<int>* emptyRows = nullptr);
 
 // UTF-8 with a BOM, CR LF line ends, a field quoted when it needs it.
 QByteArray writeSheet(const QList<QStringList>& rows, char delimiter);

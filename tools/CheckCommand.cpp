@@ -6,6 +6,7 @@
 #include "BaseIo.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 
 #include "spell/BaseSpelling.h"
 #include "spell/Speller.h"
@@ -53,28 +54,6 @@ QJsonObject placeJson(const QStringList& files, const Place& p)
 
 } // namespace
 
-void addSheetAndCheckOptions(QCommandLineParser& parser)
-{
-    parser.addOption({u"json"_s, u"check: замечания в виде JSON."_s});
-    parser.addOption({u"spelling"_s, u"check: также неизвестные слова с предложениями замены "
-                                     u"(словари пакетов hunspell-ru и hunspell-en-us)."_s});
-    parser.addOption({u"dictionary"_s,
-                      u"check: свои известные слова, по одному в строке (UTF-8); "
-                      u"включает --spelling."_s,
-                      u"WORDS.txt"_s});
-    parser.addOption({u"header"_s, u"export: первой строкой — заголовки столбцов; import: "
-                                   u"первая строка — заголовки."_s});
-    parser.addOption({u"info"_s,
-                      u"export: куда записать сведения о базе (JSON); import: откуда их взять "
-                      u"({\"Author\": …})."_s,
-                      u"FILE.json"_s});
-    for (const auto& [name, caption] :
-         {std::pair{u"author"_s, u"автор"_s}, std::pair{u"compositor"_s, u"наборщик"_s},
-          std::pair{u"description"_s, u"описание"_s}, std::pair{u"year"_s, u"год"_s},
-          std::pair{u"site"_s, u"сайт"_s}})
-        parser.addOption({name, u"import: сведения о базе, "_s + caption + u'.', u"TEXT"_s});
-}
-
 // One file loaded and examined.
 struct CheckedFile
 {
@@ -115,10 +94,10 @@ private:
     {
         auto speller = std::make_unique<spell::Speller>();
         if (!speller->note().isEmpty())
-            writeErr(u"qbtool: "_s + speller->note() + u'\n');
+            report(speller->note());
         for (const QString& path : wordLists) {
             if (auto failure = speller->addSessionWordList(path)) {
-                writeErr(u"qbtool: словарь «"_s + path + u"»: "_s + failure->text() + u'\n');
+                reportFile(shownInput(path), u"словарь: "_s + failure->text());
                 m_abandoned = true;
                 m_promise.set_value(nullptr);
                 return false;
@@ -195,8 +174,11 @@ CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file, const RunSpell
     return checked;
 }
 
-int runCheck(const QStringList& files, const QCommandLineParser& parser)
+int runCheck(const Invocation& call)
 {
+    const QStringList& files = call.args;
+    if (files.count(u"-"_s) > 1)
+        return call.usage(oneStandardInput());
     // A few threads load and examine the files, each into a store of its own,
     // taking the next file as they get free; the results are taken in file
     // order, so the output is the same whatever thread did what.
@@ -207,8 +189,8 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     std::vector<std::future<CheckedFile>> results;
     for (auto& promise : done)
         results.push_back(promise.get_future());
-    const QStringList wordLists = parser.values(u"dictionary"_s);
-    const bool wantSpelling = parser.isSet(u"spelling"_s) || !wordLists.isEmpty();
+    const QStringList wordLists = call.values(u"dictionary"_s);
+    const bool wantSpelling = call.isSet(u"spelling"_s) || !wordLists.isEmpty();
     RunSpelling spelling(wantSpelling);
     std::atomic<int> next{0};
     std::vector<std::thread> pool;
@@ -248,7 +230,7 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     if (spell::Speller* speller = spelling.speller())
         addSuggestions(findings, *speller);
 
-    if (parser.isSet(u"json"_s)) {
+    if (call.isSet(u"json"_s)) {
         QJsonArray list;
         for (const Finding& f : findings) {
             QJsonArray others;

@@ -527,6 +527,36 @@ private slots:
         QVERIFY(!env->fields.EditBase);
     }
 
+    // A marker alone selects an answer of no question, but no byte goes there:
+    // nothing is out of range, and the file loads.
+    void loneAnswerMarkerBeforeFirstQuestion_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("body");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("a marker alone") << QList<QByteArray>{"\x02", record(kQ1)} << true;
+        QTest::newRow("after leading spaces") << QList<QByteArray>{"    \x05", record(kQ1)} << true;
+        QTest::newRow("two markers, a skipped byte")
+            << QList<QByteArray>{"\x03\x04\x1b", record(kQ1)} << true;
+        QTest::newRow("on the line of the first question")
+            << QList<QByteArray>{"\x02" + record(kQ1).trimmed()} << true;
+        // A space is a byte of the field.
+        QTest::newRow("a marker and a space") << QList<QByteArray>{"\x02 ", record(kQ1)} << false;
+    }
+    void loneAnswerMarkerBeforeFirstQuestion()
+    {
+        QFETCH(QList<QByteArray>, body);
+        QFETCH(bool, loads);
+        auto env = makeEnv();
+        load(*env, questionsSection(body));
+        if (loads) {
+            QCOMPARE(env->sink.numbers(), QList<int>{});
+            checkQuestions(*env, {kQ1});
+        } else {
+            QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::IndexOutOfRange});
+            QCOMPARE(env->store.count(), 0);
+        }
+    }
+
     void lineLengthLimit_data()
     {
         QTest::addColumn<QString>("where");

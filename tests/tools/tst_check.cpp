@@ -419,7 +419,7 @@ void TestCheck::hostileWordList()
     const ToolRun r = runQbtool({u"check"_s, u"--dictionary"_s, path, files[0]});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QString());
-    QVERIFY2(r.err.startsWith(u"qbtool: словарь «"_s + path + u"»: "_s), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(u"qbtool check: "_s + path + u": словарь: "_s), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)
