@@ -34,18 +34,25 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 times=()
-# Runs one step and keeps its time for the summary.
+running=""
+record() {
+    local took=$((SECONDS - started))
+    times+=("$(printf '%-34s %4d:%02d%s' "$running" $((took / 60)) $((took % 60)) "$1")")
+    echo "== $running: ${took} s$1"
+    running=""
+}
+# Runs one step and keeps its time for the summary (a failure ends the script
+# there, with the time of the step that failed).
 step() {
-    local name=$1
+    running=$1
     shift
-    local start=$SECONDS
-    echo "== $name"
+    started=$SECONDS
+    echo "== $running"
     "$@"
-    local took=$((SECONDS - start))
-    times+=("$(printf '%-34s %4d:%02d' "$name" $((took / 60)) $((took % 60)))")
-    echo "== $name: ${took} s"
+    record ""
 }
 summary() {
+    [ -n "$running" ] && record "  (failed)"
     echo "Step times:"
     printf '  %s\n' "${times[@]}"
 }
@@ -247,6 +254,8 @@ stage() {
     local gcc_dir
     gcc_dir=$(dirname "$($triplet-gcc-posix -print-libgcc-file-name)")
     cp "$gcc_dir"/{libstdc++-6,libgcc_s_seh-1,libssp-0}.dll /usr/$triplet/lib/libwinpthread-1.dll "$dir/"
+    # Without their symbols: a third of the size (Debian's runtime DLLs carry them too).
+    find "$dir" -name '*.exe' -o -name '*.dll' | xargs $triplet-strip --strip-unneeded
     cp /usr/share/qt6/translations/qtbase_ru.qm "$dir/translations/"
     cp /usr/share/hunspell/{ru_RU,en_US}.{aff,dic} "$dir/dictionaries/"
     # Plugins and translations found beside the program, not in the build's prefix.
