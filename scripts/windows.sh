@@ -383,6 +383,9 @@ run_tests() {
     WINEPATH="$(winepath -w "$out/stage/qbedit-$version");$(winepath -w "$prefix/bin")"
     export QT_PLUGIN_PATH
     QT_PLUGIN_PATH=$(winepath -w "$plugins")
+    # The programs in the build tree take Qt's translation from the staged folder.
+    printf '[Paths]\nPrefix = ../stage/qbedit-%s\nTranslations = translations\n' "$version" \
+        >"$out/tools/qt.conf"
     local status=0
     ctest --test-dir "$out" -j4 --output-on-failure --timeout 600 || status=1
     echo "Suites run under Wine:"
