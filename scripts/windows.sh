@@ -230,13 +230,14 @@ version=$(printf '%d.%02d.%d' "$(version_part Major)" "$(version_part Minor)" "$
 build_project() {
     local tests=OFF
     [ "$mode" = test ] && tests=ON
+    mkdir -p "$out"
     PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= \
         cmake -S "$src" -B "$out" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQBE_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
         -DQBE_BUILD_BENCH=OFF -DQBE_BUILD_TESTS=$tests \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >"$out.configure.log" 2>&1 ||
-        { tail -n 40 "$out.configure.log"; return 1; }
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >"$out/configure.log" 2>&1 ||
+        { tail -n 40 "$out/configure.log"; return 1; }
     nice cmake --build "$out"
 }
 
