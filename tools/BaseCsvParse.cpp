@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -130,14 +129,6 @@ void freeField(void* block)
 {
     if (block)
         std::free(static_cast<char*>(block) - FieldHeader);
-}
-
-// Threads worth giving a job of `items` when each wants about `perThread`.
-int threadsFor(qsizetype items, qsizetype perThread)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    return int(std::clamp<qsizetype>(items / std::max<qsizetype>(perThread, 1), 1,
-                                     std::min(cores, MaxThreads)));
 }
 
 // Flips `quoted` for each quote in [from, to).
@@ -318,8 +309,8 @@ void RawChunk::onRowEnd(int term, void* self)
     c->m_ends.clear();
 }
 
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
-                    int rowsWanted)
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
+                    QString& error, int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
     data.reserve(2 * Block);
@@ -342,7 +333,7 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
     std::vector<RawChunk> chunks;
     for (;;) {
         const std::vector<qsizetype> cuts =
-            cutPoints(data, threadsFor(data.size(), PieceBytes), atEnd, lineEnd);
+            cutPoints(data, workerCount(MaxThreads, data.size(), PieceBytes), atEnd, lineEnd);
         if (cuts.back() == 0 && data.size() > Block) {
             // Not one line end outside quotes in a block: no question is that long.
             error = rowText(nextRow) + u": строка таблицы длиннее "_s +

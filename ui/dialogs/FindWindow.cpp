@@ -4,6 +4,7 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 
 #include "check/FoldedQuestions.h"
 
@@ -61,7 +62,7 @@ FindWindow::FindWindow(DialogHost& host)
                          u"учитываются"_s);
 
     m_model = new EntryListModel(this);
-    lstFound = new QListView(this);
+    lstFound = new EntryListView(QSize(440, 260), this);
     lstFound->setObjectName(u"lstFound"_s);
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
@@ -71,7 +72,7 @@ FindWindow::FindWindow(DialogHost& host)
     lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 260);
+    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
@@ -99,13 +100,19 @@ FindWindow::FindWindow(DialogHost& host)
         connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
     }
 
+    // F3 and Shift+F3 are the window's own, above.
+    m_commands = new SideCommands(this, host, lstFound,
+                                  [this](int row) { return m_found[std::size_t(row)]; },
+                                  {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
+                                   HostCommand::Redo, HostCommand::Find, HostCommand::Check});
+
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
     connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 FindWindow::~FindWindow() = default;
