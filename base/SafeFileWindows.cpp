@@ -86,6 +86,11 @@ std::optional<Failure> writeReplacing(const QString& path, QByteArrayView bytes)
     QFile target(path);
     if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path))
         return Failure::fromFile(target, path, true, EINVAL);
+    // A read-only file stays, as QSaveFile keeps it elsewhere: the move alone
+    // would replace it where the system allows that.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        return Failure::fromFile(target, path, true, EACCES);
     // A new file beside the old one, flushed to the disk and then moved over
     // it with write-through: the old file stays whole until the new one is.
     // (QSaveFile renames without write-through.)
