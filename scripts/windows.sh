@@ -271,6 +271,10 @@ stage() {
     cp /usr/share/doc/hunspell-en-us/copyright "$dir/licences/hunspell-en-us.copyright"
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$dir/licences/gcc-mingw-w64.copyright"
     cp /usr/share/doc/mingw-w64-common/copyright "$dir/licences/mingw-w64.copyright"
+    # The licence texts those files name.
+    for f in LGPL-2.1 LGPL-3 GPL-2 GPL-3 MPL-1.1; do
+        cp "/usr/share/common-licenses/$f" "$dir/licences/$f.txt"
+    done
     # Text files in the Windows way.
     local f
     for f in "$dir"/*.txt "$dir"/licences/*; do sed -i 's/\r*$/\r/' "$f"; done
