@@ -80,15 +80,16 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty() && a->statusTip() == a->toolTip(),
                      qPrintable(a->objectName()));
         }
-        QCOMPARE(items,
-                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditCheck"_s}));
+        QCOMPARE(items, (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
+                                     u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s,
+                                     u"mnuEditReplace"_s, u"mnuEditCheck"_s}));
     }
 
     void enabledWithABase()
     {
         const QList<QAction*> actions{form().mnuEditFind, form().mnuEditFindNext,
-                                      form().mnuEditFindPrevious, form().mnuEditCheck};
+                                      form().mnuEditFindPrevious, form().mnuEditReplace,
+                                      form().mnuEditCheck};
         form().Timer1_Timer();
         for (QAction* a : actions)
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
