@@ -2,11 +2,12 @@
 
 #include "base/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <hunspell/hunspell.hxx>
+#include <hunspell.hxx>
 
 #include <mutex>
 
@@ -71,6 +72,9 @@ QStringList standardDictionaryFolders()
     const QString dicPath = qEnvironmentVariable("DICPATH");
     for (const QString& folder : dicPath.split(QDir::listSeparator(), Qt::SkipEmptyParts))
         folders.append(folder);
+    // The folder a Windows installation ships them in.
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/dictionaries");
     folders << QStringLiteral("/usr/local/share/hunspell") << QStringLiteral("/usr/share/hunspell")
             << QStringLiteral("/usr/share/myspell") << QStringLiteral("/usr/share/myspell/dicts");
     return folders;

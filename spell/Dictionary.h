@@ -11,7 +11,8 @@ class Hunspell;
 namespace qb::spell {
 
 // The folders searched for Hunspell dictionaries, first to last: each folder
-// named in DICPATH (separated as PATH is), then the system's standard ones.
+// named in DICPATH (separated as PATH is), "dictionaries" beside the program,
+// then the system's standard ones.
 QStringList standardDictionaryFolders();
 
 struct DictionaryFiles

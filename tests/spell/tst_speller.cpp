@@ -479,6 +479,8 @@ void TestSpeller::dicPathIsSearchedFirst()
     else
         qputenv("DICPATH", saved);
     QCOMPARE(folders.value(1), folder.path());
+    // Then the folder beside the program, before the system's.
+    QCOMPARE(folders.value(2), QCoreApplication::applicationDirPath() + u"/dictionaries"_s);
     QVERIFY(folders.contains(u"/usr/share/hunspell"_s));
     QVERIFY(!speller.isKnown(u"собака"_s)); // the fixture's two words, not Debian's
     QVERIFY(speller.isKnown(u"hello"_s));   // English still from the system folder

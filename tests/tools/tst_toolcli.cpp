@@ -338,6 +338,9 @@ void TestToolCli::unreadableStandardInput_data()
 // input, not a missing file named "-".
 void TestToolCli::unreadableStandardInput()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a folder as standard input needs a POSIX shell");
+#endif
     QFETCH(QStringList, args);
     QProcess p;
     p.start(u"/bin/sh"_s,
