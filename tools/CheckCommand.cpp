@@ -58,6 +58,8 @@ void addSheetAndCheckOptions(QCommandLineParser& parser)
     parser.addOption({u"json"_s, u"check: замечания в виде JSON."_s});
     parser.addOption({u"spelling"_s, u"check: также неизвестные слова с предложениями замены "
                                      u"(словари пакетов hunspell-ru и hunspell-en-us)."_s});
+    parser.addOption({u"names"_s, u"check: также вероятные имена и названия среди неизвестных "
+                                  u"слов; включает --spelling."_s});
     parser.addOption({u"dictionary"_s,
                       u"check: свои известные слова, по одному в строке (UTF-8); "
                       u"включает --spelling."_s,
@@ -114,8 +116,10 @@ private:
     bool loadSpeller(const QStringList& wordLists)
     {
         auto speller = std::make_unique<spell::Speller>();
-        if (!speller->note().isEmpty())
+        if (!speller->note().isEmpty()) {
             writeErr(u"qbtool: "_s + speller->note() + u'\n');
+            speller->takeDamageNote(); // said now, not again at the end
+        }
         for (const QString& path : wordLists) {
             if (auto failure = speller->addSessionWordList(path)) {
                 writeErr(u"qbtool: словарь «"_s + path + u"»: "_s + failure->text() + u'\n');
@@ -140,13 +144,14 @@ void addSpelling(const QuestionStore& store, spell::Speller& speller,
                  std::vector<Finding>& findings)
 {
     for (const spell::QuestionSpelling& question : spell::findUnknownWords(store, speller)) {
-        for (const QString& word : question.words)
-            findings.push_back(check::spellingFinding({0, question.number}, word));
+        for (const spell::UnknownWord& word : question.words) {
+            findings.push_back(check::spellingFinding({0, question.number}, word.text));
+            findings.back().atSentenceStart = word.atSentenceStart;
+        }
     }
 }
 
-// The suggestions of every unknown word, asked once a word on several threads.
-void addSuggestions(std::vector<Finding>& findings, spell::Speller& speller)
+QStringList spellingWords(const std::vector<Finding>& findings)
 {
     QStringList words;
     QSet<QString> seen;
@@ -156,7 +161,29 @@ void addSuggestions(std::vector<Finding>& findings, spell::Speller& speller)
             words.append(f.word);
         }
     }
-    speller.suggestAll(words, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    return words;
+}
+
+// Unknown words that look like names become name findings, kept only when
+// `names`; the misspellings get their suggestions. Each word is looked at and
+// suggested for once, on several threads.
+void classifyAndSuggest(std::vector<Finding>& findings, spell::Speller& speller, bool names)
+{
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    speller.lookNearAll(spellingWords(findings), threads);
+    std::vector<Finding> kept;
+    kept.reserve(findings.size());
+    for (Finding& f : findings) {
+        if (f.kind == Finding::Spelling &&
+            speller.kindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
+            if (names)
+                kept.push_back(check::nameFinding(f.place, f.word));
+        } else {
+            kept.push_back(std::move(f));
+        }
+    }
+    findings = std::move(kept);
+    speller.suggestAll(spellingWords(findings), threads);
     for (Finding& f : findings) {
         if (f.kind == Finding::Spelling)
             f = check::spellingFinding(f.place, f.word,
@@ -208,7 +235,8 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
     for (auto& promise : done)
         results.push_back(promise.get_future());
     const QStringList wordLists = parser.values(u"dictionary"_s);
-    const bool wantSpelling = parser.isSet(u"spelling"_s) || !wordLists.isEmpty();
+    const bool wantNames = parser.isSet(u"names"_s);
+    const bool wantSpelling = parser.isSet(u"spelling"_s) || wantNames || !wordLists.isEmpty();
     RunSpelling spelling(wantSpelling);
     std::atomic<int> next{0};
     std::vector<std::thread> pool;
@@ -245,8 +273,13 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
                                  {u"read"_s, checked.loaded == Loaded::Whole}});
     }
     std::vector<Finding> findings = checker.finish();
-    if (spell::Speller* speller = spelling.speller())
-        addSuggestions(findings, *speller);
+    if (spell::Speller* speller = spelling.speller()) {
+        classifyAndSuggest(findings, *speller, wantNames);
+        // A dictionary that broke on the way is said once; the rest stands.
+        const QString damage = speller->takeDamageNote();
+        if (!damage.isEmpty())
+            writeErr(u"qbtool: "_s + damage + u'\n');
+    }
 
     if (parser.isSet(u"json"_s)) {
         QJsonArray list;
@@ -262,6 +295,8 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
             if (f.kind == Finding::Spelling) {
                 o.insert(u"word"_s, f.word);
                 o.insert(u"suggestions"_s, QJsonArray::fromStringList(f.suggestions));
+            } else if (f.kind == Finding::Name) {
+                o.insert(u"word"_s, f.word);
             }
             list.append(o);
         }

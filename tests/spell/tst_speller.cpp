@@ -400,9 +400,11 @@ void TestSpeller::wholeBasePass()
     const auto findings = qb::spell::findUnknownWords(store, speller);
     QCOMPARE(findings.size(), size_t(2));
     QCOMPARE(findings[0].number, 1);
-    QCOMPARE(findings[0].words, (QStringList{u"карова"_s, u"малако"_s}));
+    using Unknown = std::vector<qb::spell::UnknownWord>;
+    QVERIFY(findings[0].words == (Unknown{{u"карова"_s, false}, {u"малако"_s, false}}));
     QCOMPARE(findings[1].number, 7);
-    QCOMPARE(findings[1].words, QStringList{u"Shakespeer"_s});
+    // An answer is a sentence of its own: its first word's capital says nothing.
+    QVERIFY(findings[1].words == (Unknown{{u"Shakespeer"_s, true}}));
     QCOMPARE(qb::spell::distinctWords(findings),
              (QStringList{u"карова"_s, u"малако"_s, u"Shakespeer"_s}));
 }

@@ -176,9 +176,32 @@ void CheckWindow::addSpelling(check::BaseChecker& checker)
             kept.texts = {store.QuestText[n], answers[0], answers[1], answers[2], answers[3]};
             kept.words = spell::unknownWordsOf(store, n, m_speller);
         }
-        for (const QString& word : std::as_const(kept.words))
-            checker.add(check::spellingFinding({0, n}, word));
+        for (const spell::UnknownWord& word : kept.words)
+            checker.add(wordFinding(n, word));
     }
+}
+
+check::Finding CheckWindow::wordFinding(int number, const spell::UnknownWord& word) const
+{
+    // A word not yet looked at stands as a misspelling until the fill has looked.
+    if (m_speller.cachedKindOf(word.text, word.atSentenceStart) == spell::UnknownKind::Name)
+        return check::nameFinding({0, number}, word.text);
+    check::Finding finding = check::spellingFinding({0, number}, word.text);
+    finding.atSentenceStart = word.atSentenceStart;
+    return finding;
+}
+
+bool CheckWindow::settleNames()
+{
+    bool changed = false;
+    for (check::Finding& f : m_findings) {
+        if (f.kind == check::Finding::Spelling &&
+            m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
+            f = check::nameFinding(f.place, f.word);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QString CheckWindow::shownText(int row) const
@@ -187,6 +210,8 @@ QString CheckWindow::shownText(int row) const
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding);
     const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
+    if (!m_speller.cachedKindOf(finding.word, finding.atSentenceStart))
+        return number + finding.message + u" (предложения ищутся…)"_s;
     if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
         return number + check::spellingMessage(finding.word, *suggestions);
     return number + finding.message + u" (предложения ищутся…)"_s;
@@ -194,16 +219,22 @@ QString CheckWindow::shownText(int row) const
 
 void CheckWindow::fillSuggestions()
 {
-    QStringList words;
+    // First the looks that tell names from misspellings (a few milliseconds a
+    // word), then the misspellings' suggestions, then the names' for their menus.
+    QStringList looks, words, names;
     QSet<QString> seen;
     for (const check::Finding& f : m_findings) {
-        if (f.kind == check::Finding::Spelling && !seen.contains(f.word) &&
-            !m_speller.cachedSuggestions(f.word)) {
-            seen.insert(f.word);
-            words.append(f.word);
-        }
+        const bool word = f.kind == check::Finding::Spelling || f.kind == check::Finding::Name;
+        if (!word || seen.contains(f.word))
+            continue;
+        seen.insert(f.word);
+        if (!m_speller.cachedKindOf(f.word, f.atSentenceStart))
+            looks.append(f.word);
+        if (!m_speller.cachedSuggestions(f.word))
+            (f.kind == check::Finding::Name ? names : words).append(f.word);
     }
-    if (words.isEmpty())
+    words += names;
+    if (words.isEmpty() && looks.isEmpty())
         return;
     if (m_fill.joinable()) {
         m_refill = true; // started again for what is left once this one ends
@@ -211,9 +242,12 @@ void CheckWindow::fillSuggestions()
     }
     m_cancelFill = false;
     m_fillDone = false;
+    m_looksDone = false;
     // A core stays free for the window and the rest of the desktop.
     const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
-    m_fill = std::thread([this, words, threads] {
+    m_fill = std::thread([this, looks, words, threads] {
+        m_speller.lookNearAll(looks, threads, &m_cancelFill, spell::Speller::Helpers::Apart);
+        m_looksDone = true;
         m_speller.suggestAll(words, threads, &m_cancelFill, spell::Speller::Helpers::Apart);
         m_fillDone = true;
     });
@@ -223,6 +257,13 @@ void CheckWindow::fillSuggestions()
 void CheckWindow::fillTick()
 {
     const bool done = m_fillDone;
+    if (m_looksDone.exchange(false) && settleNames()) {
+        // Names were found: the list is rebuilt with their own entries.
+        const int current = lstFindings->currentIndex().row();
+        showFindings(std::move(m_findings));
+        if (current >= 0 && current < int(m_findings.size()))
+            lstFindings->setCurrentIndex(m_model->index(current));
+    }
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
     if (!done)

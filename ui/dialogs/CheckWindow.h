@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/BaseCheck.h"
+#include "spell/BaseSpelling.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -65,6 +66,10 @@ private:
     void baseChanged();
     void chooseRow(int row);
     void addSpelling(check::BaseChecker& checker);
+    check::Finding wordFinding(int number, const spell::UnknownWord& word) const;
+    // Misspelling entries of words the fill found to be names turn into name
+    // entries; true when any did.
+    bool settleNames();
     void addToDictionary(const QString& word);
     void fillSuggestions();
     void fillTick();
@@ -83,7 +88,7 @@ private:
     {
         bool held = false;
         std::array<QString, 5> texts;
-        QStringList words;
+        std::vector<spell::UnknownWord> words;
     };
     std::vector<CheckedWords> m_words; // by number
     quint64 m_ownWordsGeneration = 0;
@@ -92,6 +97,7 @@ private:
     std::thread m_fill;
     std::atomic<bool> m_cancelFill{false};
     std::atomic<bool> m_fillDone{false};
+    std::atomic<bool> m_looksDone{false};
     bool m_refill = false; // new words came while a fill ran
     QTimer* m_fillTimer = nullptr;
 };
