@@ -179,9 +179,9 @@ QString tooLongMessage(const QString& where, qsizetype length)
 
 QString kindName(Finding::Kind kind)
 {
-    static const char16_t* const names[] = {u"repeat",     u"answers",  u"empty",
-                                            u"charset",    u"length",   u"count",
-                                            u"unreadable", u"spelling", u"name"};
+    static const char16_t* const names[] = {u"repeat",   u"copy",   u"answers", u"empty",
+                                            u"charset",  u"length", u"count",   u"unreadable",
+                                            u"spelling", u"name"};
     return QString::fromUtf16(names[kind]);
 }
 
@@ -415,6 +415,37 @@ void BaseChecker::take(BaseResult result)
     m_keyChars.push_back(std::move(result.keyChars));
 }
 
+namespace {
+
+void sortByPlace(std::vector<Finding>& findings)
+{
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        if (a.place.file != b.place.file)
+            return a.place.file < b.place.file;
+        if (a.place.number != b.place.number)
+            return a.place.number < b.place.number;
+        return a.kind < b.kind;
+    });
+}
+
+} // namespace
+
+std::vector<Finding> withEveryCopy(std::vector<Finding> findings)
+{
+    const std::size_t count = findings.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (findings[i].kind != Finding::Repeat)
+            continue;
+        const Place first = findings[i].place;
+        const QList<Place> others = findings[i].others;
+        for (const Place& copy : others)
+            findings.push_back({Finding::Copy, copy, u"повторяет"_s, {first}});
+    }
+    if (findings.size() != count)
+        sortByPlace(findings);
+    return findings;
+}
+
 std::vector<Finding> BaseChecker::finish()
 {
     std::vector<Finding> all = std::move(m_findings);
@@ -461,13 +492,7 @@ std::vector<Finding> BaseChecker::finish()
     for (auto& shard : m_keys)
         shard.clear();
     m_keyChars.clear();
-    std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
-        if (a.place.file != b.place.file)
-            return a.place.file < b.place.file;
-        if (a.place.number != b.place.number)
-            return a.place.number < b.place.number;
-        return a.kind < b.kind;
-    });
+    sortByPlace(all);
     return all;
 }
 

@@ -23,6 +23,7 @@ struct Finding
     enum Kind
     {
         Repeat,  // the same question text at `others` too
+        Copy,    // a later copy of a repeat: `others` holds its first place
         Answers, // two or more answers the same
         Empty,   // an empty text or answer
         Charset, // characters saving turns into "?" or a space
@@ -54,6 +55,11 @@ Finding spellingFinding(Place place, const QString& word, const QStringList& sug
 QString nameMessage(const QString& word);
 // The finding of an unknown word of question `place` that looks like a name.
 Finding nameFinding(Place place, const QString& word);
+
+// The findings with one more for every later copy of a repeat ("повторяет" its
+// first place), each at its own place, so that every copy can be chosen; in
+// the order finish() gives.
+std::vector<Finding> withEveryCopy(std::vector<Finding> findings);
 
 // The key "kind" of a finding in JSON output.
 QString kindName(Finding::Kind kind);

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPixmap>
 #include <QSignalSpy>
 
@@ -348,6 +350,65 @@ FakeHost::FakeHost()
 }
 
 FakeHost::~FakeHost() = default;
+
+QStringList menuTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* a : menu.actions()) {
+        if (!a->isSeparator())
+            texts << a->text();
+    }
+    return texts;
+}
+
+QAction* menuAction(const QMenu& menu, const QString& text)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QString commandName(ui::HostCommand command)
+{
+    static const char* const names[] = {"Edit",     "Delete",       "Undo",  "Redo",       "Find",
+                                        "FindNext", "FindPrevious", "Check", "Information"};
+    return QString::fromLatin1(names[int(command)]);
+}
+
+void FakeHost::runCommand(ui::HostCommand command)
+{
+    calls << commandName(command) + QStringLiteral(" %1").arg(shown);
+    if (onCommand)
+        onCommand(command);
+}
+
+QList<QKeySequence> FakeHost::commandKeys(ui::HostCommand command) const
+{
+    using ui::HostCommand;
+    switch (command) {
+    case HostCommand::Edit:
+        return {QKeySequence(Qt::CTRL | Qt::Key_E)};
+    case HostCommand::Delete:
+        return {QKeySequence(Qt::Key_Delete)};
+    case HostCommand::Undo:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+    case HostCommand::Redo:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    case HostCommand::Find:
+        return {QKeySequence(Qt::CTRL | Qt::Key_F)};
+    case HostCommand::FindNext:
+        return {QKeySequence(Qt::Key_F3)};
+    case HostCommand::FindPrevious:
+        return {QKeySequence(Qt::SHIFT | Qt::Key_F3)};
+    case HostCommand::Check:
+        return {QKeySequence(Qt::Key_F7)};
+    case HostCommand::Information:
+        return {QKeySequence(Qt::CTRL | Qt::Key_I)};
+    }
+    return {};
+}
 
 void FakeHost::LoadBase()
 {

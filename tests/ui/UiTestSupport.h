@@ -35,6 +35,9 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QMenu;
+
 namespace qb::test {
 
 // Selects the offscreen platform unless the environment names one.
@@ -221,6 +224,11 @@ void whenDialog(QObject* context, QStringList& failures, Drive drive)
     });
 }
 
+// A menu's captions in order, without separators.
+QStringList menuTexts(const QMenu& menu);
+// The menu's action of that caption, or null.
+QAction* menuAction(const QMenu& menu, const QString& text);
+
 // The display texts of a list's rows, in order.
 QStringList rowTexts(const QAbstractItemView* view);
 // What is wrong with a window that stays open beside its owner: not captioned
@@ -264,12 +272,20 @@ public:
     }
     int shownQuestion() const override { return shown; }
     ui::BaseWatch& baseWatch() override { return *m_watch; }
+    // Recorded as "Edit 5" (the command's name and the question shown); runs
+    // `onCommand` where set.
+    void runCommand(ui::HostCommand command) override;
+    // The main window's keys for the commands.
+    QList<QKeySequence> commandKeys(ui::HostCommand command) const override;
+    QList<QRect> questionAreas() const override { return areas; }
     void report(const Failure& failure) override;
 
     QWidget owner;
     QStringList calls;
     QStringList failures; // texts of the failure form
     int shown = 0;        // the question "shown", as the last chooseQuestion left it
+    QList<QRect> areas;   // what questionAreas() returns
+    std::function<void(ui::HostCommand)> onCommand;
 
 private:
     LoadResult m_lastLoad;
@@ -279,6 +295,9 @@ private:
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<BaseFile> m_file;
 };
+
+// "Edit", "Delete" ...: a command's name in FakeHost::calls.
+QString commandName(ui::HostCommand command);
 
 // Gives the fake host's owner window a plain icon of `colour` and shows it at
 // a known place; false when it never came up.

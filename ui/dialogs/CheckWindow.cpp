@@ -6,6 +6,7 @@
 #include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 #include "ui/dialogs/SpellChecking.h"
 
 #include "base/AppInfo.h"
@@ -14,10 +15,13 @@
 #include "spell/Speller.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QThread>
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +39,33 @@ namespace {
 
 // How often the entries are redrawn while suggestions come in.
 constexpr int FillTickMs = 150;
+
+// What makes an entry the same one after the base was checked again: its place
+// and kind, and what it says, except for a repeat, whose other copies may change.
+struct EntryKey
+{
+    int file;
+    int number;
+    int kind;
+    QString text;
+
+    explicit EntryKey(const check::Finding& f)
+        : file(f.place.file), number(f.place.number), kind(f.kind),
+          text(f.kind == check::Finding::Repeat || f.kind == check::Finding::Copy ? QString()
+               : f.kind == check::Finding::Spelling                               ? f.word
+                                                                                  : f.message)
+    {
+    }
+    bool operator==(const EntryKey& o) const
+    {
+        return file == o.file && number == o.number && kind == o.kind && text == o.text;
+    }
+};
+
+size_t qHash(const EntryKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.file, key.number, key.kind, key.text);
+}
 
 } // namespace
 
@@ -57,12 +88,21 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
                             u"длины, которые файл не сохранит, неизвестные слова"_s);
     lstFindings->setModel(m_model);
     lstFindings->setUniformItemSizes(true);
+    lstFindings->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // keeps a row's height
     // One line an entry, cut at the window's edge: long texts do not widen the list.
     lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
     lstFindings->setMinimumSize(480, 280);
-    lstFindings->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    cboShow = new QComboBox(this);
+    cboShow->setObjectName(u"cboShow"_s);
+    cboShow->setAccessibleName(u"Показывать"_s);
+    cboShow->setToolTip(u"Какие замечания показывать"_s);
+    for (const FindingFilter& filter : findingFilters())
+        cboShow->addItem(filter.caption);
+    auto* showLabel = new QLabel(u"&Показывать:"_s, this);
+    showLabel->setBuddy(cboShow);
 
     // Said once, above the list; nothing else changes without dictionaries.
     lblSpelling = new QLabel(m_speller.note(), this);
@@ -84,8 +124,13 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblCount, 1);
     bottom->addWidget(cmdRefresh);
+    auto* top = new QHBoxLayout;
+    top->addWidget(showLabel);
+    top->addWidget(cboShow);
+    top->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSpelling);
+    layout->addLayout(top);
     layout->addWidget(lstFindings, 1);
     layout->addLayout(bottom);
 
@@ -95,15 +140,17 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &CheckWindow::baseChanged);
     connect(&watch, &BaseWatch::closed, this, [this] {
-        showFindings({});
+        takeFindings({});
         m_words.clear(); // holds the closed base's texts
     });
-    connect(lstFindings, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (QMenu* menu = createContextMenu(pos)) {
-            menu->exec(lstFindings->viewport()->mapToGlobal(pos));
-            delete menu;
-        }
-    });
+    connect(cboShow, &QComboBox::currentIndexChanged, this, &CheckWindow::filterChanged);
+    m_commands = new SideCommands(
+        this, host, lstFindings, [this](int row) { return shownFinding(row).place.number; },
+        {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo, HostCommand::Redo,
+         HostCommand::Find, HostCommand::FindNext, HostCommand::FindPrevious, HostCommand::Check});
+    m_commands->setEntryActions(
+        [this](QMenu& menu, int row) { addFindingActions(menu, shownFinding(row), *this); });
+    lstFindings->installEventFilter(this);
     m_fillTimer = new QTimer(this);
     m_fillTimer->setInterval(FillTickMs);
     connect(m_fillTimer, &QTimer::timeout, this, &CheckWindow::fillTick);
@@ -127,7 +174,8 @@ QString CheckWindow::entryText(const check::Finding& finding)
         others.reserve(finding.others.size());
         for (const check::Place& p : finding.others)
             others += u'№' + QString::number(p.number);
-        text += u": "_s + others.join(u", "_s);
+        // "вопрос повторяется: №4, №9"; a copy "повторяет №2"
+        text += (finding.kind == check::Finding::Copy ? u" "_s : u": "_s) + others.join(u", "_s);
     }
     return text;
 }
@@ -137,7 +185,7 @@ void CheckWindow::runChecks()
     m_queued = false;
     BaseWatch& watch = m_host.baseWatch();
     if (!watch.baseOpen()) {
-        showFindings({});
+        takeFindings({});
         return;
     }
     const BusyWindow busy(this);
@@ -146,7 +194,7 @@ void CheckWindow::runChecks()
     const QuestionStore& store = m_host.store();
     checker.check(store);
     addSpelling(checker);
-    showFindings(checker.finish());
+    takeFindings(check::withEveryCopy(checker.finish()));
     fillSuggestions();
 }
 
@@ -191,10 +239,10 @@ check::Finding CheckWindow::wordFinding(int number, const spell::UnknownWord& wo
     return finding;
 }
 
-bool CheckWindow::settleNames()
+bool CheckWindow::settleNames(std::vector<check::Finding>& findings) const
 {
     bool changed = false;
-    for (check::Finding& f : m_findings) {
+    for (check::Finding& f : findings) {
         if (f.kind == check::Finding::Spelling &&
             m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
             f = check::nameFinding(f.place, f.word);
@@ -206,7 +254,7 @@ bool CheckWindow::settleNames()
 
 QString CheckWindow::shownText(int row) const
 {
-    const check::Finding& finding = m_findings[std::size_t(row)];
+    const check::Finding& finding = shownFinding(row);
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding);
     const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
@@ -257,12 +305,11 @@ void CheckWindow::fillSuggestions()
 void CheckWindow::fillTick()
 {
     const bool done = m_fillDone;
-    if (m_looksDone.exchange(false) && settleNames()) {
-        // Names were found: the list is rebuilt with their own entries.
-        const int current = lstFindings->currentIndex().row();
-        showFindings(std::move(m_findings));
-        if (current >= 0 && current < int(m_findings.size()))
-            lstFindings->setCurrentIndex(m_model->index(current));
+    if (m_looksDone.exchange(false)) {
+        // The names found leave the misspellings for their own entries.
+        std::vector<check::Finding> settled = m_findings;
+        if (settleNames(settled))
+            takeFindings(std::move(settled));
     }
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
@@ -288,42 +335,63 @@ void CheckWindow::stopFill()
 
 QMenu* CheckWindow::createContextMenu(const QPoint& pos)
 {
-    const QModelIndex index = lstFindings->indexAt(pos);
-    if (!index.isValid() || index.row() >= int(m_findings.size()))
-        return nullptr;
-    const check::Finding& finding = m_findings[std::size_t(index.row())];
-    if (finding.kind != check::Finding::Spelling)
-        return nullptr;
-    auto* menu = new QMenu(this);
-    QAction* add = menu->addAction(u"Добавить в словарь"_s);
-    const QString word = finding.word;
-    connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
-    return menu;
+    return m_commands->createMenu(lstFindings->indexAt(pos).row());
 }
 
-void CheckWindow::addToDictionary(const QString& word)
+void CheckWindow::choose(int n)
 {
-    if (const auto failure = m_speller.addToUserDictionary(word)) {
+    m_host.chooseQuestion(n);
+    for (std::size_t row = 0; row < m_shown.size(); ++row) {
+        if (shownFinding(int(row)).place.number == n) {
+            lstFindings->setCurrentIndex(m_model->index(int(row)));
+            return;
+        }
+    }
+}
+
+void CheckWindow::wordAdded(const QString& word)
+{
+    m_lastAdded = word;
+}
+
+bool CheckWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Z right after "Добавить в словарь" takes the word out again; after
+    // anything else it is the base's undo.
+    if (watched == lstFindings && !m_lastAdded.isEmpty() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                undoAddition();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CheckWindow::undoAddition()
+{
+    const QString word = std::exchange(m_lastAdded, QString());
+    if (const auto failure = m_speller.removeFromUserDictionary(word)) {
         showMessage(this, failure->text(), Buttons::Ok, Icon::Critical);
         return;
     }
-    // Every question's entry of the word goes; the rest stays where it was.
-    const int current = lstFindings->currentIndex().row();
-    int removedBefore = 0;
+    runChecks();
+}
+
+void CheckWindow::dropFindings(const std::function<bool(const check::Finding&)>& drop)
+{
     std::vector<check::Finding> kept;
     kept.reserve(m_findings.size());
-    for (std::size_t i = 0; i < m_findings.size(); ++i) {
-        check::Finding& f = m_findings[i];
-        if (f.kind == check::Finding::Spelling && f.word == word)
-            removedBefore += int(i) < current;
-        else
-            kept.push_back(std::move(f));
+    for (const check::Finding& f : m_findings) {
+        if (!drop(f))
+            kept.push_back(f);
     }
-    showFindings(std::move(kept));
-    if (current >= 0 && !m_findings.empty()) {
-        const int row = std::min(current - removedBefore, int(m_findings.size()) - 1);
-        lstFindings->setCurrentIndex(m_model->index(std::max(row, 0)));
-    }
+    const QString added = m_lastAdded;
+    takeFindings(std::move(kept));
+    m_lastAdded = added;
 }
 
 void CheckWindow::baseChanged()
@@ -341,18 +409,74 @@ void CheckWindow::baseChanged()
     });
 }
 
-void CheckWindow::showFindings(std::vector<check::Finding> findings)
+void CheckWindow::takeFindings(std::vector<check::Finding> findings)
 {
-    m_findings = std::move(findings);
-    m_model->reset(int(m_findings.size()), [this](int row) { return shownText(row); });
-    lblCount->setText(u"Замечаний: "_s + QString::number(m_findings.size()));
+    m_lastAdded.clear(); // the list changed since: Ctrl+Z is the base's again
+    const std::vector<check::Finding> old = std::exchange(m_findings, std::move(findings));
+    const std::vector<int> oldShown = m_shown;
+    const int current = lstFindings->currentIndex().row();
+    showFiltered([&](std::size_t i) -> const check::Finding* {
+        const std::size_t row = std::size_t(current) + i;
+        return current >= 0 && row < oldShown.size() ? &old[std::size_t(oldShown[row])] : nullptr;
+    });
+}
+
+void CheckWindow::filterChanged()
+{
+    // The entry stays where the filter still shows it, or else the next one shown.
+    const int current = lstFindings->currentIndex().row();
+    const std::size_t from = current >= 0 ? std::size_t(m_shown[std::size_t(current)]) : 0;
+    showFiltered([&](std::size_t i) -> const check::Finding* {
+        return current >= 0 && from + i < m_findings.size() ? &m_findings[from + i] : nullptr;
+    });
+}
+
+void CheckWindow::showFiltered(
+    const std::function<const check::Finding*(std::size_t i)>& candidates)
+{
+    const FindingFilter& filter =
+        findingFilters()[std::size_t(std::max(cboShow->currentIndex(), 0))];
+    m_shown.clear();
+    for (std::size_t i = 0; i < m_findings.size(); ++i) {
+        if (filter.shows(m_findings[i].kind))
+            m_shown.push_back(int(i));
+    }
+    QScrollBar* scroll = lstFindings->verticalScrollBar();
+    const int top = scroll->value();
+    const QModelIndex current = lstFindings->currentIndex();
+    const int height = current.isValid() ? lstFindings->visualRect(current).top() : 0;
+    m_model->reset(int(m_shown.size()), [this](int row) { return shownText(row); });
+    QString count = QString::number(m_shown.size());
+    if (m_shown.size() < m_findings.size())
+        count += u" из "_s + QString::number(m_findings.size());
+    lblCount->setText(u"Замечаний: "_s + count);
+
+    if (!candidates(0) || m_shown.empty())
+        return;
+    QHash<EntryKey, int> rows;
+    rows.reserve(qsizetype(m_shown.size()));
+    for (std::size_t row = 0; row < m_shown.size(); ++row)
+        rows.insert(EntryKey(shownFinding(int(row))), int(row));
+    int row = int(m_shown.size()) - 1; // every later one went too
+    for (std::size_t i = 0; const check::Finding* f = candidates(i); ++i) {
+        if (const auto it = rows.constFind(EntryKey(*f)); it != rows.cend()) {
+            row = *it;
+            break;
+        }
+    }
+    // The entry at the height the selected one had, as far as the list scrolls.
+    lstFindings->doItemsLayout();
+    scroll->setValue(top);
+    const QModelIndex index = m_model->index(row);
+    scroll->setValue(scroll->value() + lstFindings->visualRect(index).top() - height);
+    lstFindings->setCurrentIndex(index);
 }
 
 void CheckWindow::chooseRow(int row)
 {
-    if (row < 0 || row >= int(m_findings.size()))
+    if (row < 0 || row >= int(m_shown.size()))
         return;
-    const int n = m_findings[std::size_t(row)].place.number;
+    const int n = shownFinding(row).place.number;
     if (n > 0)
         m_host.chooseQuestion(n);
 }

@@ -4,6 +4,9 @@
 #include "base/Failure.h"
 #include "base/mdlData.h"
 
+#include <QKeySequence>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -25,6 +28,21 @@ struct PublicFields : BaseFields
     QString TitleText;
     // The browse dialog's last type row, in open-mode numbering; 0 at start.
     quint8 BaseType = 0;
+};
+
+// The main window's commands that the windows beside it run from their own keys
+// and menus. Edit and Delete work on the question the main window shows.
+enum class HostCommand
+{
+    Edit,   // "Изменить..." the question
+    Delete, // "Удалить" it, after the question to the user
+    Undo,   // of the base
+    Redo,
+    Find,         // the find window, with the keyboard in its text box
+    FindNext,     // F3
+    FindPrevious, // Shift+F3
+    Check,        // the check window, checked anew
+    Information,  // the information record's dialog
 };
 
 // What the dialogs see of the main window, and all of it: the one store, the
@@ -64,6 +82,15 @@ public:
     virtual int shownQuestion() const = 0;
     // Changes and closes of the base, for the windows open beside the main one.
     virtual BaseWatch& baseWatch() = 0;
+    // Runs one of the main window's commands; returns once it is done (a
+    // dialog it opens has closed).
+    virtual void runCommand(HostCommand command) = 0;
+    // The keys of a command in the main window's menus.
+    virtual QList<QKeySequence> commandKeys(HostCommand command) const = 0;
+    // The parts of the owner window that the windows beside it leave uncovered
+    // where they can, in global coordinates, the most wanted first: the shown
+    // question as a whole, then its answers.
+    virtual QList<QRect> questionAreas() const = 0;
 
 protected:
     ~DialogHost() = default;

@@ -4,6 +4,7 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 
 #include "check/FoldedQuestions.h"
 
@@ -98,6 +99,12 @@ FindWindow::FindWindow(DialogHost& host)
         const bool ahead = forward;
         connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
     }
+
+    // F3 and Shift+F3 are the window's own, above.
+    m_commands = new SideCommands(this, host, lstFound,
+                                  [this](int row) { return m_found[std::size_t(row)]; },
+                                  {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
+                                   HostCommand::Redo, HostCommand::Find, HostCommand::Check});
 
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);

@@ -13,6 +13,7 @@ namespace qb::ui {
 
 class DialogHost;
 class EntryListModel;
+class SideCommands;
 
 // "Поиск": finds questions whose text or answers hold what the user types, as
 // it is typed, and chooses one in the main window. It stays open beside the
@@ -36,6 +37,8 @@ public:
     QCheckBox* chkExact = nullptr; // "Точное совпадение"
     QListView* lstFound = nullptr; // "Найденные вопросы"
     QLabel* lblCount = nullptr;    // "Найдено: K"
+    // The main window's commands from here, on the chosen result's question.
+    SideCommands& commands() { return *m_commands; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +55,7 @@ private:
 
     DialogHost& m_host;
     EntryListModel* m_model = nullptr;
+    SideCommands* m_commands = nullptr;
     std::vector<int> m_found;
     // What the last search looked for, to narrow the next one to its results.
     QString m_needle;

@@ -141,10 +141,6 @@ void SpellChecking::attach(QPlainTextEdit* box)
     box->installEventFilter(this);
     connect(box, &QWidget::customContextMenuRequested, this,
             [this, box](const QPoint& pos) { showContextMenu(box, pos); });
-    connect(box->document(), &QTextDocument::contentsChanged, this, [this, box] {
-        if (m_lastAdded && m_lastAdded->box == box)
-            m_lastAdded.reset(); // Ctrl+Z is the text's own again
-    });
 }
 
 bool SpellChecking::eventFilter(QObject* watched, QEvent* event)
@@ -159,7 +155,9 @@ bool SpellChecking::eventFilter(QObject* watched, QEvent* event)
             showContextMenu(box, caretPoint(box));
             return true;
         }
-        if (key->matches(QKeySequence::Undo) && m_lastAdded && m_lastAdded->box == box) {
+        // Right after an addition, with no edit since; else the text's own undo.
+        if (key->matches(QKeySequence::Undo) && m_lastAdded && m_lastAdded->box == box &&
+            m_lastAdded->revision == box->document()->revision()) {
             undoAddition();
             return true;
         }
@@ -250,8 +248,8 @@ void SpellChecking::addToDictionary(QPlainTextEdit* box, const QString& word)
         showMessage(box->window(), failure->text(), Buttons::Ok, Icon::Critical);
         return;
     }
-    m_lastAdded = LastAddition{box, word};
-    rehighlightAll();
+    rehighlightAll(); // the box's revision counts the new marks too
+    m_lastAdded = LastAddition{box, word, box->document()->revision()};
 }
 
 void SpellChecking::undoAddition()

@@ -52,6 +52,7 @@ private:
     {
         QPlainTextEdit* box;
         QString word;
+        int revision; // the box's text when it was added
     };
     static QPoint caretPoint(QPlainTextEdit* box);
     void undoAddition();
@@ -63,7 +64,7 @@ private:
 
     spell::Speller& m_speller;
     std::vector<std::pair<QPlainTextEdit*, SpellHighlighter*>> m_highlighters;
-    // The word the last "Добавить в словарь" added, while no text changed since.
+    // The word the last "Добавить в словарь" added.
     std::optional<LastAddition> m_lastAdded;
 };
 

@@ -49,6 +49,10 @@ public:
     void chooseQuestion(int n) override;
     int shownQuestion() const override { return selectedNumber(); }
     BaseWatch& baseWatch() override { return m_baseWatch; }
+    // Form1Side.cpp
+    void runCommand(HostCommand command) override;
+    QList<QKeySequence> commandKeys(HostCommand command) const override;
+    QList<QRect> questionAreas() const override;
 
     // Start-up: recent-files menu, position, last file (or `file` when given),
     // autosave origin, marquees. main() calls it once before show().
