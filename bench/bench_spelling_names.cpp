@@ -24,15 +24,32 @@
 
 #include <thread>
 
+#include <time.h>
+
 using namespace Qt::StringLiterals;
 using namespace qb;
 using namespace qb::bench;
 
 namespace {
 
+// CPU time of this thread: on a machine shared with other builds the work's
+// own cost, where wall time is mostly the neighbours'.
+double cpuMs(const std::function<void()>& run)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    run();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+// How many distinct words the one-thread cost is measured on.
+constexpr qsizetype CpuSample = 150;
+
 struct Pass
 {
-    double findMs = 0, lookMs = 0, suggestMs = 0;
+    double findMs = 0, lookMs = 0, suggestMs = 0, bothMs = 0;
+    double lookCpu = 0, suggestCpu = 0;
     qsizetype findings = 0, distinct = 0, names = 0, typosKept = 0, typos = 0;
 };
 
@@ -46,8 +63,25 @@ Pass measure(const QuestionStore& store, const QSet<QString>& planted, int threa
     p.findMs = elapsedMs([&] { findings = spell::findUnknownWords(store, speller); });
     const QStringList words = spell::distinctWords(findings);
     p.distinct = words.size();
+    {
+        // The cost on one thread, with the speller's own dictionaries.
+        const QStringList sample = words.mid(0, CpuSample);
+        spell::Speller one;
+        p.lookCpu = cpuMs([&] { one.lookNearAll(sample, 1); });
+        p.suggestCpu = cpuMs([&] { one.suggestAll(sample, 1); });
+    }
     p.lookMs = elapsedMs([&] { speller.lookNearAll(words, threads); });
-    p.suggestMs = elapsedMs([&] { speller.suggestAll(words, threads); });
+    {
+        // The check window's fill as it was: suggestions for every unknown word.
+        spell::Speller plain;
+        p.suggestMs = elapsedMs(
+            [&] { plain.suggestAll(words, threads, nullptr, spell::Speller::Helpers::Apart); });
+        // And as it is: the looks first, on the same threads.
+        spell::Speller fill;
+        p.bothMs = elapsedMs([&] {
+            fill.lookAndSuggestAll(words, words, threads, nullptr, spell::Speller::Helpers::Apart);
+        });
+    }
     for (const auto& q : findings) {
         for (const auto& w : q.words) {
             ++p.findings;
@@ -94,12 +128,18 @@ double hunspellMs(const QString& program, const QByteArray& input)
 void report(const char* shape, const Pass& p)
 {
     const double pass = p.findMs + p.suggestMs;
+    const double withNames = p.findMs + p.bothMs;
     std::printf("%s: %lld unknown words (%lld distinct)\n", shape, (long long)p.findings,
                 (long long)p.distinct);
-    std::printf("  unknown words %8.1f ms, suggestions for all %8.1f ms: pass %8.1f ms\n",
-                p.findMs, p.suggestMs, pass);
-    std::printf("  names told apart %8.1f ms   x%.3f of the pass (goal <= 0.10)%s\n", p.lookMs,
-                p.lookMs / pass, p.lookMs / pass <= 0.10 ? "" : "  MISSED");
+    std::printf("  unknown words %8.1f ms, suggestions for all %8.1f ms: pass %8.1f ms\n", p.findMs,
+                p.suggestMs, pass);
+    std::printf("  the same pass telling names apart too %8.1f ms: adds x%.3f (goal <= 0.10)%s\n",
+                withNames, withNames / pass - 1, withNames / pass - 1 <= 0.10 ? "" : "  MISSED");
+    std::printf("  (the looks alone, on their own threads: %.1f ms)\n", p.lookMs);
+    std::printf("  CPU on one thread, %lld words: looks %.1f ms, suggestions %.1f ms: "
+                "x%.3f (goal <= 0.10)%s\n",
+                (long long)std::min(p.distinct, CpuSample), p.lookCpu, p.suggestCpu,
+                p.lookCpu / p.suggestCpu, p.lookCpu / p.suggestCpu <= 0.10 ? "" : "  MISSED");
     if (p.typos > 0)
         std::printf("  planted typos kept as misspellings: %lld of %lld (recall %.1f%%)\n",
                     (long long)p.typosKept, (long long)p.typos,
@@ -131,7 +171,7 @@ int main(int argc, char** argv)
         Pass best;
         for (int r = 0; r < reps; ++r) {
             const Pass p = measure(*store, planted, threads);
-            if (r == 0 || p.lookMs + p.suggestMs < best.lookMs + best.suggestMs)
+            if (r == 0 || p.suggestMs + p.bothMs < best.suggestMs + best.bothMs)
                 best = p;
         }
         report(shape, best);
@@ -145,8 +185,10 @@ int main(int argc, char** argv)
     writeStore(file, *quiz, 1);
     double spellingMs = 1e300, namesMs = 1e300, theirsMs = 1e300;
     for (int r = 0; r < reps; ++r) {
-        spellingMs = std::min(spellingMs, toolMs(QStringLiteral(QBTOOL_PATH), {u"check"_s, u"--spelling"_s, file}));
-        namesMs = std::min(namesMs, toolMs(QStringLiteral(QBTOOL_PATH), {u"check"_s, u"--names"_s, file}));
+        spellingMs = std::min(
+            spellingMs, toolMs(QStringLiteral(QBTOOL_PATH), {u"check"_s, u"--spelling"_s, file}));
+        namesMs = std::min(namesMs,
+                           toolMs(QStringLiteral(QBTOOL_PATH), {u"check"_s, u"--names"_s, file}));
         theirsMs = std::min(theirsMs, hunspellMs(hunspell, pipedText(*quiz)));
     }
     std::printf("quiz base as a file:\n");

@@ -414,16 +414,42 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
                          Helpers helpers)
 {
+    lookAndSuggestAll({}, words, threads, cancel, helpers);
+}
+
+void Speller::lookNearAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
+                          Helpers helpers)
+{
+    lookAndSuggestAll(words, {}, threads, cancel, helpers);
+}
+
+void Speller::lookAndSuggestAll(const QStringList& looks, const QStringList& words, int threads,
+                                const std::atomic<bool>* cancel, Helpers helpers)
+{
     if (!isActive())
         return;
-    const QStringList todo = toDo(words, [this](const QString& word) {
+    QStringList todo = toDo(
+        looks, [this](const QString& word) { return needsLook(word) && !m_near.contains(word); });
+    const qsizetype lookCount = todo.size();
+    todo += toDo(words, [this](const QString& word) {
         return !word.isEmpty() && !m_suggestions.contains(word);
     });
-    runOnWords(todo, threads, cancel, helpers,
-               [this](const Dictionary* ru, const Dictionary* en, const QString& word) {
-                   QStringList list = suggestWith(ru, en, word);
-                   QMutexLocker lock(&m_suggestionsMutex);
-                   m_suggestions.insert(word, std::move(list));
+    // A look takes a few milliseconds, a suggestion tens.
+    const qsizetype suggestCount = todo.size() - lookCount;
+    const double wordMs =
+        todo.isEmpty() ? 0 : double(3 * lookCount + 40 * suggestCount) / double(todo.size());
+    runOnWords(todo, wordMs, threads, cancel, helpers,
+               [&](const Dictionary* ru, const Dictionary* en, qsizetype i) {
+                   const QString& word = todo[i];
+                   if (i < lookCount) {
+                       const NearWords near = nearWith(ru, en, word);
+                       QMutexLocker lock(&m_suggestionsMutex);
+                       m_near.insert(word, near);
+                   } else {
+                       QStringList list = suggestWith(ru, en, word);
+                       QMutexLocker lock(&m_suggestionsMutex);
+                       m_suggestions.insert(word, std::move(list));
+                   }
                });
 }
 
@@ -442,16 +468,17 @@ QStringList Speller::toDo(const QStringList& words,
     return todo;
 }
 
-void Speller::runOnWords(const QStringList& todo, int threads, const std::atomic<bool>* cancel,
-                         Helpers helpers, const WordJob& job)
+void Speller::runOnWords(const QStringList& todo, double wordMs, int threads,
+                         const std::atomic<bool>* cancel, Helpers helpers, const WordJob& job)
 {
     if (todo.isEmpty())
         return;
     // A worker first loads dictionaries of its own (a tenth of a second, and
-    // one at a time: see Dictionary), then takes tens of milliseconds a word;
-    // about sqrt(words) workers balance the two. This thread works too, with
-    // the speller's own dictionaries.
-    const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
+    // one at a time: see Dictionary), then takes `wordMs` a word; about
+    // sqrt(words * wordMs / load) workers balance the two. This thread works
+    // too, with the speller's own dictionaries.
+    constexpr double LoadMs = 100;
+    const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * wordMs / LoadMs)));
     const bool withCaller = helpers == Helpers::WithCaller;
     const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
     const int extra = withCaller ? workers - 1 : workers;
@@ -469,9 +496,9 @@ void Speller::runOnWords(const QStringList& todo, int threads, const std::atomic
                 return;
             if (shared) {
                 QMutexLocker lock(&m_mutex);
-                job(ru, en, todo[i]);
+                job(ru, en, i);
             } else {
-                job(ru, en, todo[i]);
+                job(ru, en, i);
             }
         }
     };
@@ -548,21 +575,6 @@ UnknownKind Speller::kindOf(const QString& word, bool atSentenceStart)
     QMutexLocker lock(&m_suggestionsMutex);
     m_near.insert(word, near);
     return kindFromNearWords(near, atSentenceStart);
-}
-
-void Speller::lookNearAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
-                          Helpers helpers)
-{
-    if (!isActive())
-        return;
-    const QStringList todo = toDo(
-        words, [this](const QString& word) { return needsLook(word) && !m_near.contains(word); });
-    runOnWords(todo, threads, cancel, helpers,
-               [this](const Dictionary* ru, const Dictionary* en, const QString& word) {
-                   const NearWords near = nearWith(ru, en, word);
-                   QMutexLocker lock(&m_suggestionsMutex);
-                   m_near.insert(word, near);
-               });
 }
 
 quint64 Speller::dictionaryLookups() const

@@ -104,6 +104,11 @@ public:
     void lookNearAll(const QStringList& words, int threads,
                      const std::atomic<bool>* cancel = nullptr,
                      Helpers helpers = Helpers::WithCaller);
+    // Both at once, the looks first, on the same threads with the same
+    // dictionaries: what a fill of the check window does.
+    void lookAndSuggestAll(const QStringList& looks, const QStringList& words, int threads,
+                           const std::atomic<bool>* cancel = nullptr,
+                           Helpers helpers = Helpers::WithCaller);
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
@@ -124,10 +129,12 @@ private:
     // Each of `words` once that `wanted` (called under m_suggestionsMutex) keeps.
     QStringList toDo(const QStringList& words,
                      const std::function<bool(const QString&)>& wanted) const;
-    using WordJob = std::function<void(const Dictionary* ru, const Dictionary* en, const QString&)>;
-    // `job` for each of `todo`, on up to `threads` threads (see suggestAll).
-    void runOnWords(const QStringList& todo, int threads, const std::atomic<bool>* cancel,
-                    Helpers helpers, const WordJob& job);
+    // Works on the i-th word.
+    using WordJob = std::function<void(const Dictionary* ru, const Dictionary* en, qsizetype i)>;
+    // `job` for each of `todo`, which takes about `wordMs` a word, on up to
+    // `threads` threads (see suggestAll).
+    void runOnWords(const QStringList& todo, double wordMs, int threads,
+                    const std::atomic<bool>* cancel, Helpers helpers, const WordJob& job);
 
     std::unique_ptr<Dictionary> m_ru;
     std::unique_ptr<Dictionary> m_en;

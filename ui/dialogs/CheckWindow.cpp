@@ -239,6 +239,14 @@ check::Finding CheckWindow::wordFinding(int number, const spell::UnknownWord& wo
     return finding;
 }
 
+bool CheckWindow::hasNewNames() const
+{
+    return std::any_of(m_findings.cbegin(), m_findings.cend(), [this](const check::Finding& f) {
+        return f.kind == check::Finding::Spelling &&
+               m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name;
+    });
+}
+
 bool CheckWindow::settleNames(std::vector<check::Finding>& findings) const
 {
     bool changed = false;
@@ -290,13 +298,11 @@ void CheckWindow::fillSuggestions()
     }
     m_cancelFill = false;
     m_fillDone = false;
-    m_looksDone = false;
     // A core stays free for the window and the rest of the desktop.
     const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
     m_fill = std::thread([this, looks, words, threads] {
-        m_speller.lookNearAll(looks, threads, &m_cancelFill, spell::Speller::Helpers::Apart);
-        m_looksDone = true;
-        m_speller.suggestAll(words, threads, &m_cancelFill, spell::Speller::Helpers::Apart);
+        m_speller.lookAndSuggestAll(looks, words, threads, &m_cancelFill,
+                                    spell::Speller::Helpers::Apart);
         m_fillDone = true;
     });
     m_fillTimer->start();
@@ -305,11 +311,11 @@ void CheckWindow::fillSuggestions()
 void CheckWindow::fillTick()
 {
     const bool done = m_fillDone;
-    if (m_looksDone.exchange(false)) {
-        // The names found leave the misspellings for their own entries.
+    // The names found so far leave the misspellings for their own entries.
+    if (hasNewNames()) {
         std::vector<check::Finding> settled = m_findings;
-        if (settleNames(settled))
-            takeFindings(std::move(settled));
+        settleNames(settled);
+        takeFindings(std::move(settled));
     }
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));

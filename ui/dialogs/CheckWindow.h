@@ -102,6 +102,7 @@ private:
     // Misspelling entries of words the fill found to be names turn into name
     // entries; true when any did.
     bool settleNames(std::vector<check::Finding>& findings) const;
+    bool hasNewNames() const;
     void fillSuggestions();
     void fillTick();
     void stopFill();
@@ -131,7 +132,6 @@ private:
     std::thread m_fill;
     std::atomic<bool> m_cancelFill{false};
     std::atomic<bool> m_fillDone{false};
-    std::atomic<bool> m_looksDone{false};
     bool m_refill = false; // new words came while a fill ran
     QTimer* m_fillTimer = nullptr;
 };
