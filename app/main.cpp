@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -45,14 +46,19 @@ public:
 // --version and a wrong call. The arguments are read from the bytes the system
 // gave: a name that is no UTF-8 must reach the loader as such, to be refused,
 // and not as the name of another file.
-QString fileArgument(int argc, char** argv)
+void describeCommandLine(QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(u"Редактор баз вопросов (.qb0 … .qb6)."_s);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(u"FILE"_s, u"База вопросов, которую открыть при запуске."_s,
                                  u"[FILE]"_s);
+}
+
+QString fileArgument(int argc, char** argv)
+{
+    QCommandLineParser parser;
+    describeCommandLine(parser);
     parser.process(qb::nativeArguments(argc, argv));
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
@@ -72,18 +78,49 @@ void prepare()
     QCoreApplication::setApplicationVersion(qb::editorVersionText());
 }
 
-// --help and --version only print: they must work without a display too.
+// --help, --version and a wrong call only print: they need no display, and
+// are answered before the window system is asked for one.
 bool onlyPrints(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView arg(argv[i]);
-        if (arg == "--")
-            return false;
-        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
-            arg == "--version")
-            return true;
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    if (!parser.parse(qb::nativeArguments(argc, argv)))
+        return true;
+    return parser.isSet(u"help"_s) || parser.isSet(u"help-all"_s) || parser.isSet(u"version"_s) ||
+           parser.positionalArguments().size() > 1;
+}
+
+// What the toolkit says while it connects to the display, held back: without
+// a display it ends the process with English texts and an abort.
+QtMessageHandler toolkitHandler = nullptr;
+QList<std::pair<QtMsgType, QString>> heldMessages;
+
+void duringStart(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.append({type, message});
+        return;
     }
-    return false;
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString shown = !wayland.isEmpty() ? wayland : x11;
+    const QString text =
+        shown.isEmpty()
+            ? u"qbedit: дисплей не задан (переменные DISPLAY и WAYLAND_DISPLAY пусты); редактору "
+              u"нужен графический сеанс\n"_s
+            : u"qbedit: не удалось подключиться к дисплею «"_s + shown +
+                  u"»; редактору нужен графический сеанс\n"_s;
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::_Exit(1);
+}
+
+// Gives what was held back to the toolkit's own handler once the display is there.
+void afterStart()
+{
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, message] : std::as_const(heldMessages))
+        qt_message_output(type, QMessageLogContext(), message);
+    heldMessages.clear();
 }
 
 } // namespace
@@ -97,7 +134,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    toolkitHandler = qInstallMessageHandler(duringStart);
     QApplication app(argc, argv);
+    afterStart();
     prepare();
     // Wayland desktops match the window to its entry (qbedit.desktop) by this name.
     QGuiApplication::setDesktopFileName(u"qbedit"_s);

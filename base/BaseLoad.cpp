@@ -431,18 +431,27 @@ std::optional<Failure> Load::findLines()
 
 std::optional<Failure> Load::questionsLine(const char* b, const char* e)
 {
+    // An answer marker before the first question selects a field of no
+    // question: only a byte that would go there is out of range.
+    constexpr int NoQuestion = -2;
     int field = -1;
     const char* run = b;
     auto flush = [&](const char* at) {
-        if (field >= 0 && at > run)
+        if (at <= run)
+            return true;
+        if (field == NoQuestion)
+            return false;
+        if (field >= 0)
             m_quest.append(m_quest.questions(), field, run, at - run);
+        return true;
     };
     for (const char* c = b; c < e; ++c) {
         c = findSpecial(c, e, m_readable);
         if (c == e)
             break;
         const unsigned char byte = static_cast<unsigned char>(*c);
-        flush(c);
+        if (!flush(c))
+            return Failure::indexOutOfRange();
         run = c + 1;
         if (byte == Marker1) {
             if (m_quest.questions() >= MaxQuest)
@@ -450,13 +459,12 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
             m_quest.addQuestion();
             field = 0;
         } else if (byte >= 2 && byte <= 5) {
-            if (m_quest.questions() == 0)
-                return Failure::indexOutOfRange();
-            field = byte - 1;
+            field = m_quest.questions() == 0 ? NoQuestion : byte - 1;
         }
         // 10, 13 and 27 are skipped: the run after them goes on in the same field.
     }
-    flush(e);
+    if (!flush(e))
+        return Failure::indexOutOfRange();
     // Element 0 of a failed load counts the records of the lines read whole.
     m_completeRecords = m_quest.questions();
     return std::nullopt;

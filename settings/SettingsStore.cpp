@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "base/Failure.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -53,6 +55,18 @@ constexpr qint64 MaxStoreFile = 1 << 20;
 QString keptKey(const QString& appName, const QString& path)
 {
     return appName + QChar(0) + path;
+}
+
+// The number of a failed write of the store `file`, as a save of a base gives it.
+int writeFailureNumber(const QString& file)
+{
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return FailNo::PathNotFound;
+    if (info.exists() ? !info.isWritable() : !folder.isWritable())
+        return FailNo::PermissionDenied;
+    return FailNo::PathFileAccess;
 }
 
 QString shown(const QString& file)
@@ -118,9 +132,13 @@ QString SettingsStore::GetSetting(const QString& appName, const QString& section
         return *kept;
     const QString unusable = unusableFile(appName);
     if (!unusable.isEmpty()) {
+        // Like every failure, with its number: a file too large overflows, anything
+        // else is no file to read.
+        const int number = QFileInfo(unusable).isFile() ? FailNo::Overflow : FailNo::PathFileAccess;
         fail(u"Файл настроек «%1» не является обычным файлом или слишком велик, настройки из "
              u"него не прочитаны. До выхода из программы действуют настройки по умолчанию и "
-             u"сделанные сейчас изменения."_s.arg(shown(unusable)));
+             u"сделанные сейчас изменения (№%2)."_s.arg(shown(unusable))
+                 .arg(number));
         return def;
     }
     const auto settings = openStore(m_iniFile, appName);
@@ -158,7 +176,8 @@ void SettingsStore::SaveSetting(const QString& appName, const QString& section, 
     }
     m_kept.insert(keptKey(appName, path), value);
     fail(u"Настройки не сохранены в файл «%1». До выхода из программы действуют сделанные "
-         u"сейчас изменения, при следующем запуске их не будет."_s.arg(shown(file)));
+         u"сейчас изменения, при следующем запуске их не будет (№%2)."_s.arg(shown(file))
+             .arg(writeFailureNumber(file)));
 }
 
 QString SettingsStore::folder(const QString& appName) const

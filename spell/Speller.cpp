@@ -1,17 +1,16 @@
 #include "spell/Speller.h"
 
+#include "base/Parallel.h"
 #include "base/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace qb::spell {
 
@@ -197,7 +196,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
     QStringList words;
     auto failure = readWordList(path, words);
     QSet<QString> loaded(words.cbegin(), words.cend());
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_userPath = path;
     // Each question dialog reloads the list: only a list that changed makes
     // the check window split its questions again.
@@ -210,7 +209,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
 
 QString Speller::userDictionaryPath() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_userPath;
 }
 
@@ -253,7 +252,7 @@ std::optional<Failure> Speller::changeUserDictionary(const QString& word, bool a
             return failure;
     }
     const QStringList words = list.knownWords();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_userWords = QSet<QString>(words.cbegin(), words.cend());
     ++m_ownWordsGeneration;
     return std::nullopt;
@@ -261,7 +260,7 @@ std::optional<Failure> Speller::changeUserDictionary(const QString& word, bool a
 
 QStringList Speller::userWords() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     QStringList words(m_userWords.cbegin(), m_userWords.cend());
     words.sort(Qt::CaseInsensitive);
     return words;
@@ -269,7 +268,7 @@ QStringList Speller::userWords() const
 
 void Speller::addSessionWords(const QStringList& words)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (const QString& word : words) {
         const QString trimmed = word.trimmed();
         if (!trimmed.isEmpty())
@@ -289,7 +288,7 @@ std::optional<Failure> Speller::addSessionWordList(const QString& path)
 
 void Speller::ignore(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_sessionWords.insert(word);
     ++m_ownWordsGeneration;
 }
@@ -336,7 +335,7 @@ bool Speller::isKnownLocked(const QString& word)
 
 bool Speller::isKnown(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return isKnownLocked(word);
 }
 
@@ -346,7 +345,7 @@ std::vector<Word> Speller::misspelledWords(QStringView text)
         return {};
     std::vector<Word> words = splitWords(text);
     // One lock for the whole text: the highlighter calls this on every keystroke.
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     words.erase(std::remove_if(words.begin(), words.end(),
                                [this](const Word& w) { return isKnownLocked(w.text); }),
                 words.end());
@@ -394,17 +393,17 @@ QStringList Speller::suggestions(const QString& word)
         return *cached;
     QStringList list;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         list = suggestWith(m_ru.get(), m_en.get(), word);
     }
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     m_suggestions.insert(word, list);
     return list;
 }
 
 std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 {
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     const auto it = m_suggestions.constFind(word);
     if (it == m_suggestions.constEnd())
         return std::nullopt;
@@ -412,9 +411,9 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 }
 
 void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
-                         Helpers helpers)
+                         Helpers helpers, const std::function<void()>& made)
 {
-    lookAndSuggestAll({}, words, threads, cancel, helpers);
+    lookAndSuggestAll({}, words, threads, cancel, helpers, made);
 }
 
 void Speller::lookNearAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
@@ -424,7 +423,8 @@ void Speller::lookNearAll(const QStringList& words, int threads, const std::atom
 }
 
 void Speller::lookAndSuggestAll(const QStringList& looks, const QStringList& words, int threads,
-                                const std::atomic<bool>* cancel, Helpers helpers)
+                                const std::atomic<bool>* cancel, Helpers helpers,
+                                const std::function<void()>& made)
 {
     if (!isActive())
         return;
@@ -438,16 +438,16 @@ void Speller::lookAndSuggestAll(const QStringList& looks, const QStringList& wor
     const qsizetype suggestCount = todo.size() - lookCount;
     const double wordMs =
         todo.isEmpty() ? 0 : double(3 * lookCount + 40 * suggestCount) / double(todo.size());
-    runOnWords(todo, wordMs, threads, cancel, helpers,
+    runOnWords(todo, wordMs, threads, cancel, helpers, made,
                [&](const Dictionary* ru, const Dictionary* en, qsizetype i) {
                    const QString& word = todo[i];
                    if (i < lookCount) {
                        const NearWords near = nearWith(ru, en, word);
-                       QMutexLocker lock(&m_suggestionsMutex);
+                       const std::lock_guard lock(m_suggestionsMutex);
                        m_near.insert(word, near);
                    } else {
                        QStringList list = suggestWith(ru, en, word);
-                       QMutexLocker lock(&m_suggestionsMutex);
+                       const std::lock_guard lock(m_suggestionsMutex);
                        m_suggestions.insert(word, std::move(list));
                    }
                });
@@ -457,7 +457,7 @@ QStringList Speller::toDo(const QStringList& words,
                           const std::function<bool(const QString&)>& wanted) const
 {
     QStringList todo;
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     QSet<QString> seen;
     for (const QString& word : words) {
         if (!seen.contains(word) && wanted(word)) {
@@ -469,19 +469,19 @@ QStringList Speller::toDo(const QStringList& words,
 }
 
 void Speller::runOnWords(const QStringList& todo, double wordMs, int threads,
-                         const std::atomic<bool>* cancel, Helpers helpers, const WordJob& job)
+                         const std::atomic<bool>* cancel, Helpers helpers,
+                         const std::function<void()>& made, const WordJob& job)
 {
     if (todo.isEmpty())
         return;
     // A worker first loads dictionaries of its own (a tenth of a second, and
     // one at a time: see Dictionary), then takes `wordMs` a word; about
-    // sqrt(words * wordMs / load) workers balance the two. This thread works
-    // too, with the speller's own dictionaries.
+    // sqrt(words * wordMs / load) workers balance the two. This thread is one
+    // of them, with the speller's own dictionaries unless they are to stay free.
     constexpr double LoadMs = 100;
     const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * wordMs / LoadMs)));
     const bool withCaller = helpers == Helpers::WithCaller;
     const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
-    const int extra = withCaller ? workers - 1 : workers;
     const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
         return scriptOf(w) != Script::Cyrillic;
     });
@@ -495,29 +495,29 @@ void Speller::runOnWords(const QStringList& todo, double wordMs, int threads,
             if (cancel && cancel->load())
                 return;
             if (shared) {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard lock(m_mutex);
                 job(ru, en, i);
             } else {
                 job(ru, en, i);
             }
+            if (made)
+                made();
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(extra));
-    for (int t = 0; t < extra; ++t) {
-        pool.emplace_back([&] {
-            if (cancel && cancel->load())
-                return;
-            const auto ru = Dictionary::open(ruFiles);
-            const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
-            if (ru)
-                work(ru.get(), en.get(), false);
-        });
-    }
-    if (withCaller)
-        work(m_ru.get(), checksLatin() ? m_en.get() : nullptr, true);
-    for (std::thread& thread : pool)
-        thread.join();
+    // A worker whose thread was refused runs here after the others: by then
+    // there is seldom a word left to load dictionaries for.
+    runTasks(workers, [&](int t) {
+        if (t == 0 && withCaller) {
+            work(m_ru.get(), checksLatin() ? m_en.get() : nullptr, true);
+            return;
+        }
+        if ((cancel && cancel->load()) || next.load() >= todo.size())
+            return;
+        const auto ru = Dictionary::open(ruFiles);
+        const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
+        if (ru)
+            work(ru.get(), en.get(), false);
+    });
 }
 
 bool Speller::needsLook(const QString& word)
@@ -554,7 +554,7 @@ std::optional<UnknownKind> Speller::cachedKindOf(const QString& word, bool atSen
 {
     if (!needsLook(word))
         return UnknownKind::Misspelling;
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     const auto it = m_near.constFind(word);
     if (it == m_near.constEnd())
         return std::nullopt;
@@ -569,23 +569,23 @@ UnknownKind Speller::kindOf(const QString& word, bool atSentenceStart)
         return UnknownKind::Misspelling;
     NearWords near;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         near = nearWith(m_ru.get(), checksLatin() ? m_en.get() : nullptr, word);
     }
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     m_near.insert(word, near);
     return kindFromNearWords(near, atSentenceStart);
 }
 
 quint64 Speller::dictionaryLookups() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_lookups;
 }
 
 quint64 Speller::ownWordsGeneration() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_ownWordsGeneration;
 }
 

@@ -6,7 +6,6 @@
 #include "spell/Words.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -14,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -96,19 +96,23 @@ public:
     };
     // Suggestions for all `words` at once, on up to `threads` threads with a
     // dictionary each; each result is kept, as suggestions() would keep it,
-    // as soon as it is made. Once `cancel` turns true no new word is started.
+    // as soon as it is made, and `made` is called on the thread that made it.
+    // Once `cancel` turns true no new word is started. A thread the system
+    // refuses leaves its share to the calling thread.
     void suggestAll(const QStringList& words, int threads,
                     const std::atomic<bool>* cancel = nullptr,
-                    Helpers helpers = Helpers::WithCaller);
+                    Helpers helpers = Helpers::WithCaller, const std::function<void()>& made = {});
     // The looks of kindOf() for all `words` at once, shared out as suggestAll() does.
     void lookNearAll(const QStringList& words, int threads,
                      const std::atomic<bool>* cancel = nullptr,
                      Helpers helpers = Helpers::WithCaller);
     // Both at once, the looks first, on the same threads with the same
-    // dictionaries: what a fill of the check window does.
+    // dictionaries: what a fill of the check window does; `made` as above,
+    // after each look too.
     void lookAndSuggestAll(const QStringList& looks, const QStringList& words, int threads,
                            const std::atomic<bool>* cancel = nullptr,
-                           Helpers helpers = Helpers::WithCaller);
+                           Helpers helpers = Helpers::WithCaller,
+                           const std::function<void()>& made = {});
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
@@ -134,15 +138,18 @@ private:
     // `job` for each of `todo`, which takes about `wordMs` a word, on up to
     // `threads` threads (see suggestAll).
     void runOnWords(const QStringList& todo, double wordMs, int threads,
-                    const std::atomic<bool>* cancel, Helpers helpers, const WordJob& job);
+                    const std::atomic<bool>* cancel, Helpers helpers,
+                    const std::function<void()>& made, const WordJob& job);
 
     std::unique_ptr<Dictionary> m_ru;
     std::unique_ptr<Dictionary> m_en;
-    mutable QMutex m_mutex;
+    // Standard mutexes, whose order the thread sanitizer follows (Qt's own
+    // are locked inside a library it does not see).
+    mutable std::mutex m_mutex;
     QHash<QString, bool> m_known;
     // Apart from m_mutex, which a suggestion holds for tens of milliseconds:
     // the helpers of suggestAll() keep their results without waiting for it.
-    mutable QMutex m_suggestionsMutex;
+    mutable std::mutex m_suggestionsMutex;
     QHash<QString, QStringList> m_suggestions;
     QHash<QString, NearWords> m_near; // under m_suggestionsMutex too
     std::optional<DictionaryFiles> m_ruFiles;

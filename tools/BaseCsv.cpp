@@ -2,8 +2,7 @@
 
 #include "BaseCheck.h"
 #include "BaseCsvParse.h"
-
-#include <QBuffer>
+#include "Mojibake.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,26 +23,6 @@ QString rowText(int row)
     return u"строка "_s + QString::number(row);
 }
 
-// Every row as a list of texts.
-class SheetRows : public csv::RowSink
-{
-public:
-    explicit SheetRows(Sheet& sheet) : m_sheet(sheet) {}
-    bool row(RawChunk& chunk, const RawRow& row, int number, QString&) override
-    {
-        QStringList texts;
-        texts.reserve(row.fields);
-        for (int i = 0; i < row.fields; ++i)
-            texts.append(std::move(chunk.text(row, i)));
-        m_sheet.rows.append(std::move(texts));
-        m_sheet.rowNumbers.append(number);
-        return true;
-    }
-
-private:
-    Sheet& m_sheet;
-};
-
 // Each row a question, its decoded fields moved into their places in the store.
 class QuestionRows : public csv::RowSink
 {
@@ -52,6 +31,10 @@ public:
 
     bool row(RawChunk& chunk, const RawRow& row, int number, QString& error) override
     {
+        if (isEmptyRow(chunk, row)) {
+            m_emptyRows.append(number);
+            return true;
+        }
         const bool first = m_first;
         m_first = false;
         if (first && (m_skipFirst || isOurHeader(chunk, row)))
@@ -70,12 +53,76 @@ public:
         for (int a = 0; a < 4; ++a)
             m_store.QuestVersions[n][a] = std::move(chunk.text(row, a + 1));
         m_store.QuestReady[n] = 1;
+        judge(m_store.QuestText[n], number);
+        for (const QString& answer : m_store.QuestVersions[n])
+            judge(answer, number);
         return true;
     }
 
     int count() const { return m_count; }
+    const QList<int>& emptyRows() const { return m_emptyRows; }
+
+    // A table most of whose non-ASCII fields read as text taken in the wrong
+    // character set was saved that way: its import would keep the garbage.
+    bool misread(QString& error) const
+    {
+        const int wrong = m_misreadFields[0] + m_misreadFields[1];
+        if (wrong == 0 || wrong * 2 <= m_nonAsciiFields)
+            return false;
+        const bool utf8 = m_example.how == Misread::Utf8;
+        // Cut at a space, where no character of the wrong reading is split.
+        QString example = m_example.text;
+        if (const qsizetype space = example.lastIndexOf(u' ', 30); example.size() > 30 && space > 0)
+            example.truncate(space);
+        error =
+            rowText(m_example.row) + u": текст похож на "_s +
+            (utf8 ? u"UTF-8"_s : u"Windows-1251"_s) +
+            u", прочитанный как Windows-1252 или Latin-1 («"_s + example + u"» вместо «"_s +
+            undoMisread(example, m_example.how) + u"»), в "_s + QString::number(wrong) +
+            u" полях из "_s + QString::number(m_nonAsciiFields) +
+            u" с буквами не из ASCII. Откройте исходный файл в программе таблиц с кодировкой "_s +
+            (utf8 ? u"UTF-8"_s : u"Windows-1251"_s) +
+            u" и сохраните его в CSV UTF-8; ничего не записано"_s;
+        return true;
+    }
 
 private:
+    struct Example
+    {
+        int row = 0;
+        QString text;
+        Misread how = Misread::No;
+    };
+
+    void judge(const QString& text, int number)
+    {
+        bool plain = true;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain)
+            return;
+        ++m_nonAsciiFields;
+        const Misread how = misreadOf(text);
+        if (how == Misread::No)
+            return;
+        ++m_misreadFields[how == Misread::Utf8 ? 0 : 1];
+        if (m_example.how == Misread::No)
+            m_example = {number, text, how};
+    }
+
+    static bool isEmptyRow(RawChunk& chunk, const RawRow& row)
+    {
+        for (int i = 0; i < row.fields; ++i) {
+            if (!chunk.text(row, i).trimmed().isEmpty())
+                return false;
+        }
+        return true;
+    }
+
     static bool isOurHeader(RawChunk& chunk, const RawRow& row)
     {
         if (row.fields != Columns)
@@ -92,6 +139,10 @@ private:
     bool m_skipFirst;
     bool m_first = true;
     int m_count = 0;
+    QList<int> m_emptyRows;
+    int m_nonAsciiFields = 0;
+    int m_misreadFields[2] = {0, 0}; // UTF-8, Windows-1251
+    Example m_example;
 };
 
 bool needsQuotes(const QString& field, QChar delimiter)
@@ -109,33 +160,23 @@ bool needsQuotes(const QString& field, QChar delimiter)
 
 } // namespace
 
-bool readSheet(const QByteArray& bytes, char preferred, Sheet& sheet, QString& error)
-{
-    sheet = Sheet();
-    QBuffer input;
-    input.setData(bytes);
-    input.open(QIODevice::ReadOnly);
-    SheetRows rows(sheet);
-    if (csv::readTable(input, preferred, rows, sheet, error) == SheetRead::Ok)
-        return true;
-    sheet.rows.clear();
-    sheet.rowNumbers.clear();
-    return false;
-}
-
 SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionStore& store,
-                        QString& error)
+                        QString& error, QList<int>* emptyRows)
 {
     store.freeAll();
     QuestionRows rows(store, header);
-    Sheet format;
+    SheetFormat format;
     // A header, the questions and the one too many.
-    const SheetRead result = csv::readTable(input, preferred, rows, format, error, MaxQuest + 2);
+    SheetRead result = csv::readTable(input, preferred, rows, format, error, MaxQuest + 2);
+    if (result == SheetRead::Ok && rows.misread(error))
+        result = SheetRead::Refused;
     if (result != SheetRead::Ok) {
         store.freeAll();
         return result;
     }
     store.setCount(rows.count());
+    if (emptyRows)
+        *emptyRows = rows.emptyRows();
     return result;
 }
 

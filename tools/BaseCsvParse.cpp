@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +75,15 @@ bool looksLikeUtf16(QByteArrayView head)
     return nuls > 0 && nuls * 8 >= head.size();
 }
 
+// What the rows of a table end in: LF (alone or after CR), or CR alone, as
+// old spreadsheet programs on the Mac write. The first line end decides.
+char lineEndOf(QByteArrayView head)
+{
+    const qsizetype lf = head.indexOf('\n');
+    const qsizetype cr = head.indexOf('\r');
+    return cr >= 0 && (lf < 0 || cr + 1 < lf) ? '\r' : '\n';
+}
+
 // Appends up to `size` bytes, fewer only at the end; false when the device fails.
 bool readBlock(QIODevice& input, QByteArray& data, qsizetype size, bool& atEnd)
 {
@@ -123,14 +131,6 @@ void freeField(void* block)
         std::free(static_cast<char*>(block) - FieldHeader);
 }
 
-// Threads worth giving a job of `items` when each wants about `perThread`.
-int threadsFor(qsizetype items, qsizetype perThread)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    return int(std::clamp<qsizetype>(items / std::max<qsizetype>(perThread, 1), 1,
-                                     std::min(cores, MaxThreads)));
-}
-
 // Flips `quoted` for each quote in [from, to).
 void passQuotes(const char* p, qsizetype from, qsizetype to, bool& quoted)
 {
@@ -149,7 +149,7 @@ void passQuotes(const char* p, qsizetype from, qsizetype to, bool& quoted)
 // the last the end of the rows that are whole, or the end of `data` at the
 // end of the input. Quotes and line ends are rare among the bytes: memchr
 // skips what lies between.
-std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd)
+std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd, char lineEnd)
 {
     const char* p = data.data();
     const qsizetype n = data.size();
@@ -160,7 +160,7 @@ std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd)
     // The first line end outside quotes from `at` on, `at` moved past it; -1: none.
     const auto nextLineEnd = [&]() -> qsizetype {
         while (at < n) {
-            const void* nl = std::memchr(p + at, '\n', size_t(n - at));
+            const void* nl = std::memchr(p + at, lineEnd, size_t(n - at));
             if (!nl)
                 break;
             const qsizetype end = static_cast<const char*>(nl) - p + 1;
@@ -282,7 +282,15 @@ void RawChunk::onRowEnd(int term, void* self)
         return;
     ++c->lines;
     if (fields > 0 && (c->m_maxRows < 0 || int(c->rows.size()) < c->m_maxRows)) {
-        const RowKind kind = kindOf({c->m_bytes.data(), qsizetype(c->m_bytes.size())});
+        // Field by field: the halves of a broken character on both sides of a
+        // delimiter make valid UTF-8 when the fields are joined.
+        RowKind kind = RowKind::Ascii;
+        for (int i = 0; i < fields && kind != RowKind::Other; ++i) {
+            const size_t begin = i == 0 ? 0 : c->m_ends[size_t(i) - 1];
+            const RowKind field = kindOf(
+                QByteArrayView(c->m_bytes.data() + begin, qsizetype(c->m_ends[size_t(i)] - begin)));
+            kind = std::max(kind, field);
+        }
         c->rows.push_back({c->lines, fields, c->texts.size(), kind});
         for (int i = 0; c->m_decode && i < fields; ++i) {
             const size_t begin = i == 0 ? 0 : c->m_ends[size_t(i) - 1];
@@ -301,8 +309,8 @@ void RawChunk::onRowEnd(int term, void* self)
     c->m_ends.clear();
 }
 
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
-                    int rowsWanted)
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
+                    QString& error, int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
     data.reserve(2 * Block);
@@ -319,12 +327,13 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
         data.remove(0, Bom.size());
     format.delimiter =
         detectDelimiter(QByteArrayView(data).first(std::min(data.size(), Probe)), preferred);
+    const char lineEnd = lineEndOf(QByteArrayView(data).first(std::min(data.size(), Probe)));
     EncodingJudge judge(bom ? Encoding::Utf8 : Encoding::Unknown);
     int nextRow = 1; // the number of the first row of the next piece
     std::vector<RawChunk> chunks;
     for (;;) {
         const std::vector<qsizetype> cuts =
-            cutPoints(data, threadsFor(data.size(), PieceBytes), atEnd);
+            cutPoints(data, workerCount(MaxThreads, data.size(), PieceBytes), atEnd, lineEnd);
         if (cuts.back() == 0 && data.size() > Block) {
             // Not one line end outside quotes in a block: no question is that long.
             error = rowText(nextRow) + u": строка таблицы длиннее "_s +

@@ -1,8 +1,45 @@
 #include "BaseIo.h"
 
+#include "Console.h"
+
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace qb::tool {
+
+namespace {
+
+// Standard input copied into `copy`, at most one byte more than a base can
+// hold, so that the loader reads it as it reads a file.
+std::optional<Failure> copyStandardInput(QTemporaryFile& copy)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return Failure::fromNumber(FailNo::DeviceIo);
+    if (!copy.open())
+        return Failure::fromFile(copy, copy.fileTemplate(), true);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = in.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return Failure::fromNumber(FailNo::DeviceIo);
+        if (got == 0)
+            break;
+        total += got;
+        if (total > MaxBaseFileSize)
+            return Failure::overflow();
+        if (copy.write(chunk.constData(), got) != got)
+            return Failure::fromFile(copy, copy.fileName(), true);
+    }
+    if (!copy.flush())
+        return Failure::fromFile(copy, copy.fileName(), true);
+    return std::nullopt;
+}
+
+} // namespace
 
 QuestionStore& processStore()
 {
@@ -14,20 +51,45 @@ BaseOnDisk::BaseOnDisk() : m_own(std::make_unique<QuestionStore>()), m_store(*m_
 
 BaseOnDisk::BaseOnDisk(QuestionStore& store) : m_store(store) {}
 
+BaseOnDisk::~BaseOnDisk() = default;
+
 Loaded BaseOnDisk::load(const QString& path)
 {
     m_sink.failures.clear();
-    m_fields.BaseName = path;
-    m_fields.BaseNF = QFileInfo(path).fileName();
+    QString from = path;
+    if (isStdStream(path)) {
+        m_input = std::make_unique<QTemporaryFile>();
+        if (const auto failure = copyStandardInput(*m_input)) {
+            m_store.freeAll();
+            m_store.clearInformation();
+            m_sink.report(*failure);
+            m_result = LoadResult();
+            m_size = 0;
+            return m_result.end;
+        }
+        from = m_input->fileName();
+    }
+    m_fields.BaseName = from;
+    m_fields.BaseNF = QFileInfo(from).fileName();
     m_result = m_file.LoadBase();
+    m_size = QFileInfo(from).size();
+    m_input.reset();
     return m_result.end;
 }
 
 std::optional<Failure> BaseOnDisk::write(const QString& path)
 {
+    m_fields.ZeroInfo = m_store.informationEmpty();
+    if (isStdStream(path)) {
+        QByteArray bytes;
+        if (auto failure = m_file.buildFile(bytes))
+            return failure;
+        // A failed write is reported once, at the end of the run.
+        writeOut(bytes);
+        return std::nullopt;
+    }
     m_fields.BaseName = path;
     m_fields.BaseNF = QFileInfo(path).fileName();
-    m_fields.ZeroInfo = m_store.informationEmpty();
     return m_file.WriteBase();
 }
 

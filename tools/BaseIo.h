@@ -9,7 +9,24 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryFile;
+
 namespace qb::tool {
+
+// "-" names standard input or output wherever a file is named; a file of
+// that name is reached as "./-".
+inline bool isStdStream(const QString& path)
+{
+    return path == QLatin1StringView("-");
+}
+
+// The failure of a read from `file`, opened on `path`; standard input has no
+// name to ask the system about.
+inline Failure readFailure(const QFileDevice& file, const QString& path)
+{
+    return isStdStream(path) ? Failure::fromNumber(FailNo::DeviceIo)
+                             : Failure::fromFile(file, path, false);
+}
 
 // How far a load got (after a Partly load the count text keeps the file's).
 using Loaded = LoadEnd;
@@ -27,13 +44,17 @@ public:
     BaseOnDisk();
     // On `store`, which outlives it.
     explicit BaseOnDisk(QuestionStore& store);
+    ~BaseOnDisk();
 
+    // "-": the base on standard input.
     Loaded load(const QString& path);
+    // The size of the file the last load read.
+    qint64 size() const { return m_size; }
     // The last load decoded every record; an information field may still have
     // failed (Partly).
     bool recordsWhole() const { return m_result.recordsWhole; }
     // Writes the store to `path` atomically, without an information section
-    // when the record is empty.
+    // when the record is empty; "-": to standard output.
     std::optional<Failure> write(const QString& path);
 
     QuestionStore& store() { return m_store; }
@@ -46,6 +67,9 @@ private:
     std::unique_ptr<QuestionStore> m_own;
     QuestionStore& m_store;
     LoadResult m_result;
+    qint64 m_size = 0;
+    // Standard input as a file the loader can read.
+    std::unique_ptr<QTemporaryFile> m_input;
     BaseFields m_fields;
     RecordingSink m_sink;
     TextCodec m_codec{m_sink};

@@ -1,5 +1,7 @@
 #include "BaseJson.h"
 
+#include "JsonErrors.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -302,13 +304,13 @@ std::optional<Json> parseStrict(QByteArrayView text, QString& error, Places& pla
             what = withoutPrefix(e.what());
         // e.byte counts from 1 and points at the last character read.
         error = u"ошибка JSON "_s + positionText(text, e.byte > 0 ? e.byte - 1 : 0) + u": "_s +
-                QString::fromStdString(what);
+                russianJsonError(what);
     } catch (const nlohmann::json::exception& e) {
         // A number out of range and the like: no position of their own, but the
         // reader stopped just after the token they quote.
         error = u"ошибка JSON "_s +
                 positionText(text, tokenStart(text, reached - begin, e.what())) + u": "_s +
-                QString::fromStdString(withoutPrefix(e.what()));
+                russianJsonError(withoutPrefix(e.what()));
     }
     return std::nullopt;
 }

@@ -6,21 +6,21 @@
 #include "BaseIo.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 
+#include "base/Parallel.h"
 #include "spell/BaseSpelling.h"
 #include "spell/Speller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -52,30 +52,6 @@ QJsonObject placeJson(const QStringList& files, const Place& p)
 }
 
 } // namespace
-
-void addSheetAndCheckOptions(QCommandLineParser& parser)
-{
-    parser.addOption({u"json"_s, u"check: замечания в виде JSON."_s});
-    parser.addOption({u"spelling"_s, u"check: также неизвестные слова с предложениями замены "
-                                     u"(словари пакетов hunspell-ru и hunspell-en-us)."_s});
-    parser.addOption({u"names"_s, u"check: также вероятные имена и названия среди неизвестных "
-                                  u"слов; включает --spelling."_s});
-    parser.addOption({u"dictionary"_s,
-                      u"check: свои известные слова, по одному в строке (UTF-8); "
-                      u"включает --spelling."_s,
-                      u"WORDS.txt"_s});
-    parser.addOption({u"header"_s, u"export: первой строкой — заголовки столбцов; import: "
-                                   u"первая строка — заголовки."_s});
-    parser.addOption({u"info"_s,
-                      u"export: куда записать сведения о базе (JSON); import: откуда их взять "
-                      u"({\"Author\": …})."_s,
-                      u"FILE.json"_s});
-    for (const auto& [name, caption] :
-         {std::pair{u"author"_s, u"автор"_s}, std::pair{u"compositor"_s, u"наборщик"_s},
-          std::pair{u"description"_s, u"описание"_s}, std::pair{u"year"_s, u"год"_s},
-          std::pair{u"site"_s, u"сайт"_s}})
-        parser.addOption({name, u"import: сведения о базе, "_s + caption + u'.', u"TEXT"_s});
-}
 
 // One file loaded and examined.
 struct CheckedFile
@@ -117,12 +93,12 @@ private:
     {
         auto speller = std::make_unique<spell::Speller>();
         if (!speller->note().isEmpty()) {
-            writeErr(u"qbtool: "_s + speller->note() + u'\n');
+            report(speller->note());
             speller->takeDamageNote(); // said now, not again at the end
         }
         for (const QString& path : wordLists) {
             if (auto failure = speller->addSessionWordList(path)) {
-                writeErr(u"qbtool: словарь «"_s + path + u"»: "_s + failure->text() + u'\n');
+                reportFile(shownInput(path), u"словарь: "_s + failure->text());
                 m_abandoned = true;
                 m_promise.set_value(nullptr);
                 return false;
@@ -169,7 +145,7 @@ QStringList spellingWords(const std::vector<Finding>& findings)
 // suggested for once, on several threads.
 void classifyAndSuggest(std::vector<Finding>& findings, spell::Speller& speller, bool names)
 {
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    const int threads = workerCount(8);
     speller.lookNearAll(spellingWords(findings), threads);
     std::vector<Finding> kept;
     kept.reserve(findings.size());
@@ -222,49 +198,42 @@ CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file, const RunSpell
     return checked;
 }
 
-int runCheck(const QStringList& files, const QCommandLineParser& parser)
+int runCheck(const Invocation& call)
 {
+    const QStringList& files = call.args;
+    if (files.count(u"-"_s) > 1)
+        return call.usage(oneStandardInput());
     // A few threads load and examine the files, each into a store of its own,
     // taking the next file as they get free; the results are taken in file
-    // order, so the output is the same whatever thread did what.
+    // order, so the output is the same whatever thread did what. With spelling
+    // this thread first loads the dictionaries, which the others wait for,
+    // then joins them.
     const int count = int(files.size());
-    const int workers =
-        std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(4, count)));
-    std::vector<std::promise<CheckedFile>> done(static_cast<std::size_t>(count));
-    std::vector<std::future<CheckedFile>> results;
-    for (auto& promise : done)
-        results.push_back(promise.get_future());
-    const QStringList wordLists = parser.values(u"dictionary"_s);
-    const bool wantNames = parser.isSet(u"names"_s);
-    const bool wantSpelling = parser.isSet(u"spelling"_s) || wantNames || !wordLists.isEmpty();
+    std::vector<CheckedFile> results(static_cast<std::size_t>(count));
+    const QStringList wordLists = call.values(u"dictionary"_s);
+    const bool wantNames = call.isSet(u"names"_s);
+    const bool wantSpelling = call.isSet(u"spelling"_s) || wantNames || !wordLists.isEmpty();
     RunSpelling spelling(wantSpelling);
+    bool refused = false;
     std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    // Joined on every way out, a failure carried from a worker included.
-    const auto joinAll = qScopeGuard([&pool] {
-        for (std::thread& t : pool)
-            t.join();
+    runTasks(workerCount(4, count) + (wantSpelling ? 1 : 0), [&](int t) {
+        if (t == 0 && wantSpelling && !spelling.load(wordLists))
+            refused = true;
+        std::unique_ptr<BaseOnDisk> disk; // a store, once there is a file for it
+        for (int i = next++; i < count && !spelling.abandoned(); i = next++) {
+            if (!disk)
+                disk = std::make_unique<BaseOnDisk>();
+            results[std::size_t(i)] = loadAndExamine(*disk, files[i], spelling);
+        }
     });
-    for (int w = 0; w < workers; ++w) {
-        pool.emplace_back([&] {
-            auto disk = std::make_unique<BaseOnDisk>();
-            for (int i = next++; i < count && !spelling.abandoned(); i = next++) {
-                try {
-                    done[std::size_t(i)].set_value(loadAndExamine(*disk, files[i], spelling));
-                } catch (...) {
-                    done[std::size_t(i)].set_exception(std::current_exception());
-                }
-            }
-        });
-    }
-    if (wantSpelling && !spelling.load(wordLists))
+    if (refused)
         return ExitRefused;
 
     BaseChecker checker;
     QJsonArray bases;
     int unreadable = 0;
     for (int i = 0; i < count; ++i) {
-        CheckedFile checked = results[std::size_t(i)].get();
+        CheckedFile& checked = results[std::size_t(i)];
         if (checked.loaded != Loaded::Whole)
             ++unreadable;
         checker.take(std::move(checked.result));
@@ -278,10 +247,10 @@ int runCheck(const QStringList& files, const QCommandLineParser& parser)
         // A dictionary that broke on the way is said once; the rest stands.
         const QString damage = speller->takeDamageNote();
         if (!damage.isEmpty())
-            writeErr(u"qbtool: "_s + damage + u'\n');
+            report(damage);
     }
 
-    if (parser.isSet(u"json"_s)) {
+    if (call.isSet(u"json"_s)) {
         QJsonArray list;
         for (const Finding& f : findings) {
             QJsonArray others;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QCommandLineParser>
-#include <QStringList>
+#include "CommandLine.h"
+
+#include <QString>
 
 namespace qb::tool {
 
@@ -13,16 +14,30 @@ enum ExitStatus : int
     ExitRefused = 2, // a wrong call, or JSON, CSV or TSV refused; check: a file is unreadable
 };
 
-// Options of the check, export and CSV import commands, added to qbtool's parser.
-void addSheetAndCheckOptions(QCommandLineParser& parser);
-
+// qbtool dump FILE
+int runDump(const Invocation& call);
+// qbtool import IN OUT: IN is JSON or a table
+int runImport(const Invocation& call);
+// qbtool info FILE...
+int runInfo(const Invocation& call);
+// qbtool sample OUT [N]
+int runSample(const Invocation& call);
 // qbtool check FILE...: 0 nothing found, 1 findings, 2 a file could not be read.
-int runCheck(const QStringList& files, const QCommandLineParser& parser);
+int runCheck(const Invocation& call);
 // qbtool export FILE OUT.csv|OUT.tsv
-int runExport(const QString& base, const QString& sheet, const QCommandLineParser& parser);
+int runExport(const Invocation& call);
+// What a file holds, as --format or else the name's extension tells.
+enum class SheetKind
+{
+    Json,
+    Csv,
+    Tsv,
+    Unnamed, // no --format and neither ".csv" nor ".tsv"
+    Wrong    // --format names no kind
+};
+SheetKind sheetKind(const Invocation& call, const QString& path);
 // qbtool import IN.csv|IN.tsv OUT
-int runSheetImport(const QString& sheet, const QString& base, const QCommandLineParser& parser);
-// True for the names the CSV import takes: ".csv" and ".tsv".
-bool isSheetPath(const QString& path);
+int runSheetImport(const QString& sheet, const QString& base, SheetKind kind,
+                   const Invocation& call);
 
 } // namespace qb::tool

@@ -8,14 +8,18 @@
 #include "BaseJson.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 
+#include "base/FileName.h"
 #include "base/Parallel.h"
 #include "base/SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -34,33 +38,36 @@ constexpr int InfoOptionCount = 5;
 const char16_t* const InfoOptions[InfoOptionCount] = {u"author", u"compositor", u"description",
                                                       u"year", u"site"};
 
-char delimiterFor(const QString& path)
+bool saveBytes(const QString& path, const QByteArray& bytes)
 {
-    return path.endsWith(u".tsv"_s, Qt::CaseInsensitive) ? '\t' : ',';
-}
-
-bool saveBytes(const QString& path, const QByteArray& bytes, const QString& command)
-{
+    if (isStdStream(path))
+        return writeOut(bytes) || true; // a failed write is reported at the end of the run
     if (const auto failure = saveFileGuarded(path, bytes)) {
-        writeErr(u"qbtool "_s + command + u": "_s + path + u": "_s + failure->text() + u'\n');
+        reportFile(shownOutput(path), *failure);
         return false;
     }
     return true;
 }
 
-// Opens an input of at most `maxSize` bytes; a refusal goes to stderr and
-// gives the exit status.
+// Opens an input of at most `maxSize` bytes ("-": standard input); a refusal
+// goes to stderr and gives the exit status.
 std::optional<int> openInput(QFile& file, const QString& path, qint64 maxSize)
 {
+    if (isStdStream(path)) {
+        if (file.open(stdin, QIODevice::ReadOnly))
+            return std::nullopt;
+        reportFile(shownInput(path), Failure::fromNumber(FailNo::DeviceIo));
+        return ExitFailed;
+    }
     const auto failure = openRegularFile(file, path, maxSize);
     if (!failure)
         return std::nullopt;
     if (failure->number == FailNo::Overflow) {
-        writeErr(u"qbtool import: "_s + path + u": файл слишком большой (больше "_s +
-                 QString::number(maxSize >> 20) + u" МБ)\n"_s);
+        reportFile(shownInput(path),
+                   u"файл слишком большой (больше "_s + QString::number(maxSize >> 20) + u" МБ)"_s);
         return ExitRefused;
     }
-    writeErr(u"qbtool import: "_s + path + u": "_s + failure->text() + u'\n');
+    reportFile(shownInput(path), *failure);
     return ExitFailed;
 }
 
@@ -70,33 +77,55 @@ std::optional<int> readInput(const QString& path, qint64 maxSize, QByteArray& by
     QFile file;
     if (const auto refused = openInput(file, path, maxSize))
         return refused;
-    bytes = file.readAll();
-    if (file.error() == QFileDevice::NoError)
-        return std::nullopt;
-    writeErr(u"qbtool import: "_s + path + u": "_s + Failure::fromFile(file, path, false).text() +
-             u'\n');
-    return ExitFailed;
+    // One byte more tells a stream that is too long.
+    bytes = file.read(maxSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        reportFile(shownInput(path), readFailure(file, path));
+        return ExitFailed;
+    }
+    if (bytes.size() > maxSize) {
+        reportFile(shownInput(path),
+                   u"файл слишком большой (больше "_s + QString::number(maxSize >> 20) + u" МБ)"_s);
+        return ExitRefused;
+    }
+    return std::nullopt;
+}
+
+// Whether a save to `path` can succeed as far as can be told without writing:
+// judged for every target before the first is written.
+std::optional<Failure> judgeTarget(const QString& path)
+{
+    if (!isFaithfulName(path))
+        return unfaithfulName();
+    if (!isRegularOrAbsent(path))
+        return Failure::fromNumber(FailNo::PathFileAccess);
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return Failure::fromNumber(FailNo::PathNotFound);
+    if (!folder.isWritable() && !(QFileInfo(path).isFile() && QFileInfo(path).isWritable()))
+        return Failure::fromNumber(FailNo::PermissionDenied);
+    return std::nullopt;
 }
 
 // The record from --info FILE.json, then the single options over it. Returns
 // the exit status of a refusal, after its message.
-std::optional<int> readInformation(const QCommandLineParser& parser, QuestionStore& store)
+std::optional<int> readInformation(const Invocation& call, QuestionStore& store)
 {
-    if (parser.isSet(u"info"_s)) {
-        const QString path = parser.value(u"info"_s);
+    if (call.isSet(u"info"_s)) {
+        const QString path = call.value(u"info"_s);
         QByteArray bytes;
         if (const auto refused = readInput(path, MaxSheetBytes, bytes))
             return refused;
         QString error;
         if (!informationFromJson(bytes, store, error)) {
-            writeErr(u"qbtool import: "_s + path + u": "_s + error + u'\n');
+            reportFile(shownInput(path), error);
             return ExitRefused;
         }
     }
     for (int i = 0; i < InfoOptionCount; ++i) {
         const QString name = QString::fromUtf16(InfoOptions[i]);
-        if (parser.isSet(name))
-            store.BaseInformation[infoKeys[i].field] = parser.value(name);
+        if (call.isSet(name))
+            store.BaseInformation[infoKeys[i].field] = call.value(name);
     }
     return std::nullopt;
 }
@@ -109,47 +138,91 @@ QByteArray informationJson(const QuestionStore& store)
     return QJsonDocument(info).toJson(QJsonDocument::Indented);
 }
 
-} // namespace
-
-bool isSheetPath(const QString& path)
+// "K таких полей" with the word after the number.
+QString fieldsText(int count)
 {
-    return path.endsWith(u".csv"_s, Qt::CaseInsensitive) ||
-           path.endsWith(u".tsv"_s, Qt::CaseInsensitive);
+    const int last = count % 10;
+    const bool teen = count % 100 >= 11 && count % 100 <= 14;
+    const QString word = !teen && last == 1                ? u"такое поле"_s
+                         : !teen && last >= 2 && last <= 4 ? u"таких поля"_s
+                                                           : u"таких полей"_s;
+    return QString::number(count) + u' ' + word;
 }
 
-int runExport(const QString& base, const QString& sheet, const QCommandLineParser& parser)
+// The rows of empty fields an import passed over.
+QString emptyRowsNote(const QList<int>& rows)
 {
-    if (!isSheetPath(sheet)) {
-        writeErr(u"qbtool export: "_s + sheet + u": нужен файл .csv или .tsv\n"_s);
+    constexpr qsizetype Shown = 10;
+    QStringList numbers;
+    for (qsizetype i = 0; i < std::min(rows.size(), Shown); ++i)
+        numbers << QString::number(rows[i]);
+    QString note = u"пропущено строк без текста: "_s + QString::number(rows.size()) + u" ("_s +
+                   (rows.size() == 1 ? u"строка "_s : u"строки "_s) + numbers.join(u", "_s);
+    if (rows.size() > Shown)
+        note += u", …"_s;
+    return note + u')';
+}
+
+} // namespace
+
+SheetKind sheetKind(const Invocation& call, const QString& path)
+{
+    if (call.isSet(u"format"_s)) {
+        const QString format = call.value(u"format"_s).toLower();
+        if (format == u"json"_s)
+            return SheetKind::Json;
+        if (format == u"csv"_s)
+            return SheetKind::Csv;
+        return format == u"tsv"_s ? SheetKind::Tsv : SheetKind::Wrong;
+    }
+    if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        return SheetKind::Csv;
+    if (path.endsWith(u".tsv"_s, Qt::CaseInsensitive))
+        return SheetKind::Tsv;
+    return SheetKind::Unnamed;
+}
+
+int runExport(const Invocation& call)
+{
+    const QString& base = call.args[0];
+    const QString& sheet = call.args[1];
+    const QString info = call.value(u"info"_s);
+    const SheetKind kind = sheetKind(call, sheet);
+    if (kind == SheetKind::Wrong || kind == SheetKind::Json)
+        return call.usage(u"--format: таблица бывает csv или tsv"_s);
+    if (kind == SheetKind::Unnamed && !isStdStream(sheet)) {
+        reportFile(shownOutput(sheet), u"нужен файл .csv или .tsv (или --format csv, tsv)"_s);
         return ExitRefused;
     }
+    if (isStdStream(sheet) && isStdStream(info))
+        return call.usage(u"в стандартный вывод («-») можно записать только один файл"_s);
     auto disk = std::make_unique<BaseOnDisk>();
     if (disk->load(base) != Loaded::Whole) {
         for (const Failure& failure : disk->failures())
-            writeErr(base + u": "_s + failure.text() + u'\n');
+            reportFile(shownInput(base), failure);
         return ExitFailed;
     }
-    // Both targets are judged before either is written: a FIFO as --info must not
-    // cost the table it would have come with.
-    for (const QString& target : {sheet, parser.value(u"info"_s)}) {
-        if (!target.isEmpty() && !isRegularOrAbsent(target)) {
-            writeErr(u"qbtool export: "_s + target + u": "_s +
-                     Failure::fromNumber(FailNo::PathFileAccess).text() + u'\n');
+    // Both targets are judged before either is written: a FIFO or a name the
+    // system cannot be given as --info must not cost the table it came with.
+    for (const QString& target : {sheet, info}) {
+        if (target.isEmpty() || isStdStream(target))
+            continue;
+        if (const auto failure = judgeTarget(target)) {
+            reportFile(shownOutput(target), *failure);
             return ExitFailed;
         }
     }
     const QuestionStore& store = disk->store();
-    if (!saveBytes(sheet,
-                   writeSheet(questionRows(store, parser.isSet(u"header"_s)), delimiterFor(sheet)),
-                   u"export"_s))
+    if (!saveBytes(sheet, writeSheet(questionRows(store, call.isSet(u"header"_s)),
+                                     kind == SheetKind::Tsv ? '\t' : ',')))
         return ExitFailed;
-    if (parser.isSet(u"info"_s) &&
-        !saveBytes(parser.value(u"info"_s), informationJson(store), u"export"_s))
+    if (!info.isEmpty() && !saveBytes(info, informationJson(store)))
         return ExitFailed;
     return ExitOk;
 }
 
-int runSheetImport(const QString& sheetPath, const QString& base, const QCommandLineParser& parser)
+int runSheetImport(const QString& sheetPath, const QString& base, SheetKind kind,
+                   const Invocation& call)
 {
     QFile file;
     if (const auto refused = openInput(file, sheetPath, MaxSheetBytes))
@@ -157,19 +230,20 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
     auto disk = std::make_unique<BaseOnDisk>(processStore());
     QuestionStore& store = disk->store();
     QString error;
-    switch (readQuestions(file, delimiterFor(sheetPath), parser.isSet(u"header"_s), store, error)) {
+    QList<int> emptyRows;
+    switch (readQuestions(file, kind == SheetKind::Tsv ? '\t' : ',', call.isSet(u"header"_s), store,
+                          error, &emptyRows)) {
     case SheetRead::Ok:
         break;
     case SheetRead::Refused:
-        writeErr(u"qbtool import: "_s + sheetPath + u": "_s + error + u'\n');
+        reportFile(shownInput(sheetPath), error);
         return ExitRefused;
     case SheetRead::ReadFailed:
-        writeErr(u"qbtool import: "_s + sheetPath + u": "_s +
-                 Failure::fromFile(file, sheetPath, false).text() + u'\n');
+        reportFile(shownInput(sheetPath), readFailure(file, sheetPath));
         return ExitFailed;
     }
     store.clearInformation();
-    if (const auto refused = readInformation(parser, store))
+    if (const auto refused = readInformation(call, store))
         return *refused;
 
     // Say what the file will not keep rather than change it silently. The check
@@ -183,11 +257,20 @@ int runSheetImport(const QString& sheetPath, const QString& base, const QCommand
         else
             lost = charsetFindings(store);
     });
-    for (const Finding& f : lost)
-        writeErr(u"qbtool import: предупреждение: "_s + base + u':' +
-                 QString::number(f.place.number) + u": "_s + f.message + u'\n');
+    if (!emptyRows.isEmpty())
+        reportFile(shownInput(sheetPath), emptyRowsNote(emptyRows));
+    // A table re-saved badly changes thousands of fields: the first few say
+    // what, a count says how many more.
+    constexpr std::size_t Shown = 20;
+    for (std::size_t i = 0; i < std::min(lost.size(), Shown); ++i)
+        reportFile(shownOutput(base), u"предупреждение: вопрос "_s +
+                                          QString::number(lost[i].place.number) + u": "_s +
+                                          lost[i].message);
+    if (lost.size() > Shown)
+        reportFile(shownOutput(base),
+                   u"предупреждение: … и ещё "_s + fieldsText(int(lost.size() - Shown)));
     if (failure) {
-        writeErr(u"qbtool import: "_s + base + u": "_s + failure->text() + u'\n');
+        reportFile(shownOutput(base), *failure);
         return ExitFailed;
     }
     return ExitOk;

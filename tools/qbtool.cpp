@@ -5,6 +5,7 @@
 #include "BaseJson.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Messages.h"
 #include "SampleBase.h"
 
 #include "base/BaseFile.h"
@@ -14,7 +15,6 @@
 #include "base/SizeText.h"
 #include "base/Translation.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -59,217 +59,198 @@ ReadResult readJson(QFile& file, QByteArray& out)
     }
 }
 
-// Each failure of the last load on stderr, one line each, after `prefix`.
-void printFailures(const BaseOnDisk& base, const QString& prefix = QString())
+// Each failure of the last load of `path` on stderr, one line each.
+void printFailures(const BaseOnDisk& base, const QString& path)
 {
     for (const Failure& failure : base.failures())
-        writeErr(prefix + failure.text() + u'\n');
+        reportFile(shownInput(path), failure);
 }
 
 // Writes the held base to `path`; a failure goes to stderr.
 bool writeBase(BaseOnDisk& base, const QString& path)
 {
     if (const auto failure = base.write(path)) {
-        writeErr(failure->text() + u'\n');
+        reportFile(shownOutput(path), *failure);
         return false;
     }
     return true;
 }
 
-class Tool
+int dumpBase(const QString& path)
 {
-public:
-    explicit Tool(QCommandLineParser& parser, const QCommandLineOption& seed)
-        : m_parser(parser), m_seed(seed)
-    {
-    }
+    BaseOnDisk base(processStore());
+    base.load(path);
+    const bool loaded = base.recordsWhole();
+    printFailures(base, path);
+    if (!loaded)
+        return ExitFailed;
+    writeOut(baseToJson(base.store()));
+    return ExitOk;
+}
 
-    int usage(const QString& message)
-    {
-        writeErr(u"qbtool: "_s + message + u"\n\n"_s + m_parser.helpText());
+// The codec saves what Windows-1251 lacks as "?" and control characters as
+// spaces; say so rather than change a text silently.
+void warnAboutReplacedCharacters(const QuestionStore& store, const QString& out)
+{
+    const auto altered = [](const QString& text) {
+        for (const QChar c : text) {
+            const int code = TextCodec::codeOf(c);
+            if ((code == '?' && c != u'?') || (code == ' ' && c != u' '))
+                return true;
+        }
+        return false;
+    };
+    QStringList where;
+    for (const auto& k : infoKeys) {
+        if (k.field != Version && altered(store.BaseInformation[k.field]))
+            where += QLatin1StringView(k.key);
+    }
+    for (int n = 1; n <= MaxQuest; ++n) {
+        if (!store.isReady(n))
+            continue;
+        bool hit = altered(store.QuestText[n]);
+        for (const QString& answer : store.QuestVersions[n])
+            hit = hit || altered(answer);
+        if (hit)
+            where += u"вопрос "_s + QString::number(n);
+    }
+    if (where.isEmpty())
+        return;
+    constexpr int Shown = 10;
+    QString list = QStringList(where.mid(0, Shown)).join(u", "_s);
+    if (where.size() > Shown)
+        list += u" и ещё "_s + QString::number(where.size() - Shown);
+    reportFile(shownOutput(out), u"предупреждение: символы без кода в Windows-1251 записаны "
+                                 u"как «?», управляющие символы — как пробел: "_s +
+                                     list);
+}
+
+int importJson(const QString& in, const QString& out)
+{
+    BaseOnDisk base(processStore());
+    QFile file;
+    // Only "-" is read as a stream; a named FIFO or device is refused at once.
+    std::optional<Failure> failure;
+    if (isStdStream(in)) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            failure = readFailure(file, in);
+    } else {
+        failure = openRegularFile(file, in, MaxJsonBytes);
+    }
+    const auto tooBig = [&] {
+        reportFile(shownInput(in), u"файл JSON слишком большой (больше "_s +
+                                       QString::number(MaxJsonBytes >> 20) + u" МБ)"_s);
+        return ExitRefused;
+    };
+    if (failure && failure->number == FailNo::Overflow)
+        return tooBig();
+    if (failure) {
+        reportFile(shownInput(in), *failure);
+        return ExitFailed;
+    }
+    QByteArray json;
+    switch (readJson(file, json)) {
+    case ReadResult::TooBig:
+        return tooBig();
+    case ReadResult::Failed:
+        reportFile(shownInput(in), readFailure(file, in));
+        return ExitFailed;
+    case ReadResult::Ok:
+        break;
+    }
+    QString error;
+    if (!baseFromJson(json, base.store(), error)) {
+        reportFile(shownInput(in), error);
         return ExitRefused;
     }
+    warnAboutReplacedCharacters(base.store(), out);
+    return writeBase(base, out) ? ExitOk : ExitFailed;
+}
 
-    int run(const QStringList& args)
-    {
-        // What a command holds is bounded, but the memory may still run out.
-        try {
-            return dispatch(args);
-        } catch (const std::bad_alloc&) {
-            writeErr(Failure::outOfMemory().text() + u'\n');
-            return ExitFailed;
-        }
-    }
-
-private:
-    int dispatch(QStringList args)
-    {
-        if (args.isEmpty())
-            return usage(u"не указана команда"_s);
-        const QString command = args.takeFirst();
-        if (command == u"dump"_s)
-            return args.size() == 1 ? dump(args[0]) : usage(u"dump: нужен один файл"_s);
-        if (command == u"check"_s)
-            return !args.isEmpty() ? runCheck(args, m_parser) : usage(u"check: не указаны файлы"_s);
-        if (command == u"export"_s)
-            return args.size() == 2 ? runExport(args[0], args[1], m_parser)
-                                    : usage(u"export: нужны файл базы и файл .csv или .tsv"_s);
-        if (command == u"import"_s && args.size() == 2 && isSheetPath(args[0]))
-            return runSheetImport(args[0], args[1], m_parser);
-        if (command == u"import"_s)
-            return args.size() == 2 ? import(args[0], args[1])
-                                    : usage(u"import: нужны файл JSON и файл базы"_s);
-        if (command == u"info"_s)
-            return !args.isEmpty() ? info(args) : usage(u"info: не указаны файлы"_s);
-        if (command == u"sample"_s)
-            return args.size() == 1 || args.size() == 2
-                       ? sample(args[0], args.size() == 2 ? args[1] : QString())
-                       : usage(u"sample: нужен файл базы и, если надо, число вопросов"_s);
-        return usage(u"неизвестная команда «"_s + command + u'»');
-    }
-
-    int dump(const QString& path)
-    {
-        BaseOnDisk base(processStore());
+int infoOf(const QStringList& paths)
+{
+    BaseOnDisk base(processStore());
+    bool failed = false;
+    QString out;
+    for (const QString& path : paths) {
         base.load(path);
         const bool loaded = base.recordsWhole();
-        printFailures(base);
+        printFailures(base, path);
+        // A field that failed to decode is part of what this command shows.
+        failed = failed || !loaded || !base.failures().isEmpty();
         if (!loaded)
-            return ExitFailed;
-        writeOut(baseToJson(base.store()));
-        return ExitOk;
+            continue;
+        const auto& info = base.store().BaseInformation;
+        if (!out.isEmpty())
+            out += u'\n';
+        out += u"Имя файла: "_s + path + u'\n' + u"Размер: "_s + SizeText(base.size()) + u'\n' +
+               u"Количество вопросов: "_s + base.store().QuestText[0] + u'\n' + u"Автор: "_s +
+               info[Author] + u'\n' + u"Наборщик: "_s + info[Compositor] + u'\n' + u"Описание: "_s +
+               info[Description] + u'\n' + u"Год: "_s + info[Year] + u'\n' + u"Сайт: "_s +
+               info[Site] + u'\n' + u"Версия: "_s + info[Version] + u'\n';
     }
+    writeOut(out);
+    return failed ? ExitFailed : ExitOk;
+}
 
-    int import(const QString& in, const QString& out)
-    {
-        BaseOnDisk base(processStore());
-        QFile file;
-        // Only "-" is read as a stream; a named FIFO or device is refused at once.
-        std::optional<Failure> failure;
-        if (in == u"-"_s) {
-            if (!file.open(stdin, QIODevice::ReadOnly))
-                failure = Failure::fromFile(file, in, false);
-        } else {
-            failure = openRegularFile(file, in, MaxJsonBytes);
-        }
-        const auto tooBig = [&] {
-            writeErr(u"qbtool import: "_s + in + u": файл JSON слишком большой (больше "_s +
-                     QString::number(MaxJsonBytes >> 20) + u" МБ)\n"_s);
-            return ExitRefused;
-        };
-        if (failure && failure->number == FailNo::Overflow)
-            return tooBig();
-        if (failure) {
-            writeErr(failure->text() + u'\n');
-            return ExitFailed;
-        }
-        QByteArray json;
-        switch (readJson(file, json)) {
-        case ReadResult::TooBig:
-            return tooBig();
-        case ReadResult::Failed:
-            writeErr(Failure::fromFile(file, in, false).text() + u'\n');
-            return ExitFailed;
-        case ReadResult::Ok:
-            break;
-        }
-        QString error;
-        if (!baseFromJson(json, base.store(), error)) {
-            writeErr(u"qbtool import: "_s + in + u": "_s + error + u'\n');
-            return ExitRefused;
-        }
-        warnAboutReplacedCharacters(base.store());
-        return writeBase(base, out) ? ExitOk : ExitFailed;
-    }
-
-    // The codec saves what Windows-1251 lacks as "?" and control characters as
-    // spaces; say so rather than change a text silently.
-    static void warnAboutReplacedCharacters(const QuestionStore& store)
-    {
-        const auto altered = [](const QString& text) {
-            for (const QChar c : text) {
-                const int code = TextCodec::codeOf(c);
-                if ((code == '?' && c != u'?') || (code == ' ' && c != u' '))
-                    return true;
-            }
-            return false;
-        };
-        QStringList where;
-        for (const auto& k : infoKeys) {
-            if (k.field != Version && altered(store.BaseInformation[k.field]))
-                where += QLatin1StringView(k.key);
-        }
-        for (int n = 1; n <= MaxQuest; ++n) {
-            if (!store.isReady(n))
-                continue;
-            bool hit = altered(store.QuestText[n]);
-            for (const QString& answer : store.QuestVersions[n])
-                hit = hit || altered(answer);
-            if (hit)
-                where += u"вопрос "_s + QString::number(n);
-        }
-        if (where.isEmpty())
-            return;
-        constexpr int Shown = 10;
-        QString list = QStringList(where.mid(0, Shown)).join(u", "_s);
-        if (where.size() > Shown)
-            list += u" и ещё "_s + QString::number(where.size() - Shown);
-        writeErr(u"qbtool import: предупреждение: символы без кода в Windows-1251 записаны как "
-                 u"«?», управляющие символы — как пробел: "_s +
-                 list + u'\n');
-    }
-
-    int info(const QStringList& paths)
-    {
-        BaseOnDisk base(processStore());
-        bool failed = false;
-        QString out;
-        for (const QString& path : paths) {
-            base.load(path);
-            const bool loaded = base.recordsWhole();
-            printFailures(base, path + u": "_s);
-            // A field that failed to decode is part of what this command shows.
-            failed = failed || !loaded || !base.failures().isEmpty();
-            if (!loaded)
-                continue;
-            const auto& info = base.store().BaseInformation;
-            if (!out.isEmpty())
-                out += u'\n';
-            out += u"Имя файла: "_s + path + u'\n' + u"Размер: "_s +
-                   SizeText(QFileInfo(path).size()) + u'\n' + u"Количество вопросов: "_s +
-                   base.store().QuestText[0] + u'\n' + u"Автор: "_s + info[Author] + u'\n' +
-                   u"Наборщик: "_s + info[Compositor] + u'\n' + u"Описание: "_s +
-                   info[Description] + u'\n' + u"Год: "_s + info[Year] + u'\n' + u"Сайт: "_s +
-                   info[Site] + u'\n' + u"Версия: "_s + info[Version] + u'\n';
-        }
-        writeOut(out);
-        return failed ? ExitFailed : ExitOk;
-    }
-
-    int sample(const QString& out, const QString& countText)
-    {
-        int count = 100;
-        if (!countText.isNull()) {
-            bool ok = false;
-            count = countText.toInt(&ok);
-            if (!ok || count < 0 || count > MaxQuest)
-                return usage(u"sample: число вопросов должно быть от 0 до "_s +
-                             QString::number(MaxQuest));
-        }
+int sampleBase(const Invocation& call, const QString& out, const QString& countText)
+{
+    int count = 100;
+    if (!countText.isNull()) {
         bool ok = false;
-        const quint32 seed = m_parser.value(m_seed).toUInt(&ok);
-        if (!ok)
-            return usage(u"--seed: нужно целое число от 0 до 4294967295"_s);
-        BaseOnDisk base(processStore());
-        fillSampleBase(base.store(), count, seed);
-        return writeBase(base, out) ? ExitOk : ExitFailed;
+        count = countText.toInt(&ok);
+        if (!ok || count < 0 || count > MaxQuest)
+            return call.usage(u"число вопросов должно быть от 0 до "_s + QString::number(MaxQuest));
     }
-
-    QCommandLineParser& m_parser;
-    const QCommandLineOption& m_seed;
-};
+    bool ok = false;
+    const quint32 seed = call.value(u"seed"_s).toUInt(&ok);
+    if (!ok)
+        return call.usage(u"--seed: нужно целое число от 0 до 4294967295"_s);
+    BaseOnDisk base(processStore());
+    fillSampleBase(base.store(), count, seed);
+    return writeBase(base, out) ? ExitOk : ExitFailed;
+}
 
 } // namespace
+
+namespace qb::tool {
+
+int runDump(const Invocation& call)
+{
+    return dumpBase(call.args[0]);
+}
+
+int runImport(const Invocation& call)
+{
+    const QString& in = call.args[0];
+    if (isStdStream(in) && isStdStream(call.value(u"info"_s)))
+        return call.usage(oneStandardInput());
+    const SheetKind kind = sheetKind(call, in);
+    if (kind == SheetKind::Wrong)
+        return call.usage(u"--format: нужно json, csv или tsv"_s);
+    if (kind == SheetKind::Csv || kind == SheetKind::Tsv)
+        return runSheetImport(in, call.args[1], kind, call);
+    for (const QString& option : {u"header"_s, u"info"_s, u"author"_s, u"compositor"_s,
+                                  u"description"_s, u"year"_s, u"site"_s}) {
+        if (call.isSet(option))
+            return call.usage(u"параметр --"_s + option + u" относится только к таблицам"_s);
+    }
+    return importJson(call.args[0], call.args[1]);
+}
+
+int runInfo(const Invocation& call)
+{
+    if (call.args.count(u"-"_s) > 1)
+        return call.usage(oneStandardInput());
+    return infoOf(call.args);
+}
+
+int runSample(const Invocation& call)
+{
+    return sampleBase(call, call.args[0], call.args.size() == 2 ? call.args[1] : QString());
+}
+
+} // namespace qb::tool
 
 int main(int argc, char* argv[])
 {
@@ -281,39 +262,14 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(editorVersionText());
     prepareConsole();
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"Базы вопросов (.qb0 … .qb6) из командной строки.\n\n"
-        u"Команды:\n"
-        u"  dump FILE            база в виде JSON (UTF-8) на stdout\n"
-        u"  import IN.json OUT   записать базу OUT из JSON того же вида (IN «-»: stdin)\n"
-        u"  info FILE…           имя, размер, число вопросов и сведения о базах\n"
-        u"  sample OUT [N]       записать пример базы из N вопросов (по умолчанию 100)\n"
-        u"  check FILE…          повторы вопросов, одинаковые и пустые ответы, символы и длины, "
-        u"которые файл не сохранит (0 — чисто, 1 — есть замечания, 2 — файл не читается)\n"
-        u"  export FILE OUT.csv  база в таблицу CSV или TSV (UTF-8 с BOM)\n"
-        u"  import IN.csv OUT    записать базу OUT из таблицы CSV или TSV\n\n"
-        u"Коды выхода: 0 — успех, 1 — ошибка чтения или записи базы, 2 — неверный вызов "
-        u"или неверный JSON, CSV или TSV."_s);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption seed(u"seed"_s, u"Начальное число примера базы (sample)."_s, u"N"_s,
-                                  u"1"_s);
-    parser.addOption(seed);
-    addSheetAndCheckOptions(parser);
-    parser.addPositionalArgument(u"command"_s, u"dump, import, info, sample, check или export."_s);
-    parser.addPositionalArgument(u"args"_s, u"Файлы и числа команды."_s, u"[args…]"_s);
-
-    Tool tool(parser, seed);
     // From the bytes the system gave: a name that is no UTF-8 is refused by the
     // loader instead of standing for another file.
-    if (!parser.parse(nativeArguments(argc, argv)))
-        return tool.usage(parser.errorText());
-    if (parser.isSet(version))
-        parser.showVersion();
-    if (parser.isSet(help))
-        parser.showHelp(ExitOk);
-    if (parser.isSet(u"help-all"_s))
-        parser.process(QCoreApplication::arguments()); // prints Qt's options too and ends
-    return tool.run(parser.positionalArguments());
+    const QStringList arguments = nativeArguments(argc, argv);
+    // What a command holds is bounded, but the memory may still run out.
+    try {
+        return runCommandLine(arguments);
+    } catch (const std::bad_alloc&) {
+        report(Failure::outOfMemory().text());
+        return ExitFailed;
+    }
 }

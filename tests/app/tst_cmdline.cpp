@@ -145,33 +145,51 @@ QProcessEnvironment isolatedEnvironment(const QString& home)
 void TestCmdLine::options_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<bool>("display"); // false: no display to connect to
+    QTest::addColumn<QString>("display"); // "offscreen": one to draw on; else DISPLAY, unreachable
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("out"); // expected in stdout
-    QTest::addColumn<QString>("err"); // expected in stderr
+    QTest::addColumn<QString>("out"); // expected in stdout; all of it when it ends a line
+    QTest::addColumn<QString>("err"); // the same for stderr
+    const QString none;
+    const QString offscreen = u"offscreen"_s;
     QTest::newRow("--version, no display")
-        << QStringList{u"--version"_s} << false << 0 << u"qbedit 0.07.2\n"_s << QString();
+        << QStringList{u"--version"_s} << none << 0 << u"qbedit 0.07.2\n"_s << QString();
     QTest::newRow("--help, no display")
-        << QStringList{u"--help"_s} << false << 0 << u"[FILE]"_s << QString();
-    QTest::newRow("two files") << QStringList{u"a.qb0"_s, u"b.qb0"_s} << true << 1 << QString()
+        << QStringList{u"--help"_s} << none << 0 << u"[FILE]"_s << QString();
+    QTest::newRow("two files") << QStringList{u"a.qb0"_s, u"b.qb0"_s} << offscreen << 1 << QString()
                                << u"только один файл"_s;
+    QTest::newRow("two files, no display")
+        << QStringList{u"a.qb0"_s, u"b.qb0"_s} << none << 1 << QString() << u"только один файл"_s;
     QTest::newRow("unknown option")
-        << QStringList{u"--frobnicate"_s} << true << 1 << QString() << u"frobnicate"_s;
+        << QStringList{u"--frobnicate"_s} << offscreen << 1 << QString() << u"frobnicate"_s;
+    QTest::newRow("unknown option, no display")
+        << QStringList{u"--no-such-option"_s} << none << 1 << QString()
+        << u"qbedit: Неизвестный параметр «no-such-option».\n"_s;
+    // One message, in Russian, and status 1 instead of the toolkit's abort.
+    QTest::newRow("a start, no display")
+        << QStringList() << none << 1 << QString()
+        << u"qbedit: дисплей не задан (переменные DISPLAY и WAYLAND_DISPLAY пусты); редактору "
+           u"нужен графический сеанс\n"_s;
+    QTest::newRow("a start, display not there")
+        << QStringList{u"a.qb0"_s} << u":97"_s << 1 << QString()
+        << u"qbedit: не удалось подключиться к дисплею «:97»; редактору нужен графический "
+           u"сеанс\n"_s;
 }
 
 void TestCmdLine::options()
 {
     QFETCH(QStringList, args);
-    QFETCH(bool, display);
+    QFETCH(QString, display);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
     QProcessEnvironment env = isolatedEnvironment(path(u"home"_s));
-    if (!display) {
+    if (display != u"offscreen"_s) {
         // A window system that is not there: making a window would fail.
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         env.remove(u"DISPLAY"_s);
         env.remove(u"WAYLAND_DISPLAY"_s);
+        if (!display.isEmpty())
+            env.insert(u"DISPLAY"_s, display);
     }
     QProcess p;
     p.setProcessEnvironment(env);
@@ -181,11 +199,12 @@ void TestCmdLine::options()
     const QString stdErr = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitCode);
-    if (out.endsWith(u'\n'))
-        QCOMPARE(stdOut, out);
-    else
-        QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
-    QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+    for (const auto& [got, expected] : {std::pair{stdOut, out}, std::pair{stdErr, err}}) {
+        if (expected.endsWith(u'\n'))
+            QCOMPARE(got, expected);
+        else
+            QVERIFY2(got.contains(expected), qPrintable(got));
+    }
 }
 
 // main() hands the FILE, as a full path, to the start-up: the base ends up on

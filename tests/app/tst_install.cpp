@@ -94,10 +94,12 @@ private slots:
     void manualPagesCoverTheHelp_data();
     void manualPagesCoverTheHelp();
     void metainfoIsValid();
+    void completionOffersWhatTheCommandTakes_data();
+    void completionOffersWhatTheCommandTakes();
 
 private:
     QString installed(const QString& relative) const { return m_root + u"/usr/"_s + relative; }
-    QString help(const QString& program) const;
+    QString help(const QString& program, const QStringList& args = {u"--help"_s}) const;
 
     QTemporaryDir m_dir;
     QString m_root;
@@ -114,9 +116,9 @@ void TestInstall::initTestCase()
     QVERIFY2(r.exitCode == 0, qPrintable(r.output));
 }
 
-QString TestInstall::help(const QString& program) const
+QString TestInstall::help(const QString& program, const QStringList& args) const
 {
-    const Run r = run(installed(u"bin/"_s + program), {u"--help"_s}, programEnvironment());
+    const Run r = run(installed(u"bin/"_s + program), args, programEnvironment());
     return r.exitCode == 0 ? r.output : QString();
 }
 
@@ -132,6 +134,7 @@ void TestInstall::installedFiles_data()
     QTest::newRow("metainfo") << u"share/metainfo/org.example.qbedit.metainfo.xml"_s << false;
     QTest::newRow("copyright") << u"share/doc/qbedit/copyright"_s << false;
     QTest::newRow("changelog") << u"share/doc/qbedit/changelog.gz"_s << false;
+    QTest::newRow("bash completion") << u"share/bash-completion/completions/qbtool"_s << false;
     for (const QString& page : {u"qbedit"_s, u"qbtool"_s}) {
         QTest::addRow("%s(1)", qPrintable(page))
             << u"share/man/man1/"_s + page + u".1.gz"_s << false;
@@ -347,8 +350,16 @@ void TestInstall::manualPagesCoverTheHelp()
     QFETCH(QString, program);
     QFETCH(QString, dir);
     const QString text = help(program);
-    const QStringList options = helpOptions(text);
+    QStringList options = helpOptions(text);
     QVERIFY2(options.contains(u"--version"_s) && options.contains(u"-h"_s), qPrintable(text));
+    // Each of qbtool's commands has options of its own, listed by its own help.
+    for (const QString& command : program == u"qbtool"_s ? helpCommands(text) : QStringList()) {
+        if (command == u"help"_s)
+            continue;
+        const QString own = help(program, {u"help"_s, command});
+        QVERIFY2(own.contains(u' ' + command + u' '), qPrintable(command + u": "_s + own));
+        options += helpOptions(own);
+    }
     const QString page = gunzipText(installed(u"share/man/"_s + dir + u'/' + program + u".1.gz"_s));
     QVERIFY(!page.isEmpty());
     const QStringList items = itemLines(page);
@@ -363,8 +374,11 @@ void TestInstall::manualPagesCoverTheHelp()
         QVERIFY2(documented(option), qPrintable(option));
     for (const QString& command : helpCommands(text))
         QVERIFY2(documented(command), qPrintable(command));
-    if (program == u"qbtool"_s)
+    if (program == u"qbtool"_s) {
         QVERIFY2(helpCommands(text).contains(u"sample"_s), qPrintable(text));
+        QVERIFY2(options.contains(u"--seed"_s) && options.contains(u"--dictionary"_s),
+                 qPrintable(options.join(u' ')));
+    }
 }
 
 // What software centres read: valid, and in step with the entry, the type and
@@ -388,6 +402,49 @@ void TestInstall::metainfoIsValid()
     const Run version = run(installed(u"bin/qbedit"_s), {u"--version"_s}, programEnvironment());
     QCOMPARE(u"qbedit "_s + firstCapture(info, u"<release version=\"([^\"]+)\""_s) + u'\n',
              version.output);
+}
+
+void TestInstall::completionOffersWhatTheCommandTakes_data()
+{
+    QTest::addColumn<QString>("line"); // the words before the cursor, the last one being typed
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("commands") << u"qbtool ex"_s << QStringList{u"export"_s};
+    QTest::newRow("the command's options")
+        << u"qbtool export --"_s
+        << QStringList{u"--format"_s, u"--header"_s, u"--help"_s, u"--info"_s};
+    QTest::newRow("no option of another command")
+        << u"qbtool info --"_s << QStringList{u"--help"_s};
+    QTest::newRow("after an option's value")
+        << u"qbtool --seed 3 sample --s"_s << QStringList{u"--seed"_s};
+    QTest::newRow("a command for help") << u"qbtool help s"_s << QStringList{u"sample"_s};
+    QTest::newRow("an option's value is not an option")
+        << u"qbtool check --dictionary --"_s << QStringList();
+}
+
+// The installed completion run by bash against the installed program.
+void TestInstall::completionOffersWhatTheCommandTakes()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, offered);
+    const QString bash = tool("bash");
+    QVERIFY(!bash.isEmpty());
+    QTemporaryDir empty; // no file names among the offers
+    QProcessEnvironment env = programEnvironment();
+    env.insert(u"PATH"_s, installed(u"bin"_s) + u":/usr/bin:/bin"_s);
+    QStringList words = line.split(u' ');
+    const QString script =
+        u"source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _qbtool; "
+        u"printf '%s\\n' \"${COMPREPLY[@]}\" | sort"_s;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(empty.path());
+    p.start(bash, QStringList{u"-c"_s, script, u"bash"_s,
+                              installed(u"share/bash-completion/completions/qbtool"_s)} +
+                      words);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             offered);
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -3,6 +3,7 @@
 
 #include "BaseTestSupport.h"
 #include "HostilePaths.h"
+#include "RefusedThreads.h"
 
 #include <QtTest>
 
@@ -527,6 +528,36 @@ private slots:
         QVERIFY(!env->fields.EditBase);
     }
 
+    // A marker alone selects an answer of no question, but no byte goes there:
+    // nothing is out of range, and the file loads.
+    void loneAnswerMarkerBeforeFirstQuestion_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("body");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("a marker alone") << QList<QByteArray>{"\x02", record(kQ1)} << true;
+        QTest::newRow("after leading spaces") << QList<QByteArray>{"    \x05", record(kQ1)} << true;
+        QTest::newRow("two markers, a skipped byte")
+            << QList<QByteArray>{"\x03\x04\x1b", record(kQ1)} << true;
+        QTest::newRow("on the line of the first question")
+            << QList<QByteArray>{"\x02" + record(kQ1).trimmed()} << true;
+        // A space is a byte of the field.
+        QTest::newRow("a marker and a space") << QList<QByteArray>{"\x02 ", record(kQ1)} << false;
+    }
+    void loneAnswerMarkerBeforeFirstQuestion()
+    {
+        QFETCH(QList<QByteArray>, body);
+        QFETCH(bool, loads);
+        auto env = makeEnv();
+        load(*env, questionsSection(body));
+        if (loads) {
+            QCOMPARE(env->sink.numbers(), QList<int>{});
+            checkQuestions(*env, {kQ1});
+        } else {
+            QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::IndexOutOfRange});
+            QCOMPARE(env->store.count(), 0);
+        }
+    }
+
     void lineLengthLimit_data()
     {
         QTest::addColumn<QString>("where");
@@ -879,6 +910,51 @@ private slots:
             if (env->store.isReady(n) != (n < first) || questionAt(env->store, n) != expected)
                 QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
         }
+    }
+
+    // Threads the system refuses leave their share of reading and decoding to
+    // the loading thread: the store and the messages are those of a load
+    // with every thread it asked for.
+    void largeBaseWithThreadsRefused_data()
+    {
+        QTest::addColumn<int>("allowed");
+        QTest::newRow("every thread refused") << 0;
+        QTest::newRow("the reader's alone") << 1;
+        QTest::newRow("two of the decoders'") << 3;
+    }
+    void largeBaseWithThreadsRefused()
+    {
+        QFETCH(int, allowed);
+        // Long enough for the reader and several decoders; a failure late.
+        Question long3 = kQ3;
+        long3[3] = QString(200, u'ж');
+        QByteArray content = "Section Questions\r\n";
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            if (n == 29000)
+                content += "    \x01" + kv(kQ2[0], QuestText) + overflowGroup(QuestText) + "\r\n";
+            else
+                content += record(long3) + "\r\n";
+        }
+        content += "End Section\r\n";
+        QVERIFY(content.size() > 6 << 20);
+        auto reference = makeEnv();
+        load(*reference, content);
+        auto env = makeEnv();
+        {
+            const qb::test::RefusedThreads refusal(allowed);
+            load(*env, content);
+            QVERIFY(refusal.refused() > 0);
+        }
+        QCOMPARE(env->sink.numbers(), reference->sink.numbers());
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QCOMPARE(env->store.count(), reference->store.count());
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            if (env->store.isReady(n) != reference->store.isReady(n) ||
+                questionAt(env->store, n) != questionAt(reference->store, n))
+                QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
+        }
+        QVERIFY(env->store.isReady(28999));
+        QVERIFY(!env->store.isReady(29000));
     }
 
     // A load into a store that holds a full base leaves exactly what a load into

@@ -533,6 +533,10 @@ void TestSettings::unusableFileIsNeverOpened()
     QCOMPARE(log.messages.size(), 1);
     QVERIFY2(log.messages[0].contains(QDir::toNativeSeparators(m_file)),
              qPrintable(log.messages[0]));
+    // With its number, as every failure ends.
+    QVERIFY2(
+        log.messages[0].endsWith(kind == u"huge"_s ? u"изменения (№6)."_s : u"изменения (№75)."_s),
+        qPrintable(log.messages[0]));
     QVERIFY(store.failed());
 
     // Changes live on in memory for the rest of the run, told no more.
@@ -602,6 +606,7 @@ void TestSettings::failedWriteIsKeptAndToldOnce()
         QCOMPARE(log.messages.size(), 1);
         QVERIFY2(log.messages[0].contains(QDir::toNativeSeparators(file)),
                  qPrintable(log.messages[0]));
+        QVERIFY2(log.messages[0].endsWith(u"их не будет (№76)."_s), qPrintable(log.messages[0]));
         qb::keys::write(store, qb::keys::Interval, u"5"_s);
         qb::keys::write(store, qb::keys::TimeSave, u"1"_s);
         QCOMPARE(log.messages.size(), 1);

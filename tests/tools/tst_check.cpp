@@ -8,6 +8,8 @@
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
 
+#include "RefusedThreads.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +22,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -301,31 +304,32 @@ void TestCheck::spelling_data()
     QTest::addColumn<QString>("wordList"); // "": none given
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("lines"); // base index first, as in command()
+    QTest::addColumn<bool>("refused");      // the system gives qbtool no thread
     QTest::newRow("without --spelling: as ever")
-        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s};
+        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s} << false;
+    QTest::newRow("without --spelling, threads refused")
+        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s} << true;
     // One line a question and word, each word once a question, after the
     // question's other findings; English words too.
-    QTest::newRow("--spelling") << QStringList{u"--spelling"_s} << QString() << 1
-                                << QStringList{u"0:1: "_s + unknownWord(u"карова"_s),
-                                               u"0:1: "_s + unknownWord(u"малако"_s),
-                                               u"0:3: "_s + unknownWord(u"Shakspeare"_s),
-                                               u"1:1: пустой ответ 4"_s,
-                                               u"1:1: "_s + unknownWord(u"карова"_s)};
+    const QStringList typos{u"0:1: "_s + unknownWord(u"карова"_s),
+                            u"0:1: "_s + unknownWord(u"малако"_s),
+                            u"0:3: "_s + unknownWord(u"Shakspeare"_s), u"1:1: пустой ответ 4"_s,
+                            u"1:1: "_s + unknownWord(u"карова"_s)};
+    QTest::newRow("--spelling") << QStringList{u"--spelling"_s} << QString() << 1 << typos << false;
+    QTest::newRow("--spelling, threads refused")
+        << QStringList{u"--spelling"_s} << QString() << 1 << typos << true;
     // A probable name is said only when asked for, as a line of its own kind.
-    QTest::newRow("--names") << QStringList{u"--names"_s} << QString() << 1
-                             << QStringList{u"0:1: "_s + unknownWord(u"карова"_s),
-                                            u"0:1: "_s + unknownWord(u"малако"_s),
-                                            u"0:2: возможно, имя или название «Амундсен»"_s,
-                                            u"0:3: "_s + unknownWord(u"Shakspeare"_s),
-                                            u"1:1: пустой ответ 4"_s,
-                                            u"1:1: "_s + unknownWord(u"карова"_s)};
+    QStringList names = typos;
+    names.insert(2, u"0:2: возможно, имя или название «Амундсен»"_s);
+    QTest::newRow("--names") << QStringList{u"--names"_s} << QString() << 1 << names << false;
     QTest::newRow("--dictionary: its words are known, and it checks spelling")
         << QStringList{} << u"малако\nShakspeare\n"_s << 1
         << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"1:1: пустой ответ 4"_s,
-                       u"1:1: "_s + unknownWord(u"карова"_s)};
+                       u"1:1: "_s + unknownWord(u"карова"_s)}
+        << false;
     QTest::newRow("a word list with every word: no spelling findings")
         << QStringList{u"--spelling"_s} << u"\uFEFFкарова\r\nмалако\r\nShakspeare"_s << 1
-        << QStringList{u"1:1: пустой ответ 4"_s};
+        << QStringList{u"1:1: пустой ответ 4"_s} << false;
 }
 
 void TestCheck::spelling()
@@ -334,6 +338,7 @@ void TestCheck::spelling()
     QFETCH(QString, wordList);
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
+    QFETCH(bool, refused);
     const QStringList files = writeSpellingBases();
     QStringList args = QStringList{u"check"_s} + options;
     if (!wordList.isEmpty()) {
@@ -341,7 +346,13 @@ void TestCheck::spelling()
         QVERIFY(putFileBytes(list, wordList.toUtf8()));
         args << u"--dictionary"_s << list;
     }
-    const ToolRun r = runQbtool(args + files);
+    constexpr int NoRefusal = 125;
+    const ToolRun r = runQbtool(args + files, [refused] {
+        if (refused && !refuseThreadsInChild())
+            ::_exit(NoRefusal);
+    });
+    if (r.exitCode == NoRefusal)
+        QSKIP("threads cannot be refused here");
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, exitCode);
     QStringList expected;
@@ -439,7 +450,7 @@ void TestCheck::hostileWordList()
     const ToolRun r = runQbtool({u"check"_s, u"--dictionary"_s, path, files[0]});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QString());
-    QVERIFY2(r.err.startsWith(u"qbtool: словарь «"_s + path + u"»: "_s), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(u"qbtool check: "_s + path + u": словарь: "_s), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

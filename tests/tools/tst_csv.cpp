@@ -3,6 +3,7 @@
 
 #include "base/TextCodec.h"
 #include "tools/BaseCsv.h"
+#include "tools/BaseCsvParse.h"
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
 
@@ -28,6 +29,42 @@ namespace {
 QByteArray utf8(const QString& text)
 {
     return text.toUtf8();
+}
+
+// The rows the reader passes on, as texts, with their numbers.
+struct ReadRows : csv::RowSink
+{
+    Rows rows;
+    QList<int> numbers;
+    SheetFormat format;
+
+    bool row(csv::RawChunk& chunk, const csv::RawRow& row, int number, QString&) override
+    {
+        QStringList texts;
+        for (int i = 0; i < row.fields; ++i)
+            texts.append(chunk.text(row, i));
+        rows.append(texts);
+        numbers.append(number);
+        return true;
+    }
+};
+
+// Reads `bytes` as an import reads its table; false with `error` set when refused.
+bool readRows(const QByteArray& bytes, char preferred, ReadRows& table, QString& error)
+{
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    return csv::readTable(input, preferred, table, table.format, error) == SheetRead::Ok;
+}
+
+// Realistic questions in UTF-8, for the tables read in the wrong character set.
+QByteArray misreadTable()
+{
+    return utf8(u"Какая река самая длинная в Европе?,Волга,Дунай,Урал,Днепр\r\n"
+                u"Кто написал «Войну и мир»?,Лев Толстой,Фёдор Достоевский,Антон Чехов,Иван "
+                u"Бунин\r\n"
+                u"Сколько планет в Солнечной системе?,8,9,7,10\r\n"_s);
 }
 
 } // namespace
@@ -59,6 +96,8 @@ private slots:
     void importBadInputWritesNothing_data();
     void importBadInputWritesNothing();
     void importWarnsAboutLostCharacters();
+    void importNotes_data();
+    void importNotes();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -121,13 +160,13 @@ void TestCsv::read()
     QFETCH(QList<int>, numbers);
     QFETCH(QString, delimiter);
     QFETCH(QString, encoding);
-    Sheet sheet;
+    ReadRows sheet;
     QString error;
-    QVERIFY2(readSheet(bytes, ',', sheet, error), qPrintable(error));
+    QVERIFY2(readRows(bytes, ',', sheet, error), qPrintable(error));
     QCOMPARE(sheet.rows, rows);
-    QCOMPARE(sheet.rowNumbers, numbers);
-    QCOMPARE(QString(QLatin1Char(sheet.delimiter)), delimiter);
-    QCOMPARE(sheet.encoding, encoding);
+    QCOMPARE(sheet.numbers, numbers);
+    QCOMPARE(QString(QLatin1Char(sheet.format.delimiter)), delimiter);
+    QCOMPARE(sheet.format.encoding, encoding);
 }
 
 void TestCsv::readErrors_data()
@@ -171,9 +210,9 @@ void TestCsv::readErrors()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
-    Sheet sheet;
+    ReadRows sheet;
     QString message;
-    QVERIFY(!readSheet(bytes, ',', sheet, message));
+    QVERIFY(!readRows(bytes, ',', sheet, message));
     QCOMPARE(message, error);
 }
 
@@ -231,6 +270,14 @@ void TestCsv::readLargeTable_data()
     for (int i = 0; i < 500000; ++i)
         crOnly += "q,a,b,c,d\r";
     QTest::newRow("500000 rows ended by CR alone") << crOnly << 500000 << QString();
+    // Past one block, where the table is cut into pieces at its line ends.
+    QByteArray longCrOnly;
+    const QByteArray longRow600 = utf8(u"Вопрос о реке,"_s + QString(290, u'ж') + u",б,в,г\r"_s);
+    for (int i = 0; i < 30000; ++i)
+        longCrOnly += longRow600;
+    QVERIFY(longCrOnly.size() > (17 << 20));
+    QTest::newRow("30000 long rows ended by CR alone")
+        << longCrOnly + "q,a,b,c,d\r" << 30001 << QString();
 }
 
 void TestCsv::readLargeTable()
@@ -238,16 +285,16 @@ void TestCsv::readLargeTable()
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
     QFETCH(QString, error);
-    Sheet sheet;
+    ReadRows sheet;
     QString message;
-    QCOMPARE(readSheet(bytes, ',', sheet, message), error.isEmpty());
+    QCOMPARE(readRows(bytes, ',', sheet, message), error.isEmpty());
     QCOMPARE(message, error);
-    QCOMPARE(sheet.rows.size(), rows);
-    if (rows == 0)
+    if (!error.isEmpty())
         return;
+    QCOMPARE(sheet.rows.size(), rows);
     QList<int> numbers(rows);
     std::iota(numbers.begin(), numbers.end(), 1);
-    QCOMPARE(sheet.rowNumbers, numbers);
+    QCOMPARE(sheet.numbers, numbers);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         // The writer's own table reads back as it was written.
         QCOMPARE(sheet.rows[6][1], u"две\r\nстроки \"в кавычках\""_s);
@@ -294,12 +341,12 @@ void TestCsv::writeThenRead()
     QFETCH(QString, delimiter);
     const Rows rows{{u"Что \"это\"?"_s, u"а,б"_s, u"в\tг"_s, u"две\r\nстроки"_s, u" пробел "_s},
                     {QString(), u";"_s, u"\""_s, u"\n"_s, u"ё"_s}};
-    Sheet sheet;
+    ReadRows sheet;
     QString error;
-    QVERIFY2(readSheet(writeSheet(rows, char(delimiter[0].unicode())), ',', sheet, error),
+    QVERIFY2(readRows(writeSheet(rows, char(delimiter[0].unicode())), ',', sheet, error),
              qPrintable(error));
     QCOMPARE(sheet.rows, rows);
-    QCOMPARE(sheet.delimiter, char(delimiter[0].unicode()));
+    QCOMPARE(sheet.format.delimiter, char(delimiter[0].unicode()));
 }
 
 void TestCsv::questionRowErrors_data()
@@ -328,6 +375,25 @@ void TestCsv::questionRowErrors_data()
     QTest::newRow("30001 rows, a broken quote later")
         << full + "q,a,b,c,d\nq,a,b,c,d\n\"open,a,b,c,d\n"
         << u"строка 30001: вопросов больше 30000"_s << 0;
+    // Rows are numbered as spreadsheets count them, empty lines too, in every
+    // piece the table is cut into (a few megabytes: several), not only the first.
+    const QByteArray longRow = QByteArray(120, 'q') + ",a,b,c,d\r\n";
+    QByteArray spaced;
+    for (int i = 1; i <= 25000; ++i) {
+        spaced += longRow;
+        if (i == 10)
+            spaced += "\r\n\r\n\n"; // three empty lines
+    }
+    QTest::newRow("a short row in a later piece, after empty lines")
+        << spaced + "q,a,b,c\r\n"
+        << u"строка 25004: полей 4, а нужно 5 (вопрос, верный ответ, ещё три ответа)"_s << 0;
+    QTest::newRow("rows of empty fields are passed over")
+        << QByteArray("q,a,b,c,d\r\n,,,,\r\n  ,\t, , ,\r\n,,\r\nq,a,b,c,d\r\n") << QString() << 2;
+    // One field of many that looks misread is some other text, not a table
+    // read in the wrong character set.
+    QTest::newRow("a few accented words among Russian rows")
+        << misreadTable() + utf8(u"Ð¡Ñ‚Ð¾Ð»Ð¸Ñ†Ð°?,Café,naïve,Müller,España\r\n"_s) << QString()
+        << 4;
     QTest::newRow("our header, then 30000 rows")
         << utf8(u"Вопрос,Верный ответ,Ответ 2,Ответ 3,Ответ 4\n"_s) + full << QString() << MaxQuest;
 }
@@ -393,10 +459,10 @@ void TestCsv::delimiterTie()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, preferred);
     QFETCH(QString, found);
-    Sheet sheet;
+    ReadRows sheet;
     QString error;
-    QVERIFY2(readSheet(bytes, char(preferred[0].unicode()), sheet, error), qPrintable(error));
-    QCOMPARE(QString(QLatin1Char(sheet.delimiter)), found);
+    QVERIFY2(readRows(bytes, char(preferred[0].unicode()), sheet, error), qPrintable(error));
+    QCOMPARE(QString(QLatin1Char(sheet.format.delimiter)), found);
 }
 
 // ---------------------------------------------------------------------------
@@ -488,11 +554,30 @@ void TestCsv::importBadInputWritesNothing_data()
         << QString() << u"строка 2: текст не в кодировке UTF-8"_s;
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFEq\0,\0a\0,\0b\0,\0c\0,\0d\0", 20) << QString()
                             << u"таблица в кодировке UTF-16"_s;
+    QTest::newRow("the halves of a character on both sides of a comma")
+        << QByteArray("\xEF\xBB\xBFq\xD0,\x9F\xD0\xB0,b,c,d\r\n") << QString()
+        << u"строка 1: текст не в кодировке UTF-8"_s;
+    // A spreadsheet that took UTF-8 for Windows-1252 and saved its garbage as UTF-8.
+    QTest::newRow("UTF-8 read as Windows-1252")
+        << utf8(u"Ð¡Ñ‚Ð¾Ð»Ð¸Ñ†Ð° Ð¤Ñ€Ð°Ð½Ñ†Ð¸Ð¸?,ÐŸÐ°Ñ€Ð¸Ð¶,Ð›Ð¸Ð¾Ð½,ÐÐ¸Ñ†Ñ†Ð°,Ð¢ÑƒÐ»ÑƒÐ·Ð°\r\n"
+                u"Who wrote Hamlet?,Shakespeare,Marlowe,Jonson,Kyd\r\n"_s)
+        << QString()
+        << u"строка 1: текст похож на UTF-8, прочитанный как Windows-1252 или Latin-1 "
+           u"(«Ð¡Ñ‚Ð¾Ð»Ð¸Ñ†Ð° Ð¤Ñ€Ð°Ð½Ñ†Ð¸Ð¸?» вместо «Столица Франции?»), в 5 полях из 5"_s;
+    QTest::newRow("UTF-8 read as Latin-1")
+        << QString::fromLatin1(misreadTable()).toUtf8() << QString()
+        << u"строка 1: текст похож на UTF-8, прочитанный как Windows-1252 или Latin-1"_s;
+    QTest::newRow("Windows-1251 read as Latin-1")
+        << QString::fromLatin1(TextCodec::toCp1251(QString::fromUtf8(misreadTable()))).toUtf8()
+        << QString()
+        << u"строка 1: текст похож на Windows-1251, прочитанный как Windows-1252 или Latin-1 "
+           u"(«Êàêàÿ ðåêà ñàìàÿ äëèííàÿ â» вместо «Какая река самая длинная в»)"_s;
     QTest::newRow("side JSON not an object")
         << QByteArray("q,a,b,c,d\r\n") << u"[1]"_s << u"нужен объект JSON"_s;
     QTest::newRow("side JSON with a number out of range")
         << QByteArray("q,a,b,c,d\r\n") << u"{\"Year\": \"1\", \"x\": 1e400}"_s
-        << u"bad.json: ошибка JSON в строке 1, столбце 20: number overflow"_s;
+        << u"bad.json: ошибка JSON в строке 1, столбце 20: число «1e400» вне допустимого "
+           u"диапазона"_s;
     QTest::newRow("side JSON with a key twice")
         << QByteArray("q,a,b,c,d\r\n") << u"{\"Author\": \"Я\",\n\"Author\": \"Ты\"}"_s
         << u"bad.json: ошибка JSON в строке 2, столбце 1: ключ \"Author\" повторяется"_s;
@@ -530,8 +615,54 @@ void TestCsv::importWarnsAboutLostCharacters()
     const QString base = path(u"lost.qb0"_s);
     const ToolRun r = runQbtool({u"import"_s, csv, base});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.contains(base + u":1: текст вопроса: символы без кода"_s), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"qbtool import: "_s + base +
+                            u": предупреждение: вопрос 1: текст вопроса: символы без кода"_s),
+             qPrintable(r.err));
     QVERIFY(r.err.contains(u"U+263A"_s));
+}
+
+void TestCsv::importNotes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines");    // on stderr
+    QTest::addColumn<QString>("last"); // the last of them, after "qbtool import: "
+    const auto smileys = [](int count) {
+        QByteArray table;
+        for (int i = 1; i <= count; ++i)
+            table += utf8(u"Что значит ☺ в письме №"_s + QString::number(i) +
+                          u"?,Улыбку,Грусть,Гнев,Страх\n"_s);
+        return table;
+    };
+    QTest::newRow("20 changed fields, each named")
+        << smileys(20) << 20 << u"OUT: предупреждение: вопрос 20: "_s;
+    QTest::newRow("21: one more") << smileys(21) << 21
+                                  << u"OUT: предупреждение: … и ещё 1 такое поле"_s;
+    QTest::newRow("23: three more")
+        << smileys(23) << 21 << u"OUT: предупреждение: … и ещё 3 таких поля"_s;
+    QTest::newRow("131: 111 more")
+        << smileys(131) << 21 << u"OUT: предупреждение: … и ещё 111 таких полей"_s;
+    QTest::newRow("empty rows counted")
+        << QByteArray("q,a,b,c,d\n,,,,\n\nq,a,b,c,d\n , , , , \n") << 1
+        << u"IN: пропущено строк без текста: 2 (строки 2, 5)"_s;
+}
+
+// What an import that succeeds says beside it: the changed fields, the first
+// 20 by name, and the rows it passed over.
+void TestCsv::importNotes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    QFETCH(QString, last);
+    const QString csv = path(u"notes.csv"_s);
+    QVERIFY(putFileBytes(csv, bytes));
+    const QString base = path(u"notes.qb0"_s);
+    const ToolRun r = runQbtool({u"import"_s, csv, base});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList said = r.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.size(), lines);
+    const QString expected =
+        u"qbtool import: "_s + QString(last).replace(u"OUT"_s, base).replace(u"IN"_s, csv);
+    QVERIFY2(said.last().startsWith(expected), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

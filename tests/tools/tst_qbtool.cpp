@@ -390,6 +390,20 @@ void TestQbtool::importIsStrictJson()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, where);
     checkImportRefused(input, "ошибка JSON в " + where + ": ");
+
+    // In the program's own words: no word of the reader's English is left
+    // outside what the message quotes from the input.
+    writeBytes(path(u"in.json"_s), input);
+    QString said = QString::fromUtf8(runTool({u"import"_s, path(u"in.json"_s), u"-"_s}).err);
+    said.remove(QRegularExpression(u"U\\+[0-9A-F]{4}|«[^»]*»|\"[^\"]*\""_s));
+    static const QStringList ours{u"qbtool"_s, u"import"_s, u"JSON"_s, u"UTF"_s,  u"true"_s,
+                                  u"false"_s,  u"null"_s,   u"in"_s,   u"json"_s, u"tmp"_s,
+                                  u"EF"_s,     u"BB"_s,     u"BF"_s};
+    static const QRegularExpression word(u"[A-Za-z]{2,}"_s);
+    for (auto it = word.globalMatch(said); it.hasNext();) {
+        const QString w = it.next().captured();
+        QVERIFY2(ours.contains(w) || m_dir->path().contains(w), qPrintable(w + u" in: "_s + said));
+    }
 }
 
 // JSON of the wrong shape is refused naming the line and column of the part at
@@ -647,8 +661,10 @@ void TestQbtool::infoReportsFailedFiles()
     QVERIFY(out.contains(u"\n\nИмя файла: "_s + badInfo + u'\n'));
     const QStringList err = QString::fromUtf8(r.err).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(err.size(), 2);
-    QVERIFY(err[0].startsWith(missing + u": "_s) && err[0].endsWith(u"(№53)."_s));
-    QVERIFY(err[1].startsWith(badInfo + u": "_s) && err[1].endsWith(u"(№6)."_s));
+    QVERIFY(err[0].startsWith(u"qbtool info: "_s + missing + u": "_s) &&
+            err[0].endsWith(u"(№53)."_s));
+    QVERIFY(err[1].startsWith(u"qbtool info: "_s + badInfo + u": "_s) &&
+            err[1].endsWith(u"(№6)."_s));
 }
 
 void TestQbtool::commandLine_data()
@@ -660,7 +676,7 @@ void TestQbtool::commandLine_data()
 
     QTest::newRow("version") << QStringList{u"--version"_s} << 0 << QByteArray("qbtool 0.07.2")
                              << QByteArray();
-    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QByteArray("import IN.json OUT")
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QByteArray("import IN OUT")
                           << QByteArray();
     QTest::newRow("no command") << QStringList() << 2 << QByteArray()
                                 << QByteArray("Использование:");

@@ -85,6 +85,8 @@ private slots:
     void importRefusesHugeFiles();
     void exportRefusesNonFiles_data();
     void exportRefusesNonFiles();
+    void exportJudgesBothTargetsFirst_data();
+    void exportJudgesBothTargetsFirst();
     void exportFailureKeepsOldFile_data();
     void exportFailureKeepsOldFile();
     void baseTargets_data();
@@ -188,6 +190,39 @@ void TestToolFiles::exportRefusesNonFiles()
     QCOMPARE(kindOf(hostile), kind == u"link to a fifo"_s ? u"fifo"_s : kind);
     if (asInfo)
         QVERIFY(!QFileInfo::exists(table));
+}
+
+void TestToolFiles::exportJudgesBothTargetsFirst_data()
+{
+    QTest::addColumn<QString>("info"); // for printf(1): "\\377" is a byte that is no UTF-8
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("a name that is no UTF-8") << u"bad\\377.json"_s << u"(№52)."_s;
+    QTest::newRow("a folder that is not there") << u"nodir/info.json"_s << u"(№76)."_s;
+}
+
+// --info that cannot be written costs no table: both are judged before
+// either is written.
+void TestToolFiles::exportJudgesBothTargetsFirst()
+{
+    QFETCH(QString, info);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    const QString base = dir.filePath(u"b.qb0"_s);
+    QCOMPARE(runQbtool({u"sample"_s, base, u"5"_s}).exitCode, 0);
+    const QString table = dir.filePath(u"table.csv"_s);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    // The shell hands the name over as bytes; QProcess would make it UTF-8.
+    p.start(u"/bin/sh"_s,
+            {u"-c"_s, u"exec \"$0\" export \"$1\" \"$2\" --info \"$(printf \"$3\")\""_s,
+             QStringLiteral(QBTOOL_PATH), base, table, info});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith(u"qbtool export: "_s) && err.trimmed().endsWith(failure),
+             qPrintable(err));
+    QVERIFY(!QFileInfo::exists(table));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"b.qb0"_s});
 }
 
 // A write that fails part way (a full disk, a quota) leaves the old file as it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Parallel.h"
 #include "check/BaseCheck.h"
 #include "spell/BaseSpelling.h"
 #include "ui/dialogs/FindingKinds.h"
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 class QComboBox;
@@ -17,7 +17,6 @@ class QLabel;
 class QListView;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace qb::spell {
 class Speller;
@@ -68,7 +67,7 @@ public:
     QMenu* createContextMenu(const QPoint& pos);
     SideCommands& commands() { return *m_commands; }
     // True while suggestions are being made.
-    bool fillingSuggestions() const { return m_fill.joinable(); }
+    bool fillingSuggestions() const { return m_fill.running(); }
 
     QComboBox* cboShow = nullptr;     // "Показывать": findingFilters()
     QListView* lstFindings = nullptr; // "Замечания"
@@ -104,7 +103,8 @@ private:
     bool settleNames(std::vector<check::Finding>& findings) const;
     bool hasNewNames() const;
     void fillSuggestions();
-    void fillTick();
+    void redrawEntries();
+    void fillEnded();
     void stopFill();
 
     DialogHost& m_host;
@@ -128,12 +128,11 @@ private:
     std::vector<CheckedWords> m_words; // by number
     quint64 m_ownWordsGeneration = 0;
 
-    // The suggestions' fill: one thread at a time, its own helpers below it.
-    std::thread m_fill;
+    // The suggestions' fill: one at a time, its own helpers below it. Last, so
+    // it ends before what it uses goes.
     std::atomic<bool> m_cancelFill{false};
-    std::atomic<bool> m_fillDone{false};
     bool m_refill = false; // new words came while a fill ran
-    QTimer* m_fillTimer = nullptr;
+    BackgroundJob m_fill;
 };
 
 } // namespace qb::ui

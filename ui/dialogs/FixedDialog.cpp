@@ -2,6 +2,8 @@
 
 #include "ui/dialogs/Placement.h"
 
+#include <QAbstractButton>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -53,7 +55,20 @@ FixedDialog::FixedDialog(QWidget* owner)
 
 void FixedDialog::reject()
 {
-    // Esc and the window manager's close: the dialog is left through its buttons.
+    // Esc: the dialog is left through its buttons.
+}
+
+void FixedDialog::closeEvent(QCloseEvent* event)
+{
+    closeLikeButton(event, m_closeButton);
+}
+
+void closeLikeButton(QCloseEvent* event, QAbstractButton* cancel)
+{
+    // The button closes the dialog itself, or keeps it (disabled: busy).
+    event->ignore();
+    if (cancel && cancel->isEnabled() && cancel->isVisible())
+        cancel->click();
 }
 
 } // namespace qb::ui

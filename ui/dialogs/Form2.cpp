@@ -234,6 +234,7 @@ void Form2::createControls()
     Combo2->setAccessibleName(u"Секция информации"_s);
     Command2 = new QPushButton(u"Выход"_s, Frame1);
     Command2->setObjectName(u"Command2"_s);
+    setCloseButton(Command2);
     Command2->setToolTip(u"Выйти"_s);
     // Enter on a focused "Выход" leaves; the default "<" takes Enter back as
     // soon as the focus moves on.
@@ -376,6 +377,12 @@ void Form2::acceptSave()
     if (!isPlainFileName(typed) || !fitsFileSystem(name)) {
         // It would name a file in another folder, or none: nothing is written.
         m_host.report(Failure::fromNumber(FailNo::BadFileName));
+        return;
+    }
+    // A listed name that is no UTF-8 (its bad bytes kept as they were) cannot
+    // be given back to the system: refused here, before any question about it.
+    if (!isFaithfulName(path)) {
+        m_host.report(unfaithfulName());
         return;
     }
 

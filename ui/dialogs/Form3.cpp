@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
 #include "ui/dialogs/SpellChecking.h"
@@ -10,6 +11,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -503,7 +505,12 @@ void Form3::Command2_Click()
 
 void Form3::reject()
 {
-    // Esc and the window manager's close: the dialog is left through its buttons.
+    // Esc: the dialog is left through its buttons.
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    closeLikeButton(event, Command2);
 }
 
 } // namespace qb::ui

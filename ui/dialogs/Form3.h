@@ -51,6 +51,10 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    // The window manager's close box: "Отмена".
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createControls();
     void Option1_Click(int index);

@@ -71,6 +71,7 @@ Form4::Form4(DialogHost& host) : FixedDialog(host.ownerWindow()), m_host(host)
     Command1->setMinimumWidth(100);
     Command2 = new QPushButton(u"Отмена"_s, this);
     Command2->setObjectName(u"Command2"_s);
+    setCloseButton(Command2);
     Command2->setToolTip(u"Выйти без изменений"_s);
     Command2->setMinimumWidth(100);
 

@@ -636,6 +636,29 @@ private slots:
         QVERIFY(!host().SaveBase);
     }
 
+    // A listed name that is no UTF-8 is refused inside the dialog, as a name
+    // too long is: no question about replacing a file of another name, and
+    // Save stays where it is.
+    void refusesAListedNameThatIsNoUtf8()
+    {
+        HostileFolder hostile;
+        QVERIFY(hostile.isValid());
+        const QString bad = hostile.make(u"badname"_s);
+        host().BaseName = u"New"_s;
+        host().tempSettings().set(keys::Path, hostile.path());
+        auto d = open(SaveTitle);
+        const QString name = QFileInfo(bad).fileName();
+        const int row = int(d->lists()->fileNames().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(d->lists()->fileNames().join(u", "_s)));
+        d->File1->setCurrentRow(row);
+        host().failures.clear();
+        d->Command1->click();
+        QCOMPARE(host().failures, QStringList{unfaithfulName().text()});
+        QCOMPARE(m_messages->texts(), QStringList());
+        QVERIFY(d->isVisible());
+        QVERIFY(!host().SaveBase);
+    }
+
     // The longest name the file system takes is saved under.
     void takesTheLongestName_data()
     {
@@ -743,12 +766,34 @@ private slots:
         QCOMPARE(host().SaveBase, thenName);
     }
 
-    void escapeAndCloseDoNotLeave()
+    void escapeDoesNotLeave()
     {
         auto d = open(OpenTitle);
         pressKey(d.get(), Qt::Key_Escape);
-        d->close();
         QVERIFY(d->isVisible());
+    }
+
+    void titleBarCloseIsExit_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("open") << OpenTitle;
+        QTest::newRow("save") << SaveTitle;
+    }
+
+    // The close box window managers draw anyway does what "Выход" does: the
+    // name the dialog was opened with comes back, nothing is opened or saved.
+    void titleBarCloseIsExit()
+    {
+        QFETCH(QString, title);
+        const QString before = host().BaseName;
+        auto d = open(title);
+        d->Text1->setText(u"другая.qb0"_s);
+        QVERIFY(d->windowHandle());
+        d->windowHandle()->close();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(host().BaseName, before);
+        QVERIFY(!host().SaveBase);
     }
 
     void opensInTheCurrentFolderWithoutSavePath()

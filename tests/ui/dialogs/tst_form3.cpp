@@ -568,6 +568,30 @@ private slots:
         QCOMPARE(d->Text1(0)->toPlainText(), u"Столица"_s);
     }
 
+    void leavingAddsNothing_data()
+    {
+        QTest::addColumn<bool>("titleBar");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("the window manager's close") << true;
+    }
+
+    // The close box window managers draw anyway does what "Отмена" does.
+    void leavingAddsNothing()
+    {
+        QFETCH(bool, titleBar);
+        const auto d = open(1, u"Добавление вопроса №1"_s);
+        QVERIFY(activate(*d));
+        setTexts(*d, u"Столица Франции?"_s, {u"Париж"_s, u"Лион"_s, u"Ницца"_s, u"Тулуза"_s});
+        if (titleBar)
+            d->windowHandle()->close();
+        else
+            d->Command2->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QVERIFY(!store().isReady(1));
+        QCOMPARE(store().QuestText[1], QString());
+    }
+
     void keyboard()
     {
         const auto d = open(1, u"Добавление вопроса №1"_s);
@@ -576,8 +600,6 @@ private slots:
 
         // Esc does not throw the dialog away.
         QTest::keyClick(d->Text1(0), Qt::Key_Escape);
-        QVERIFY(d->isVisible());
-        d->close();
         QVERIFY(d->isVisible());
 
         // Enter belongs to the default button, which is still disabled.

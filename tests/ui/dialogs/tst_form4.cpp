@@ -199,19 +199,32 @@ private slots:
         QTRY_COMPARE(d->Text1(2)->selectedText(), u"Наборщик"_s);
     }
 
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<bool>("titleBar");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("the window manager's close") << true;
+    }
+
     void cancelChangesNothing()
     {
+        QFETCH(bool, titleBar);
         putInformation();
         const auto before = store().BaseInformation;
         auto d = open();
         d->Text1(0)->setText(u"другой"_s);
         d->Text1(4)->clear();
-        // Esc and the window's close are not ways out; "Отмена" is.
+        // Esc is no way out: a stray key drops nothing typed.
         QTest::keyClick(d.get(), Qt::Key_Escape);
-        d->close();
         QVERIFY(d->isVisible());
-        d->Command2->click();
+        if (titleBar) {
+            QVERIFY(d->windowHandle());
+            d->windowHandle()->close();
+        } else {
+            d->Command2->click();
+        }
         QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
         QVERIFY(store().BaseInformation == before);
         QVERIFY(!host().ZeroInfo);
         QVERIFY(!host().EditBase);
