@@ -2,6 +2,7 @@
 
 #include "spell/Speller.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/SpellAccessible.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -136,6 +137,7 @@ void SpellChecking::attach(QPlainTextEdit* box)
             highlighter->rehighlightBlock(box->document()->findBlock(at));
         });
         m_highlighters.push_back({box, highlighter});
+        exposeSpellingToScreenReaders(box);
     }
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     box->installEventFilter(this);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/SpellChecking.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -199,6 +200,32 @@ private slots:
             spelling(*d)->createContextMenu(box, pointAt(box, int(text.indexOf(u"Тургенев"_s)))));
         QVERIFY(menuEntry(*menu, u"Добавить в словарь"_s));
         QVERIFY(menuEntry(*menu, u"Пропустить"_s));
+    }
+
+    // A screen reader hears of a misspelt word through the text's attributes.
+    void misspeltWordsAreToldToScreenReaders()
+    {
+        const QString text = u"Какая карова даёт молоко?"_s;
+        const auto d = open(text, {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(iface && iface->textInterface());
+        QCOMPARE(iface->text(QAccessible::Name), box->accessibleName());
+        QAccessibleTextInterface* t = iface->textInterface();
+        QCOMPARE(t->text(0, t->characterCount()), text);
+        const int typo = int(text.indexOf(u"карова"_s));
+        int start = -1, end = -1;
+        QCOMPARE(t->attributes(typo + 2, &start, &end), u"invalid:spelling;"_s);
+        QCOMPARE(std::pair(start, end), std::pair(typo, typo + 6));
+        // Around it the runs carry nothing, and end where the word begins and ends.
+        QCOMPARE(t->attributes(1, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(0, typo));
+        QCOMPARE(t->attributes(typo + 7, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(typo + 6, int(text.size())));
+        // Fixed, the word is no longer reported.
+        iface->editableTextInterface()->replaceText(typo, typo + 6, u"корова"_s);
+        QCOMPARE(box->toPlainText(), u"Какая корова даёт молоко?"_s);
+        QCOMPARE(t->attributes(typo + 2, &start, &end), QString());
     }
 
     void keyboardMenuKeysOpenTheCaretsWord_data()
