@@ -20,13 +20,7 @@ namespace {
 
 const char16_t* const AnswerNames[4] = {u"верный ответ", u"ответ 2", u"ответ 3", u"ответ 4"};
 
-QString fieldName(int field)
-{
-    return field == 0 ? u"текст вопроса"_s : QString::fromUtf16(AnswerNames[field - 1]);
-}
-
-// Each UTF-16 unit in its folded form, 0 for a space or punctuation: one
-// table look-up a character, for the hundred thousands of texts of a check.
+// One table look-up a character, for the hundred thousands of texts of a check.
 const char16_t* foldTable()
 {
     static const std::unique_ptr<char16_t[]> table = [] {
@@ -175,6 +169,16 @@ QString tooLongMessage(const QString& where, qsizetype length)
 }
 
 } // namespace
+
+QString fieldName(int field)
+{
+    return field == 0 ? u"текст вопроса"_s : QString::fromUtf16(AnswerNames[field - 1]);
+}
+
+const char16_t* foldingTable()
+{
+    return foldTable();
+}
 
 QString kindName(Finding::Kind kind)
 {
@@ -492,6 +496,38 @@ std::vector<Finding> BaseChecker::finish()
     m_keyChars.clear();
     sortByPlace(all);
     return all;
+}
+
+SavedForm savedForm(const QString& text, int field)
+{
+    const FieldScan scan(text);
+    return {scan.altered, scan.encoded * (field == 0 ? Parts::QuestText : Parts::Answer)};
+}
+
+qsizetype questionLineLength(const std::array<SavedForm, 5>& fields)
+{
+    // A questions line: four spaces, the five markers and the encoded texts.
+    qsizetype length = 4 + 5;
+    for (const SavedForm& f : fields)
+        length += f.encoded;
+    return length;
+}
+
+std::vector<Finding> savedFindings(int n, const std::array<QString, 5>& fields)
+{
+    std::vector<Finding> findings;
+    const Place here{0, n};
+    std::array<SavedForm, 5> forms;
+    for (int f = 0; f < 5; ++f) {
+        const FieldScan scan(fields[std::size_t(f)]);
+        forms[std::size_t(f)] = savedForm(fields[std::size_t(f)], f);
+        if (scan.altered > 0)
+            findings.push_back({Finding::Charset, here, charsetMessage(fieldName(f), scan), {}});
+    }
+    const qsizetype length = questionLineLength(forms);
+    if (length > MaxTextLength)
+        findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+    return findings;
 }
 
 } // namespace qb::check

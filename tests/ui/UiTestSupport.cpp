@@ -6,6 +6,7 @@
 #include "base/Failure.h"
 #include "base/Random.h"
 #include "base/TextCodec.h"
+#include "check/TextSearch.h"
 #include "widgets/Marquee.h"
 
 #include <QAbstractButton>
@@ -420,6 +421,22 @@ void FakeHost::DelInfo()
 {
     calls << QStringLiteral("DelInfo");
     m_store->clearInformation();
+}
+
+bool FakeHost::storeReplacements(const std::vector<check::Replacement>& replacements,
+                                 const QString& caption)
+{
+    calls << QStringLiteral("storeReplacements ") + caption;
+    if (refuseStore)
+        return false;
+    std::vector<int> numbers;
+    for (const check::Replacement& r : replacements) {
+        for (int f = 0; f < 5; ++f)
+            m_store->field(r.number, f) = r.fields[std::size_t(f)];
+        numbers.push_back(r.number);
+    }
+    m_watch->tellChanged(numbers);
+    return true;
 }
 
 void FakeHost::report(const Failure& failure)

@@ -265,13 +265,23 @@ public:
     void AddFile() override { calls << QStringLiteral("AddFile ") + BaseName; }
     void TestSave() override { calls << QStringLiteral("TestSave"); }
     void hideRecentFiles() override { calls << QStringLiteral("hideRecentFiles"); }
+    // Recorded; shown, as the main window's list would, where the store holds it.
     void chooseQuestion(int n) override
     {
         calls << QStringLiteral("chooseQuestion %1").arg(n);
-        shown = n;
+        if (m_store->isReady(n))
+            shown = n;
     }
     int shownQuestion() const override { return shown; }
     ui::BaseWatch& baseWatch() override { return *m_watch; }
+    void selectShownText(int field, qsizetype start, qsizetype length) override
+    {
+        calls << QStringLiteral("select %1 %2 %3").arg(field).arg(start).arg(length);
+    }
+    // Puts the texts into the store as the main window does and tells the
+    // watch; "storeReplacements <caption>". refuseStore: as while a save runs.
+    bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                           const QString& caption) override;
     // Recorded as "Edit 5" (the command's name and the question shown); runs
     // `onCommand` where set.
     void runCommand(ui::HostCommand command) override;
@@ -284,7 +294,8 @@ public:
     QStringList calls;
     QStringList failures; // texts of the failure form
     int shown = 0;        // the question "shown", as the last chooseQuestion left it
-    QList<QRect> areas;   // what questionAreas() returns
+    bool refuseStore = false;
+    QList<QRect> areas; // what questionAreas() returns
     std::function<void(ui::HostCommand)> onCommand;
 
 private:

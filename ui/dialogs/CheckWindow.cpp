@@ -15,7 +15,6 @@
 #include "spell/Speller.h"
 
 #include <QAction>
-#include <QHash>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
@@ -29,6 +28,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -61,11 +63,6 @@ struct EntryKey
     }
 };
 
-size_t qHash(const EntryKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.file, key.number, key.kind, key.text);
-}
-
 } // namespace
 
 CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
@@ -80,7 +77,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
         setWindowIcon(owner->windowIcon());
 
     m_model = new EntryListModel(this);
-    lstFindings = new QListView(this);
+    lstFindings = new EntryListView(QSize(480, 280), this);
     lstFindings->setObjectName(u"lstFindings"_s);
     lstFindings->setAccessibleName(u"Замечания"_s);
     lstFindings->setToolTip(u"Замечания по базе: повторы, одинаковые и пустые ответы, символы и "
@@ -92,7 +89,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFindings->setMinimumSize(480, 280);
+    lstFindings->setMinimumSize(480, 100);
 
     cboShow = new QComboBox(this);
     cboShow->setObjectName(u"cboShow"_s);
@@ -155,7 +152,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     connect(&m_fill, &BackgroundJob::ended, this, &CheckWindow::fillEnded);
 
     runChecks();
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 CheckWindow::~CheckWindow()
@@ -453,17 +450,28 @@ void CheckWindow::showFiltered(
 
     if (!candidates(0) || m_shown.empty())
         return;
-    QHash<EntryKey, int> rows;
-    rows.reserve(qsizetype(m_shown.size()));
-    for (std::size_t row = 0; row < m_shown.size(); ++row)
-        rows.insert(EntryKey(shownFinding(int(row))), int(row));
-    int row = int(m_shown.size()) - 1; // every later one went too
-    for (std::size_t i = 0; const check::Finding* f = candidates(i); ++i) {
-        if (const auto it = rows.constFind(EntryKey(*f)); it != rows.cend()) {
-            row = *it;
-            break;
+    // The entries are in the order of place and kind: each candidate is looked
+    // for among those of its place and kind alone.
+    const auto order = [](const check::Finding& f) {
+        return std::tie(f.place.file, f.place.number, f.kind);
+    };
+    const auto before = [&](int index, const check::Finding& f) {
+        return order(m_findings[std::size_t(index)]) < order(f);
+    };
+    const auto rowOf = [&](const check::Finding& f) {
+        const EntryKey key(f);
+        for (auto it = std::lower_bound(m_shown.cbegin(), m_shown.cend(), f, before);
+             it != m_shown.cend() && order(m_findings[std::size_t(*it)]) == order(f); ++it) {
+            if (EntryKey(m_findings[std::size_t(*it)]) == key)
+                return int(it - m_shown.cbegin());
         }
-    }
+        return -1;
+    };
+    int row = -1;
+    for (std::size_t i = 0; row < 0 && candidates(i); ++i)
+        row = rowOf(*candidates(i));
+    if (row < 0)
+        row = int(m_shown.size()) - 1; // every later one went too
     // The entry at the height the selected one had, as far as the list scrolls.
     lstFindings->doItemsLayout();
     scroll->setValue(top);

@@ -9,11 +9,17 @@
 #include <QRect>
 #include <QString>
 
+#include <vector>
+
 class QWidget;
 
 namespace qb {
 class SettingsStore;
 } // namespace qb
+
+namespace qb::check {
+struct Replacement;
+} // namespace qb::check
 
 namespace qb::ui {
 
@@ -82,6 +88,14 @@ public:
     virtual int shownQuestion() const = 0;
     // Changes and closes of the base, for the windows open beside the main one.
     virtual BaseWatch& baseWatch() = 0;
+    // Selects `length` characters from `start` of field `field` (0 the text,
+    // 1..4 the answers) of the question shown.
+    virtual void selectShownText(int field, qsizetype start, qsizetype length) = 0;
+    // Puts the replaced texts into the store as one change the user can undo,
+    // named `caption`, and saves as after every change; false when no change
+    // can be made now (a save is running).
+    virtual bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                                   const QString& caption) = 0;
     // Runs one of the main window's commands; returns once it is done (a
     // dialog it opens has closed).
     virtual void runCommand(HostCommand command) = 0;

@@ -101,6 +101,10 @@ void SideCommands::run(HostCommand command)
         command = HostCommand::Information;
     } else if (onEntry && question > 0) {
         m_host.chooseQuestion(question);
+        // An entry the list has not yet dropped (the question went meanwhile):
+        // never the question shown instead.
+        if (m_host.shownQuestion() != question)
+            return;
     }
     // A dialog the command opens takes the keyboard; it comes back here, where
     // the user was working.

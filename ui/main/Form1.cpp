@@ -239,7 +239,8 @@ void Form1::enableCommands()
         a->setEnabled(open);
     cmdInfo->setEnabled(open);
     cmdNewQuest->setEnabled(open);
-    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+    for (QAction* a :
+         {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditReplace, mnuEditCheck})
         a->setEnabled(open);
 
     const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;

@@ -49,6 +49,9 @@ public:
     void chooseQuestion(int n) override;
     int shownQuestion() const override { return selectedNumber(); }
     BaseWatch& baseWatch() override { return m_baseWatch; }
+    void selectShownText(int field, qsizetype start, qsizetype length) override;
+    bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                           const QString& caption) override;
     // Form1Side.cpp
     void runCommand(HostCommand command) override;
     QList<QKeySequence> commandKeys(HostCommand command) const override;
@@ -121,8 +124,12 @@ public:
     void mnuEditFind_Click();
     void mnuEditFindNext_Click();
     void mnuEditFindPrevious_Click();
+    void mnuEditReplace_Click(); // the find window with its replace box
     void mnuEditCheck_Click();
     FindWindow* findWindow() const { return m_findWindow; }
+    // The texts of `numbers` (ascending) changed in place: the question shown
+    // is shown again and the windows beside look again at those alone.
+    void showTextsChanged(const std::vector<int>& numbers);
     CheckWindow* checkWindow() const { return m_checkWindow; }
 
     // Result of the last BaseInfo run.
@@ -183,6 +190,7 @@ public:
     QAction* mnuEditFind = nullptr;
     QAction* mnuEditFindNext = nullptr;
     QAction* mnuEditFindPrevious = nullptr;
+    QAction* mnuEditReplace = nullptr;
     QAction* mnuEditCheck = nullptr;
     QAction* mnuEditDictionary = nullptr; // "Словарь...": the user's own words
 

@@ -166,6 +166,28 @@ private slots:
         QVERIFY(host().calls.filter(u"Undo"_s).isEmpty());
     }
 
+    // An entry whose question went before the list was checked again acts on
+    // nothing, not on the question the main window shows.
+    void staleEntry_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Del") << int(Qt::Key_Delete);
+        QTest::newRow("Ctrl+E") << int(Qt::Key_E);
+    }
+
+    void staleEntry()
+    {
+        QFETCH(int, key);
+        std::unique_ptr<QWidget> keep;
+        QWidget* list = prepare(u"check"_s, 3, u"list"_s, keep);
+        QVERIFY(list);
+        host().shown = 1;
+        host().store().freeQuest(3);
+        QTest::keyClick(list, Qt::Key(key),
+                        key == Qt::Key_E ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(host().calls, QStringList{u"chooseQuestion 3"_s});
+    }
+
     // Some desktops give text boxes keys such as Ctrl+E (the end of the line):
     // the commands still come first, but for Del and undo.
     void boxThatClaimsKeys()

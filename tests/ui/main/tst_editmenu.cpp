@@ -84,7 +84,7 @@ private slots:
         }
         QCOMPARE(items, (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
                                      u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s,
-                                     u"mnuEditCheck"_s, u"mnuEditDictionary"_s}));
+                                     u"mnuEditReplace"_s, u"mnuEditCheck"_s, u"mnuEditDictionary"_s}));
     }
 
     // The user's words are there with or without a base.
@@ -103,7 +103,8 @@ private slots:
     void enabledWithABase()
     {
         const QList<QAction*> actions{form().mnuEditFind, form().mnuEditFindNext,
-                                      form().mnuEditFindPrevious, form().mnuEditCheck};
+                                      form().mnuEditFindPrevious, form().mnuEditReplace,
+                                      form().mnuEditCheck};
         form().Timer1_Timer();
         for (QAction* a : actions)
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
@@ -203,6 +204,27 @@ private slots:
         messages().answerNext(Answer::Yes);
         form().cmdDelAllQuest_Click();
         QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 0"_s);
+    }
+
+    // What the side windows leave clear: the shown question as a whole, then
+    // its answers, where the boxes are on the screen.
+    void questionAreas()
+    {
+        openFixture();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        const QList<QRect> areas = form().questionAreas();
+        QCOMPARE(areas.size(), 2);
+        const auto global = [](const QWidget* w) {
+            return QRect(w->mapToGlobal(QPoint()), w->size());
+        };
+        QVERIFY(areas[0].contains(global(form().txtQuestion)));
+        for (const QTextEdit* box : form().txtVersion) {
+            QVERIFY(areas[0].contains(global(box)));
+            QVERIFY(areas[1].contains(global(box)));
+        }
+        QVERIFY(!areas[1].intersects(global(form().txtQuestion)));
+        QVERIFY(!areas[0].intersects(global(form().Combo1)));
     }
 
     // Working down the check window with the keyboard alone: the later copy
