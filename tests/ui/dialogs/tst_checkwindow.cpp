@@ -234,8 +234,12 @@ private slots:
         const std::unique_ptr<QMenu> menu(
             w.createContextMenu(w.lstFindings->visualRect(typo).center()));
         QVERIFY(menu);
-        QCOMPARE(menuTexts(*menu), (QStringList{u"Изменить..."_s, u"Удалить"_s,
-                                                u"Пропустить везде"_s, u"Добавить в словарь"_s}));
+        // The commands, the word's corrections, then what to do with the word.
+        const QStringList fixes = spell::Speller().suggestions(u"карова"_s);
+        QVERIFY(fixes.contains(u"корова"_s));
+        const QStringList expected = QStringList{u"Изменить..."_s, u"Удалить"_s} + fixes +
+                                     QStringList{u"Пропустить везде"_s, u"Добавить в словарь"_s};
+        QCOMPARE(menuTexts(*menu), expected);
         menuAction(*menu, u"Добавить в словарь"_s)->trigger();
 
         QStringList rows = typoRows();
@@ -318,6 +322,43 @@ private slots:
         QTest::keyClick(w.lstFindings, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(host().calls.join(u' ').contains(u"Undo"_s));
         QCOMPARE(rowTexts(w.lstFindings), rows);
+    }
+
+    // A correction replaces the word in that question only, every place of it
+    // there, as one change of the base that undo takes back; its entry goes.
+    void correctionReplacesTheWordInItsQuestion()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller(u"fix/dictionary.txt"_s);
+        CheckWindow w(host(), speller.get());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.fillingSuggestions(), 30000);
+        const QModelIndex typo = rowOf(w.lstFindings, u"№7: неизвестное слово «карова»"_s);
+        w.lstFindings->setCurrentIndex(typo);
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(typo).center()));
+        QAction* fix = menuAction(*menu, u"корова"_s);
+        QVERIFY(fix);
+        QVERIFY(fix->font().bold());
+        fix->trigger();
+        QVERIFY(host().calls.contains(u"storeReplacements исправление «карова»"_s));
+        const QuestionStore& store = host().store();
+        QCOMPARE(store.QuestText[7], u"Какая корова даёт малако?"_s);
+        QCOMPARE(store.QuestVersions[7][1], u"корова"_s); // the answer too
+        QCOMPARE(store.QuestVersions[4][0], u"карова"_s); // another question: as it was
+        QStringList rows = typoRows();
+        rows.removeAt(6);
+        QTRY_COMPARE(rowTexts(w.lstFindings), rows);
+
+        // Refused while a save runs: nothing changes.
+        host().refuseStore = true;
+        const QModelIndex other = rowOf(w.lstFindings, u"№4: неизвестное слово «карова»"_s);
+        const std::unique_ptr<QMenu> again(
+            w.createContextMenu(w.lstFindings->visualRect(other).center()));
+        menuAction(*again, u"корова"_s)->trigger();
+        QCOMPARE(store.QuestVersions[4][0], u"карова"_s);
+        host().refuseStore = false;
     }
 
     // A dictionary that cannot be saved says why, and the entries stay.
