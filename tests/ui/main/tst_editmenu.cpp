@@ -82,9 +82,10 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty() && a->statusTip() == a->toolTip(),
                      qPrintable(a->objectName()));
         }
-        QCOMPARE(items, (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                                     u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s,
-                                     u"mnuEditReplace"_s, u"mnuEditCheck"_s, u"mnuEditDictionary"_s}));
+        QCOMPARE(items,
+                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
+                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditReplace"_s,
+                              u"mnuEditCheck"_s, u"mnuEditDictionary"_s}));
     }
 
     // The user's words are there with or without a base.
