@@ -2,6 +2,7 @@
 
 #include "base/Parallel.h"
 #include "check/BaseCheck.h"
+#include "spell/BaseSpelling.h"
 #include "ui/dialogs/FindingKinds.h"
 
 #include <QDialog>
@@ -88,6 +89,10 @@ private:
     QWidget* window() override { return this; }
     void choose(int n) override;
     void dropFindings(const std::function<bool(const check::Finding&)>& drop) override;
+    void wordAdded(const QString& word) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void undoAddition();
 
     // Shows the findings the filter lets through, then selects the first of
     // `candidates` (each a finding or null past the last) that is shown.
@@ -102,6 +107,11 @@ private:
     void addFolderBases(check::BaseChecker& checker);
     void folderChanged();
     bool chooseElsewhere(const check::Finding& finding);
+    check::Finding wordFinding(int number, const spell::UnknownWord& word) const;
+    // Misspelling entries of words the fill found to be names turn into name
+    // entries; true when any did.
+    bool settleNames(std::vector<check::Finding>& findings) const;
+    bool hasNewNames() const;
     void fillSuggestions();
     void redrawEntries();
     void fillEnded();
@@ -113,6 +123,7 @@ private:
     SideCommands* m_commands = nullptr;
     std::vector<check::Finding> m_findings;
     std::vector<int> m_shown; // the findings' indices the filter lets through
+    QString m_lastAdded;      // added to the dictionary with nothing done since
     int m_generation = -1;
     bool m_queued = false;
     // The bases checked with the open one: their names and paths by file
@@ -127,7 +138,7 @@ private:
     {
         bool held = false;
         std::array<QString, 5> texts;
-        QStringList words;
+        std::vector<spell::UnknownWord> words;
     };
     std::vector<CheckedWords> m_words; // by number
     quint64 m_ownWordsGeneration = 0;

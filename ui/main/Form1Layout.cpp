@@ -357,6 +357,7 @@ void Form1::buildMenus()
     buildUndoItems();
     buildClipboardItems();
     buildFindItems();
+    buildDictionaryItem();
 
     mnuHelp = bar->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);
