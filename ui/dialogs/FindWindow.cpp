@@ -188,9 +188,10 @@ void FindWindow::buildControls()
     auto* checks = new QHBoxLayout;
     checks->addWidget(chkExact);
     checks->addWidget(chkWholeWord);
-    checks->addWidget(chkAllBases);
     checks->addStretch(1);
     layout->addLayout(checks);
+    // A row of its own: the window stays narrow enough to stand beside the main one.
+    layout->addWidget(chkAllBases);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdReplace);
