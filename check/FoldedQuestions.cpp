@@ -49,20 +49,23 @@ bool FoldedQuestions::update(const QuestionStore& store)
 bool FoldedQuestions::update(const QuestionStore& store, const std::vector<int>& numbers)
 {
     m_changed.clear();
-    QHash<int, Slot> kept = std::move(m_kept);
-    m_kept.clear();
+    std::vector<std::pair<int, Slot>> kept;
+    kept.swap(m_kept);
+    m_kept.reserve(numbers.size());
+    auto back = kept.begin(); // numbers and kept both ascend
     bool heldChanged = false;
     for (int n : numbers) {
         if (n < 1 || n > MaxQuest)
             continue;
         Slot& slot = m_slots[std::size_t(n)];
         const bool held = slot.held;
+        while (back != kept.end() && back->first < n)
+            ++back;
         // A text brought back (an undo, a redo) takes its folded form back.
-        const auto back = kept.find(n);
-        if (back != kept.end() && store.isReady(n) && changedFields(slot, n, store) &&
-            !changedFields(*back, n, store)) {
-            std::swap(slot, *back);
-            m_kept.insert(n, std::move(*back));
+        if (back != kept.end() && back->first == n && store.isReady(n) &&
+            changedFields(slot, n, store) && !changedFields(back->second, n, store)) {
+            m_kept.emplace_back(n, std::move(slot));
+            slot = std::move(back->second);
             keyChanged(n);
         } else if (!follow(n, store, true)) {
             continue;
@@ -94,16 +97,19 @@ bool FoldedQuestions::follow(int n, const QuestionStore& store, bool keep)
         if (!slot.held)
             return false;
         if (keep)
-            m_kept.insert(n, slot);
+            m_kept.emplace_back(n, std::move(slot));
         drop(n);
         return true;
     }
     const unsigned changed = changedFields(slot, n, store);
     if (!changed)
         return false;
-    if (keep && slot.held)
-        m_kept.insert(n, slot);
-    take(n, store, changed);
+    if (keep && slot.held) {
+        m_kept.emplace_back(n, std::move(slot));
+        take(n, store, changed, m_kept.back().second);
+    } else {
+        take(n, store, changed, slot);
+    }
     return true;
 }
 
@@ -129,40 +135,39 @@ void FoldedQuestions::clear()
     m_keysToSettle.clear();
 }
 
-void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed)
+void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed, const Slot& from)
 {
-    Slot& slot = m_slots[std::size_t(n)];
-    if (!slot.held)
+    if (!from.held)
         changed = AllFields;
     qsizetype size = 16;
     for (int f = 0; f < 5; ++f)
         size += store.field(n, f).size();
-    QString fields;
+    Slot next;
+    QString& fields = next.fields;
     fields.reserve(size);
     fields += u' ';
-    std::array<qsizetype, 5> at{};
     for (int f = 0; f < 5; ++f) {
-        at[std::size_t(f)] = fields.size();
+        next.at[std::size_t(f)] = fields.size();
         if (changed & (1u << f)) {
             const QString& text = store.field(n, f);
             // A text the store alone holds gets a copy of its own, so that a
             // load may rewrite the store's in place; a shared one is copied by
             // whoever rewrites it.
-            slot.raw[std::size_t(f)] =
+            next.raw[std::size_t(f)] =
                 text.isDetached() ? QString(text.constData(), text.size()) : text;
             foldAppend(fields, text);
         } else {
             // An unchanged field keeps its folded form.
-            fields += QStringView(slot.fields).mid(slot.at[std::size_t(f)], foldedLength(slot, f));
+            next.raw[std::size_t(f)] = from.raw[std::size_t(f)];
+            fields += QStringView(from.fields).mid(from.at[std::size_t(f)], foldedLength(from, f));
         }
-        if (f == 0 && (changed & 1u))
-            slot.question = fields.mid(at[0]);
+        if (f == 0)
+            next.question = (changed & 1u) ? fields.mid(next.at[0]) : from.question;
         fields += f < 4 ? u" \n "_s : u" "_s;
     }
-    slot.held = true;
-    slot.fields = std::move(fields);
-    slot.at = at;
-    slot.answersAt = at[1] - 1;
+    next.held = true;
+    next.answersAt = next.at[1] - 1;
+    m_slots[std::size_t(n)] = std::move(next);
     if (changed & 1u)
         keyChanged(n);
 }

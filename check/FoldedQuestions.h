@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace qb::check {
@@ -83,9 +84,9 @@ private:
     // The fields (a bit each) of number n the store holds otherwise than
     // `slot`; all when `slot` holds nothing.
     static unsigned changedFields(const Slot& slot, int n, const QuestionStore& store);
-    // Takes the fields `changed` of number n from the store; a number not held
-    // yet takes all.
-    void take(int n, const QuestionStore& store, unsigned changed);
+    // Number n from the fields `changed` of the store and the rest of `from`
+    // (what it held); a number not held yet takes all.
+    void take(int n, const QuestionStore& store, unsigned changed, const Slot& from);
     static qsizetype foldedLength(const Slot& slot, int f);
     // Number n's repeat key is looked at again by the next numbersOf.
     void keyChanged(int n);
@@ -98,7 +99,7 @@ private:
     std::vector<int> m_changed;
     // The slots the last update of told numbers replaced: an undo brings
     // their texts back, and they are taken again instead of refolded.
-    QHash<int, Slot> m_kept;
+    std::vector<std::pair<int, Slot>> m_kept; // ascending numbers
     // The repeat index, brought up to date by numbersOf: numbers by the key
     // each is listed under, that key, and the numbers whose key may differ.
     mutable QHash<QString, QList<int>> m_byQuestion;
