@@ -42,6 +42,10 @@ void prepareUiTest()
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Recovery copies and base locks of the windows under test stay in a
+    // folder of this run, not among the user's own.
+    static QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
 // ---------------------------------------------------------------------------
@@ -72,6 +76,7 @@ ui::Answer MessageRecorder::answer(const ui::MessageRequest& request)
     case ui::Buttons::YesNo:
         return ui::Answer::No;
     case ui::Buttons::YesNoCancel:
+    case ui::Buttons::Choices:
         break;
     }
     return ui::Answer::Cancel;

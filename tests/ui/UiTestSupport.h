@@ -40,13 +40,14 @@ class QMenu;
 
 namespace qb::test {
 
-// Selects the offscreen platform unless the environment names one.
+// Selects the offscreen platform unless the environment names one, and a data
+// folder of the run's own (recovery copies, base locks).
 void prepareUiTest();
 
 // Every request that reached the message-box seam, answered in turn from a queue.
 // With the queue empty an OK box is answered Ok, a Yes/No box No and a
-// Yes/No/Cancel box Cancel. Installs itself on construction and restores the
-// real message box on destruction.
+// Yes/No/Cancel box Cancel, a box of choices as closed without one. Installs itself on construction
+// and restores the real message box on destruction.
 class MessageRecorder
 {
 public:

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QPushButton;
@@ -23,12 +24,15 @@ class QTimer;
 class QUndoStack;
 
 namespace qb {
+struct FileFingerprint;
+struct RecoveryCopy;
 class SettingsStore;
 class Marquee;
 } // namespace qb
 
 namespace qb::ui {
 
+class BaseGuard;
 class BaseHistory;
 class CheckWindow;
 class Clock;
@@ -192,6 +196,7 @@ public:
     QAction* mnuEditFindPrevious = nullptr;
     QAction* mnuEditReplace = nullptr;
     QAction* mnuEditCheck = nullptr;
+    QAction* mnuEditDictionary = nullptr; // "Словарь...": the user's own words
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -203,6 +208,16 @@ public:
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
     QUndoStack& undoStack();
+
+    // Recovery copies of unsaved work, the base file on disk and the one-editor
+    // lock (Form1Recovery.cpp).
+    // The base is open in another editor and was opened to be read only.
+    bool readOnly() const;
+    // Has another program written the base since it was loaded or saved? Asks
+    // what to do when it has (run when the window gets the focus back).
+    void lookAtDisk();
+    // Where recovery copies and base locks are kept.
+    QString recoveryFolder() const;
 
 protected:
     // One more step of the save's progress in the caption.
@@ -220,6 +235,7 @@ private:
     // The "Правка" menu: undo and redo first (Form1Undo.cpp), then find and check (Form1Edit.cpp).
     void buildUndoItems();
     void buildFindItems();
+    void buildDictionaryItem();
     // The base changed (or, without a name, closed): the windows beside follow.
     void tellBaseChanged();
     void connectCommands();
@@ -233,6 +249,27 @@ private:
     QuestionStore& m_store;
     SettingsStore& m_settings;
     BaseWatch m_baseWatch{m_store};
+    // Start-up: offers the copies an editor that ended without saving left;
+    // true when one was restored.
+    bool offerRecovery();
+    // The base took a change: a recovery copy follows within seconds.
+    void recoveryChanged();
+    // The tick: the lock and the copy follow the base being edited.
+    void followBase();
+    // Before a save over the base file. False: nothing is to be written now.
+    bool lookBeforeSave();
+    // The file changed on disk: the question. True: write over it now.
+    bool askAboutDisk(const FileFingerprint& now, bool saving);
+    void reloadFromDisk();
+    bool restoreCopy(const RecoveryCopy& copy);
+    void takeRecoveryCopy();
+    void automaticSave();
+    void setReadOnly(bool on);
+    // Read only: every command that changes or writes the base is disabled.
+    void readOnlyCommands();
+    friend class BaseGuard;
+
+    std::unique_ptr<BaseGuard> m_guard;
     QMenu* m_editMenu = nullptr;        // "Правка"
     FindWindow* m_findWindow = nullptr; // children, made at first use
     CheckWindow* m_checkWindow = nullptr;

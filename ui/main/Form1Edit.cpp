@@ -126,8 +126,9 @@ void Form1::selectShownText(int field, qsizetype start, qsizetype length)
 bool Form1::storeReplacements(const std::vector<check::Replacement>& replacements,
                               const QString& caption)
 {
-    // A save that is running writes the store as it is.
-    if (m_saving || BaseName.isEmpty() || replacements.empty())
+    // A save that is running writes the store as it is; a base open read only
+    // takes no change.
+    if (m_saving || readOnly() || BaseName.isEmpty() || replacements.empty())
         return false;
     EditBase = true;
     m_history->replaceTexts(replacements, caption);

@@ -14,6 +14,10 @@ void Form1::runCommand(HostCommand command)
     // The menu disables these without a base within a tick; a key from beside
     // may come before it.
     const bool open = !BaseName.isEmpty();
+    // A base open read only takes no change from beside either.
+    if (readOnly() && command != HostCommand::Find && command != HostCommand::FindNext &&
+        command != HostCommand::FindPrevious && command != HostCommand::Check)
+        return;
     switch (command) {
     case HostCommand::Edit:
         return cmdEditQuest_Click();
