@@ -40,7 +40,8 @@ public:
     // Field 0 the question text, 1..4 the answers, as the store held them.
     const QString& text(int n, int field) const { return m_slots[std::size_t(n)].raw[field]; }
     // Held numbers whose folded question text is `folded`, ascending. The
-    // index of them is brought up to date here, not at each update.
+    // index of them is brought up to date here, not at each update (so not
+    // from two threads at once).
     QList<int> numbersOf(const QString& folded) const;
 
     // Does question n hold `needle` (made by foldNeedle) in its text or an
