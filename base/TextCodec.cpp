@@ -133,9 +133,12 @@ template <int P> inline void split(Random& random, unsigned code, char* group)
     }
 }
 
-template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype n, char* dst)
+template <int P> char* encodeChars(Random& shared, const QChar* chars, qsizetype n, char* dst)
 {
     const quint8* codes = cp1251().encodeCode.get();
+    // A copy the compiler keeps in a register: through the reference every
+    // byte written might change it, and each draw waited for its store.
+    Random random = shared;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = chars[i].unicode();
         const unsigned code = codes[u];
@@ -149,6 +152,7 @@ template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype
         split<P>(random, code, dst);
         dst += P;
     }
+    shared = random;
     return dst;
 }
 
