@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 namespace qb::load {
 
@@ -12,16 +11,16 @@ void Decoders::start(qint64 fileSize)
 {
     // A thread pays off from a few thousand questions, a megabyte or so, on.
     constexpr qint64 BytesPerThread = 1 << 20;
-    const int wanted = int(std::min<qint64>({qint64(std::thread::hardware_concurrency()),
-                                             fileSize / BytesPerThread, qint64(MaxLoadThreads)}));
+    const int wanted = workerCount(MaxLoadThreads, fileSize, BytesPerThread);
     if (wanted < 2)
         return;
     m_threads.reserve(size_t(wanted));
-    try {
-        for (int t = 0; t < wanted; ++t)
-            m_threads.emplace_back([this, t] { work(t); });
-    } catch (const std::system_error&) {
+    for (int t = 0; t < wanted; ++t) {
         // Fewer threads, or none: this one decodes what no thread takes.
+        if (!m_threads.emplace_back().start([this, t] { work(t); })) {
+            m_threads.pop_back();
+            break;
+        }
     }
 }
 
@@ -56,7 +55,7 @@ void Decoders::finish()
 {
     if (!m_go)
         release(0, 0, nullptr);
-    for (std::thread& thread : m_threads)
+    for (Thread& thread : m_threads)
         thread.join();
     m_threads.clear();
 }
@@ -88,13 +87,8 @@ void Reader::start(QFile& file, char* data, qint64 size)
     m_done = false;
     // A small file is read sooner than a thread starts.
     constexpr qint64 WorthAThread = 1 << 20;
-    if (size >= WorthAThread) {
-        try {
-            m_thread = std::thread([this] { readAll(); });
-            return;
-        } catch (const std::system_error&) {
-        }
-    }
+    if (size >= WorthAThread && m_thread.start([this] { readAll(); }))
+        return;
     readAll();
 }
 

@@ -3,6 +3,8 @@
 // The threads of one load: the one that reads a large file and those that
 // decode its questions.
 
+#include "Parallel.h"
+
 #include <QFile>
 #include <QtGlobal>
 
@@ -13,7 +15,6 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace qb::load {
@@ -64,7 +65,7 @@ private:
     const Slice* m_decode = nullptr;
     std::array<Stop, MaxLoadThreads> m_stops;
     std::array<std::exception_ptr, MaxLoadThreads> m_errors;
-    std::vector<std::thread> m_threads;
+    std::vector<Thread> m_threads;
 };
 
 // Reads a large file on a thread of its own, so that the lines of what has
@@ -88,11 +89,7 @@ public:
     // The rest is not wanted: the read ends after the piece it is at.
     void cancel() { m_cancelled = true; }
     // Waits for the end of the read, whatever it was.
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void join() { m_thread.join(); }
     qint64 got() const { return m_got; }
     int errorNumber() const { return m_errno; }
     // Bytes past the size the read began with.
@@ -112,7 +109,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::thread m_thread;
+    Thread m_thread;
     qint64 m_got = 0;
     bool m_failed = false;
     bool m_tooLarge = false;

@@ -9,14 +9,13 @@
 #include "BenchSupport.h"
 #include "SpellingBench.h"
 
+#include "base/Parallel.h"
 #include "spell/BaseSpelling.h"
 #include "spell/Speller.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -106,7 +105,7 @@ int main(int argc, char** argv)
     const QString hunspell = QStandardPaths::findExecutable(u"hunspell"_s);
     if (hunspell.isEmpty())
         bench::fail(u"no hunspell program (package hunspell)"_s);
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int threads = qb::workerCount(8);
 
     std::printf("spelling of a %d-question base, %d thread(s) for suggestions, best of %d\n",
                 Questions, threads, reps);

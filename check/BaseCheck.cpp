@@ -12,7 +12,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -327,9 +326,8 @@ void runShards(int count, bool parallel, const std::function<void(int)>& job)
             job(i);
         return;
     }
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::atomic<int> next{0};
-    runTasks(threads, [&](int) {
+    runTasks(workerCount(8, count), [&](int) {
         for (int i = next++; i < count; i = next++)
             job(i);
     });

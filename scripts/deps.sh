@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n l
           nlohmann-json3-dev fonts-dejavu-core fonts-liberation
           desktop-file-utils libxml2-utils shared-mime-info
           dpkg-dev file gzip lintian appstream man-db
-          pkgconf libhunspell-dev hunspell hunspell-ru hunspell-en-us)
+          pkgconf libhunspell-dev hunspell hunspell-ru hunspell-en-us clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,17 +1,16 @@
 #include "spell/Speller.h"
 
+#include "base/Parallel.h"
 #include "base/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace qb::spell {
 
@@ -132,7 +131,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
     QStringList words;
     auto failure = readWordList(path, words);
     QSet<QString> loaded(words.cbegin(), words.cend());
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_userPath = path;
     // Each question dialog reloads the list: only a list that changed makes
     // the check window split its questions again.
@@ -145,7 +144,7 @@ std::optional<Failure> Speller::loadUserDictionary(const QString& path)
 
 QString Speller::userDictionaryPath() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_userPath;
 }
 
@@ -164,7 +163,7 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (auto failure = saveFileGuarded(path, bytes))
         return failure;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (const QString& w : std::as_const(words))
         m_userWords.insert(w);
     ++m_ownWordsGeneration;
@@ -173,7 +172,7 @@ std::optional<Failure> Speller::addToUserDictionary(const QString& word)
 
 void Speller::addSessionWords(const QStringList& words)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (const QString& word : words) {
         const QString trimmed = word.trimmed();
         if (!trimmed.isEmpty())
@@ -193,7 +192,7 @@ std::optional<Failure> Speller::addSessionWordList(const QString& path)
 
 void Speller::ignore(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_sessionWords.insert(word);
     ++m_ownWordsGeneration;
 }
@@ -240,7 +239,7 @@ bool Speller::isKnownLocked(const QString& word)
 
 bool Speller::isKnown(const QString& word)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return isKnownLocked(word);
 }
 
@@ -250,7 +249,7 @@ std::vector<Word> Speller::misspelledWords(QStringView text)
         return {};
     std::vector<Word> words = splitWords(text);
     // One lock for the whole text: the highlighter calls this on every keystroke.
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     words.erase(std::remove_if(words.begin(), words.end(),
                                [this](const Word& w) { return isKnownLocked(w.text); }),
                 words.end());
@@ -298,17 +297,17 @@ QStringList Speller::suggestions(const QString& word)
         return *cached;
     QStringList list;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         list = suggestWith(m_ru.get(), m_en.get(), word);
     }
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     m_suggestions.insert(word, list);
     return list;
 }
 
 std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 {
-    QMutexLocker lock(&m_suggestionsMutex);
+    const std::lock_guard lock(m_suggestionsMutex);
     const auto it = m_suggestions.constFind(word);
     if (it == m_suggestions.constEnd())
         return std::nullopt;
@@ -316,13 +315,13 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 }
 
 void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
-                         Helpers helpers)
+                         Helpers helpers, const std::function<void()>& made)
 {
     if (!m_ru)
         return;
     QStringList todo;
     {
-        QMutexLocker lock(&m_suggestionsMutex);
+        const std::lock_guard lock(m_suggestionsMutex);
         QSet<QString> seen;
         for (const QString& word : words) {
             if (!word.isEmpty() && !m_suggestions.contains(word) && !seen.contains(word)) {
@@ -335,12 +334,11 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
         return;
     // A worker first loads dictionaries of its own (a tenth of a second, and
     // one at a time: see Dictionary), then takes tens of milliseconds a word;
-    // about sqrt(words) workers balance the two. This thread works too, with
-    // the speller's own dictionaries.
+    // about sqrt(words) workers balance the two. This thread is one of them,
+    // with the speller's own dictionaries unless they are to stay free.
     const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
     const bool withCaller = helpers == Helpers::WithCaller;
     const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
-    const int extra = withCaller ? workers - 1 : workers;
     const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
         return scriptOf(w) != Script::Cyrillic;
     });
@@ -355,42 +353,44 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
                 return;
             QStringList list;
             if (shared) {
-                QMutexLocker lock(&m_mutex);
+                const std::lock_guard lock(m_mutex);
                 list = suggestWith(ru, en, todo[i]);
             } else {
                 list = suggestWith(ru, en, todo[i]);
             }
-            QMutexLocker lock(&m_suggestionsMutex);
-            m_suggestions.insert(todo[i], std::move(list));
+            {
+                const std::lock_guard lock(m_suggestionsMutex);
+                m_suggestions.insert(todo[i], std::move(list));
+            }
+            if (made)
+                made();
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(extra));
-    for (int t = 0; t < extra; ++t) {
-        pool.emplace_back([&] {
-            if (cancel && cancel->load())
-                return;
-            const auto ru = Dictionary::open(ruFiles);
-            const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
-            if (ru)
-                work(ru.get(), en.get(), false);
-        });
-    }
-    if (withCaller)
-        work(m_ru.get(), m_en.get(), true);
-    for (std::thread& thread : pool)
-        thread.join();
+    // A worker whose thread was refused runs here after the others: by then
+    // there is seldom a word left to load dictionaries for.
+    runTasks(workers, [&](int t) {
+        if (t == 0 && withCaller) {
+            work(m_ru.get(), m_en.get(), true);
+            return;
+        }
+        if ((cancel && cancel->load()) || next.load() >= todo.size())
+            return;
+        const auto ru = Dictionary::open(ruFiles);
+        const auto en = enFiles ? Dictionary::open(*enFiles) : nullptr;
+        if (ru)
+            work(ru.get(), en.get(), false);
+    });
 }
 
 quint64 Speller::dictionaryLookups() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_lookups;
 }
 
 quint64 Speller::ownWordsGeneration() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_ownWordsGeneration;
 }
 

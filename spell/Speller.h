@@ -5,13 +5,14 @@
 #include "spell/Words.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -76,10 +77,12 @@ public:
     };
     // Suggestions for all `words` at once, on up to `threads` threads with a
     // dictionary each; each result is kept, as suggestions() would keep it,
-    // as soon as it is made. Once `cancel` turns true no new word is started.
+    // as soon as it is made, and `made` is called on the thread that made it.
+    // Once `cancel` turns true no new word is started. A thread the system
+    // refuses leaves its share to the calling thread.
     void suggestAll(const QStringList& words, int threads,
                     const std::atomic<bool>* cancel = nullptr,
-                    Helpers helpers = Helpers::WithCaller);
+                    Helpers helpers = Helpers::WithCaller, const std::function<void()>& made = {});
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
@@ -96,11 +99,13 @@ private:
 
     std::unique_ptr<Dictionary> m_ru;
     std::unique_ptr<Dictionary> m_en;
-    mutable QMutex m_mutex;
+    // Standard mutexes, whose order the thread sanitizer follows (Qt's own
+    // are locked inside a library it does not see).
+    mutable std::mutex m_mutex;
     QHash<QString, bool> m_known;
     // Apart from m_mutex, which a suggestion holds for tens of milliseconds:
     // the helpers of suggestAll() keep their results without waiting for it.
-    mutable QMutex m_suggestionsMutex;
+    mutable std::mutex m_suggestionsMutex;
     QHash<QString, QStringList> m_suggestions;
     QSet<QString> m_userWords;
     QSet<QString> m_sessionWords;

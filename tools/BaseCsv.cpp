@@ -4,8 +4,6 @@
 #include "BaseCsvParse.h"
 #include "Mojibake.h"
 
-#include <QBuffer>
-
 #include <algorithm>
 #include <vector>
 
@@ -24,26 +22,6 @@ QString rowText(int row)
 {
     return u"строка "_s + QString::number(row);
 }
-
-// Every row as a list of texts.
-class SheetRows : public csv::RowSink
-{
-public:
-    explicit SheetRows(Sheet& sheet) : m_sheet(sheet) {}
-    bool row(RawChunk& chunk, const RawRow& row, int number, QString&) override
-    {
-        QStringList texts;
-        texts.reserve(row.fields);
-        for (int i = 0; i < row.fields; ++i)
-            texts.append(std::move(chunk.text(row, i)));
-        m_sheet.rows.append(std::move(texts));
-        m_sheet.rowNumbers.append(number);
-        return true;
-    }
-
-private:
-    Sheet& m_sheet;
-};
 
 // Each row a question, its decoded fields moved into their places in the store.
 class QuestionRows : public csv::RowSink
@@ -182,26 +160,12 @@ bool needsQuotes(const QString& field, QChar delimiter)
 
 } // namespace
 
-bool readSheet(const QByteArray& bytes, char preferred, Sheet& sheet, QString& error)
-{
-    sheet = Sheet();
-    QBuffer input;
-    input.setData(bytes);
-    input.open(QIODevice::ReadOnly);
-    SheetRows rows(sheet);
-    if (csv::readTable(input, preferred, rows, sheet, error) == SheetRead::Ok)
-        return true;
-    sheet.rows.clear();
-    sheet.rowNumbers.clear();
-    return false;
-}
-
 SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionStore& store,
                         QString& error, QList<int>* emptyRows)
 {
     store.freeAll();
     QuestionRows rows(store, header);
-    Sheet format;
+    SheetFormat format;
     // A header, the questions and the one too many.
     SheetRead result = csv::readTable(input, preferred, rows, format, error, MaxQuest + 2);
     if (result == SheetRead::Ok && rows.misread(error))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/mdlData.h"
+#include "tools/CsvFormat.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -10,37 +11,14 @@
 
 namespace qb::tool {
 
-// A table of text fields as spreadsheet programs exchange it (RFC 4180).
-struct Sheet
-{
-    QList<QStringList> rows;
-    QList<int> rowNumbers; // each row's number as spreadsheets count (empty lines too)
-    char delimiter = ',';
-    QString encoding; // "UTF-8" or "windows-1251"
-};
-
-// Reads CSV or TSV bytes: the delimiter found among ",", ";" and tab
-// (`preferred` wins a tie), quoted fields with delimiters, quotes and line
-// breaks. Empty lines hold no row. UTF-8 (with or without a BOM) or
-// Windows-1251, told apart by the bytes: the BOM or the first row that is not
-// plain ASCII decides, and a later row in the other encoding is refused rather
-// than read as mojibake (a row that is no UTF-8 in a UTF-8 table may as well
-// be damaged). A UTF-16 table is refused by name. Returns false with a message
-// naming the row on malformed input.
-bool readSheet(const QByteArray& bytes, char preferred, Sheet& sheet, QString& error);
-
-enum class SheetRead
-{
-    Ok,
-    Refused,   // malformed or not a table of questions: `error` says why
-    ReadFailed // the device failed; its error says why
-};
-
-// Fills an emptied store with the questions of a table read from `input` as
-// readSheet reads it, numbered from 1, each field decoded straight into its
-// place. The first row is skipped when `header` is true or when it is the
-// header this program writes. A row of empty fields is passed over, its
-// number added to `emptyRows`. A table whose text reads as UTF-8 or
+// Fills an emptied store with the questions of a CSV or TSV table read from
+// `input` (RFC 4180, as spreadsheet programs exchange it), numbered from 1,
+// each field decoded straight into its place. The table is read as
+// csv::readTable reads it: the delimiter found among ",", ";" and tab
+// (`preferred` wins a tie), UTF-8 or Windows-1251, a message naming the row
+// on malformed input. The first row is skipped when `header` is true or when
+// it is the header this program writes. A row of empty fields is passed over,
+// its number added to `emptyRows`. A table whose text reads as UTF-8 or
 // Windows-1251 taken for Windows-1252 or Latin-1 and saved again is refused.
 // Every other row must have five fields; reading stops
 // at the first row past MaxQuest questions, so memory stays bound by the

@@ -13,7 +13,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -122,14 +121,6 @@ const char* nextSpecial(const char* p, const char* end, char delimiter)
 const char* afterLineEnd(const char* p, const char* end)
 {
     return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
-}
-
-// Threads worth giving a job of `items` when each wants about `perThread`.
-int threadsFor(qsizetype items, qsizetype perThread)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    return int(std::clamp<qsizetype>(items / std::max<qsizetype>(perThread, 1), 1,
-                                     std::min(cores, MaxThreads)));
 }
 
 // Flips `quoted` for each quote in [from, to).
@@ -387,8 +378,8 @@ RowKind RawChunk::decodeRow(int fields)
     return kind;
 }
 
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
-                    int rowsWanted)
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
+                    QString& error, int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
     data.reserve(2 * Block);
@@ -411,7 +402,7 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& form
     std::vector<RawChunk> chunks;
     for (;;) {
         const std::vector<qsizetype> cuts =
-            cutPoints(data, threadsFor(data.size(), PieceBytes), atEnd, lineEnd);
+            cutPoints(data, workerCount(MaxThreads, data.size(), PieceBytes), atEnd, lineEnd);
         if (cuts.back() == 0 && data.size() > Block) {
             // Not one line end outside quotes in a block: no question is that long.
             error = rowText(nextRow) + u": строка таблицы длиннее "_s +

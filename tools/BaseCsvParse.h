@@ -3,7 +3,7 @@
 // The reading side of BaseCsv: a table cut at line ends outside quotes, the
 // pieces split into rows on a few threads, and their rows passed on in order.
 
-#include "BaseCsv.h"
+#include "tools/CsvFormat.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -93,11 +93,16 @@ public:
 };
 
 // Reads the table on `input` block by block into `sink`: the delimiter found
-// among ",", ";" and tab (`preferred` wins a tie), the encoding settled by a
-// BOM or the first row beyond ASCII. Sets the delimiter and encoding of `format`.
-// A sink that stops by its `rowsWanted`-th row at the latest (-1: none) lets
-// each piece keep no more rows than that.
-SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, Sheet& format, QString& error,
-                    int rowsWanted = -1);
+// among ",", ";" and tab (`preferred` wins a tie), quoted fields with
+// delimiters, quotes and line breaks; empty lines hold no row but are counted.
+// UTF-8 (with or without a BOM) or Windows-1251, told apart by the bytes: the
+// BOM or the first row that is not plain ASCII decides, and a later row in the
+// other encoding is refused rather than read as mojibake (a row that is no
+// UTF-8 in a UTF-8 table may as well be damaged). A UTF-16 table is refused by
+// name. Sets the delimiter and encoding of `format`. A sink that stops by its
+// `rowsWanted`-th row at the latest (-1: none) lets each piece keep no more
+// rows than that.
+SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
+                    QString& error, int rowsWanted = -1);
 
 } // namespace qb::tool::csv

@@ -8,20 +8,19 @@
 #include "Console.h"
 #include "Messages.h"
 
+#include "base/Parallel.h"
 #include "spell/BaseSpelling.h"
 #include "spell/Speller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -135,7 +134,7 @@ void addSuggestions(std::vector<Finding>& findings, spell::Speller& speller)
             words.append(f.word);
         }
     }
-    speller.suggestAll(words, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    speller.suggestAll(words, workerCount(8));
     for (Finding& f : findings) {
         if (f.kind == Finding::Spelling)
             f = check::spellingFinding(f.place, f.word,
@@ -181,44 +180,34 @@ int runCheck(const Invocation& call)
         return call.usage(oneStandardInput());
     // A few threads load and examine the files, each into a store of its own,
     // taking the next file as they get free; the results are taken in file
-    // order, so the output is the same whatever thread did what.
+    // order, so the output is the same whatever thread did what. With spelling
+    // this thread first loads the dictionaries, which the others wait for,
+    // then joins them.
     const int count = int(files.size());
-    const int workers =
-        std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(4, count)));
-    std::vector<std::promise<CheckedFile>> done(static_cast<std::size_t>(count));
-    std::vector<std::future<CheckedFile>> results;
-    for (auto& promise : done)
-        results.push_back(promise.get_future());
+    std::vector<CheckedFile> results(static_cast<std::size_t>(count));
     const QStringList wordLists = call.values(u"dictionary"_s);
     const bool wantSpelling = call.isSet(u"spelling"_s) || !wordLists.isEmpty();
     RunSpelling spelling(wantSpelling);
+    bool refused = false;
     std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    // Joined on every way out, a failure carried from a worker included.
-    const auto joinAll = qScopeGuard([&pool] {
-        for (std::thread& t : pool)
-            t.join();
+    runTasks(workerCount(4, count) + (wantSpelling ? 1 : 0), [&](int t) {
+        if (t == 0 && wantSpelling && !spelling.load(wordLists))
+            refused = true;
+        std::unique_ptr<BaseOnDisk> disk; // a store, once there is a file for it
+        for (int i = next++; i < count && !spelling.abandoned(); i = next++) {
+            if (!disk)
+                disk = std::make_unique<BaseOnDisk>();
+            results[std::size_t(i)] = loadAndExamine(*disk, files[i], spelling);
+        }
     });
-    for (int w = 0; w < workers; ++w) {
-        pool.emplace_back([&] {
-            auto disk = std::make_unique<BaseOnDisk>();
-            for (int i = next++; i < count && !spelling.abandoned(); i = next++) {
-                try {
-                    done[std::size_t(i)].set_value(loadAndExamine(*disk, files[i], spelling));
-                } catch (...) {
-                    done[std::size_t(i)].set_exception(std::current_exception());
-                }
-            }
-        });
-    }
-    if (wantSpelling && !spelling.load(wordLists))
+    if (refused)
         return ExitRefused;
 
     BaseChecker checker;
     QJsonArray bases;
     int unreadable = 0;
     for (int i = 0; i < count; ++i) {
-        CheckedFile checked = results[std::size_t(i)].get();
+        CheckedFile& checked = results[std::size_t(i)];
         if (checked.loaded != Loaded::Whole)
             ++unreadable;
         checker.take(std::move(checked.result));

@@ -3,6 +3,7 @@
 
 #include "BaseTestSupport.h"
 #include "HostilePaths.h"
+#include "RefusedThreads.h"
 
 #include <QtTest>
 
@@ -909,6 +910,51 @@ private slots:
             if (env->store.isReady(n) != (n < first) || questionAt(env->store, n) != expected)
                 QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
         }
+    }
+
+    // Threads the system refuses leave their share of reading and decoding to
+    // the loading thread: the store and the messages are those of a load
+    // with every thread it asked for.
+    void largeBaseWithThreadsRefused_data()
+    {
+        QTest::addColumn<int>("allowed");
+        QTest::newRow("every thread refused") << 0;
+        QTest::newRow("the reader's alone") << 1;
+        QTest::newRow("two of the decoders'") << 3;
+    }
+    void largeBaseWithThreadsRefused()
+    {
+        QFETCH(int, allowed);
+        // Long enough for the reader and several decoders; a failure late.
+        Question long3 = kQ3;
+        long3[3] = QString(200, u'ж');
+        QByteArray content = "Section Questions\r\n";
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            if (n == 29000)
+                content += "    \x01" + kv(kQ2[0], QuestText) + overflowGroup(QuestText) + "\r\n";
+            else
+                content += record(long3) + "\r\n";
+        }
+        content += "End Section\r\n";
+        QVERIFY(content.size() > 6 << 20);
+        auto reference = makeEnv();
+        load(*reference, content);
+        auto env = makeEnv();
+        {
+            const qb::test::RefusedThreads refusal(allowed);
+            load(*env, content);
+            QVERIFY(refusal.refused() > 0);
+        }
+        QCOMPARE(env->sink.numbers(), reference->sink.numbers());
+        QCOMPARE(env->sink.numbers(), QList<int>{qb::FailNo::Overflow});
+        QCOMPARE(env->store.count(), reference->store.count());
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            if (env->store.isReady(n) != reference->store.isReady(n) ||
+                questionAt(env->store, n) != questionAt(reference->store, n))
+                QFAIL(qPrintable(QStringLiteral("question %1").arg(n)));
+        }
+        QVERIFY(env->store.isReady(28999));
+        QVERIFY(!env->store.isReady(29000));
     }
 
     // A load into a store that holds a full base leaves exactly what a load into

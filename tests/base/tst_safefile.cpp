@@ -58,26 +58,33 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("failure"); // 0: opens
-        QTest::newRow("regular file") << u"regular"_s << 0;
-        QTest::newRow("link to a regular file") << u"link"_s << 0;
-        QTest::newRow("FIFO") << u"fifo"_s << qb::FailNo::PathFileAccess;
-        QTest::newRow("link to a FIFO") << u"fifolink"_s << qb::FailNo::PathFileAccess;
-        QTest::newRow("folder") << u"folder"_s << qb::FailNo::PathFileAccess;
-        QTest::newRow("socket") << u"socket"_s << qb::FailNo::PathFileAccess;
-        QTest::newRow("device") << u"/dev/zero"_s << qb::FailNo::PathFileAccess;
-        QTest::newRow("40 GB sparse file") << u"huge"_s << qb::FailNo::Overflow;
-        QTest::newRow("missing") << u"missing"_s << qb::FailNo::FileNotFound;
-        QTest::newRow("dangling link") << u"dangling"_s << qb::FailNo::PathNotFound;
+        QTest::addColumn<qint64>("bound");
+        const qint64 gib = qint64(1) << 30;
+        const qint64 small = qint64(sizeof "Section Questions\r\n") - 1; // the regular file's
+        QTest::newRow("regular file") << u"regular"_s << 0 << gib;
+        QTest::newRow("regular file as large as the bound") << u"regular"_s << 0 << small;
+        QTest::newRow("regular file a byte over the bound")
+            << u"regular"_s << qb::FailNo::Overflow << small - 1;
+        QTest::newRow("link to a regular file") << u"link"_s << 0 << gib;
+        QTest::newRow("FIFO") << u"fifo"_s << qb::FailNo::PathFileAccess << gib;
+        QTest::newRow("link to a FIFO") << u"fifolink"_s << qb::FailNo::PathFileAccess << gib;
+        QTest::newRow("folder") << u"folder"_s << qb::FailNo::PathFileAccess << gib;
+        QTest::newRow("socket") << u"socket"_s << qb::FailNo::PathFileAccess << gib;
+        QTest::newRow("device") << u"/dev/zero"_s << qb::FailNo::PathFileAccess << gib;
+        QTest::newRow("40 GB sparse file") << u"huge"_s << qb::FailNo::Overflow << gib;
+        QTest::newRow("missing") << u"missing"_s << qb::FailNo::FileNotFound << gib;
+        QTest::newRow("dangling link") << u"dangling"_s << qb::FailNo::PathNotFound << gib;
         // Beside a file named as its usual decoding, which must not open instead.
-        QTest::newRow("name that is no UTF-8") << u"badname"_s << qb::FailNo::BadFileName;
+        QTest::newRow("name that is no UTF-8") << u"badname"_s << qb::FailNo::BadFileName << gib;
     }
     void open()
     {
         QFETCH(QString, kind);
         QFETCH(int, failure);
+        QFETCH(qint64, bound);
         const QString path = kind.startsWith(u'/') ? kind : make(kind);
         QFile file;
-        const std::optional<qb::Failure> result = qb::openRegularFile(file, path, qint64(1) << 30);
+        const std::optional<qb::Failure> result = qb::openRegularFile(file, path, bound);
         QCOMPARE(result ? result->number : 0, failure);
         QCOMPARE(file.isOpen(), failure == 0);
         if (failure == 0)

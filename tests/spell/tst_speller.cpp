@@ -6,6 +6,8 @@
 #include "spell/Speller.h"
 #include "spell/Words.h"
 
+#include "RefusedThreads.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -227,20 +229,32 @@ void TestSpeller::suggestAllMatchesOneByOne_data()
     using Helpers = qb::spell::Speller::Helpers;
     QTest::addColumn<Helpers>("helpers");
     QTest::addColumn<int>("threads");
-    QTest::newRow("with the caller") << Helpers::WithCaller << 4;
-    QTest::newRow("apart") << Helpers::Apart << 4;
-    QTest::newRow("apart, one thread") << Helpers::Apart << 1;
+    QTest::addColumn<int>("allowed"); // threads the system gives; -1: all asked for
+    QTest::newRow("with the caller") << Helpers::WithCaller << 4 << -1;
+    QTest::newRow("apart") << Helpers::Apart << 4 << -1;
+    QTest::newRow("apart, one thread") << Helpers::Apart << 1 << -1;
+    QTest::newRow("with the caller, threads refused") << Helpers::WithCaller << 4 << 0;
+    QTest::newRow("apart, threads refused") << Helpers::Apart << 4 << 0;
+    QTest::newRow("apart, one of four threads had") << Helpers::Apart << 4 << 1;
 }
 
 void TestSpeller::suggestAllMatchesOneByOne()
 {
     QFETCH(qb::spell::Speller::Helpers, helpers);
     QFETCH(int, threads);
+    QFETCH(int, allowed);
     const QStringList words{u"карова"_s, u"превет"_s, u"сабака"_s, u"helo"_s,  u"wrold"_s,
                             u"малако"_s, u"пpивет"_s, u"стално"_s, u"карова"_s};
     qb::spell::Speller parallel;
     QVERIFY(!parallel.cachedSuggestions(u"карова"_s));
-    parallel.suggestAll(words, threads, nullptr, helpers);
+    std::atomic<int> made{0};
+    {
+        std::unique_ptr<qb::test::RefusedThreads> refusal;
+        if (allowed >= 0)
+            refusal = std::make_unique<qb::test::RefusedThreads>(allowed);
+        parallel.suggestAll(words, threads, nullptr, helpers, [&made] { ++made; });
+    }
+    QCOMPARE(made.load(), 8); // once a distinct word
     for (const QString& word : words) {
         const auto cached = parallel.cachedSuggestions(word);
         QVERIFY2(cached, qPrintable(word));

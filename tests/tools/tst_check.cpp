@@ -8,6 +8,8 @@
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
 
+#include "RefusedThreads.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +22,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -301,23 +304,28 @@ void TestCheck::spelling_data()
     QTest::addColumn<QString>("wordList"); // "": none given
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("lines"); // base index first, as in command()
+    QTest::addColumn<bool>("refused");      // the system gives qbtool no thread
     QTest::newRow("without --spelling: as ever")
-        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s};
+        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s} << false;
+    QTest::newRow("without --spelling, threads refused")
+        << QStringList{} << QString() << 1 << QStringList{u"1:1: пустой ответ 4"_s} << true;
     // One line a question and word, each word once a question, after the
     // question's other findings; English words too.
-    QTest::newRow("--spelling") << QStringList{u"--spelling"_s} << QString() << 1
-                                << QStringList{u"0:1: "_s + unknownWord(u"карова"_s),
-                                               u"0:1: "_s + unknownWord(u"малако"_s),
-                                               u"0:3: "_s + unknownWord(u"Shakespeer"_s),
-                                               u"1:1: пустой ответ 4"_s,
-                                               u"1:1: "_s + unknownWord(u"карова"_s)};
+    const QStringList typos{u"0:1: "_s + unknownWord(u"карова"_s),
+                            u"0:1: "_s + unknownWord(u"малако"_s),
+                            u"0:3: "_s + unknownWord(u"Shakespeer"_s), u"1:1: пустой ответ 4"_s,
+                            u"1:1: "_s + unknownWord(u"карова"_s)};
+    QTest::newRow("--spelling") << QStringList{u"--spelling"_s} << QString() << 1 << typos << false;
+    QTest::newRow("--spelling, threads refused")
+        << QStringList{u"--spelling"_s} << QString() << 1 << typos << true;
     QTest::newRow("--dictionary: its words are known, and it checks spelling")
         << QStringList{} << u"малако\nShakespeer\n"_s << 1
         << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"1:1: пустой ответ 4"_s,
-                       u"1:1: "_s + unknownWord(u"карова"_s)};
+                       u"1:1: "_s + unknownWord(u"карова"_s)}
+        << false;
     QTest::newRow("a word list with every word: no spelling findings")
         << QStringList{u"--spelling"_s} << u"\uFEFFкарова\r\nмалако\r\nShakespeer"_s << 1
-        << QStringList{u"1:1: пустой ответ 4"_s};
+        << QStringList{u"1:1: пустой ответ 4"_s} << false;
 }
 
 void TestCheck::spelling()
@@ -326,6 +334,7 @@ void TestCheck::spelling()
     QFETCH(QString, wordList);
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
+    QFETCH(bool, refused);
     const QStringList files = writeSpellingBases();
     QStringList args = QStringList{u"check"_s} + options;
     if (!wordList.isEmpty()) {
@@ -333,7 +342,13 @@ void TestCheck::spelling()
         QVERIFY(putFileBytes(list, wordList.toUtf8()));
         args << u"--dictionary"_s << list;
     }
-    const ToolRun r = runQbtool(args + files);
+    constexpr int NoRefusal = 125;
+    const ToolRun r = runQbtool(args + files, [refused] {
+        if (refused && !refuseThreadsInChild())
+            ::_exit(NoRefusal);
+    });
+    if (r.exitCode == NoRefusal)
+        QSKIP("threads cannot be refused here");
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, exitCode);
     QStringList expected;

@@ -3,6 +3,7 @@
 
 #include "base/TextCodec.h"
 #include "tools/BaseCsv.h"
+#include "tools/BaseCsvParse.h"
 #include "tools/BaseIo.h"
 #include "tools/ToolRun.h"
 
@@ -28,6 +29,33 @@ namespace {
 QByteArray utf8(const QString& text)
 {
     return text.toUtf8();
+}
+
+// The rows the reader passes on, as texts, with their numbers.
+struct ReadRows : csv::RowSink
+{
+    Rows rows;
+    QList<int> numbers;
+    SheetFormat format;
+
+    bool row(csv::RawChunk& chunk, const csv::RawRow& row, int number, QString&) override
+    {
+        QStringList texts;
+        for (int i = 0; i < row.fields; ++i)
+            texts.append(chunk.text(row, i));
+        rows.append(texts);
+        numbers.append(number);
+        return true;
+    }
+};
+
+// Reads `bytes` as an import reads its table; false with `error` set when refused.
+bool readRows(const QByteArray& bytes, char preferred, ReadRows& table, QString& error)
+{
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    return csv::readTable(input, preferred, table, table.format, error) == SheetRead::Ok;
 }
 
 // Realistic questions in UTF-8, for the tables read in the wrong character set.
@@ -132,13 +160,13 @@ void TestCsv::read()
     QFETCH(QList<int>, numbers);
     QFETCH(QString, delimiter);
     QFETCH(QString, encoding);
-    Sheet sheet;
+    ReadRows sheet;
     QString error;
-    QVERIFY2(readSheet(bytes, ',', sheet, error), qPrintable(error));
+    QVERIFY2(readRows(bytes, ',', sheet, error), qPrintable(error));
     QCOMPARE(sheet.rows, rows);
-    QCOMPARE(sheet.rowNumbers, numbers);
-    QCOMPARE(QString(QLatin1Char(sheet.delimiter)), delimiter);
-    QCOMPARE(sheet.encoding, encoding);
+    QCOMPARE(sheet.numbers, numbers);
+    QCOMPARE(QString(QLatin1Char(sheet.format.delimiter)), delimiter);
+    QCOMPARE(sheet.format.encoding, encoding);
 }
 
 void TestCsv::readErrors_data()
@@ -182,9 +210,9 @@ void TestCsv::readErrors()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
-    Sheet sheet;
+    ReadRows sheet;
     QString message;
-    QVERIFY(!readSheet(bytes, ',', sheet, message));
+    QVERIFY(!readRows(bytes, ',', sheet, message));
     QCOMPARE(message, error);
 }
 
@@ -257,16 +285,16 @@ void TestCsv::readLargeTable()
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
     QFETCH(QString, error);
-    Sheet sheet;
+    ReadRows sheet;
     QString message;
-    QCOMPARE(readSheet(bytes, ',', sheet, message), error.isEmpty());
+    QCOMPARE(readRows(bytes, ',', sheet, message), error.isEmpty());
     QCOMPARE(message, error);
-    QCOMPARE(sheet.rows.size(), rows);
-    if (rows == 0)
+    if (!error.isEmpty())
         return;
+    QCOMPARE(sheet.rows.size(), rows);
     QList<int> numbers(rows);
     std::iota(numbers.begin(), numbers.end(), 1);
-    QCOMPARE(sheet.rowNumbers, numbers);
+    QCOMPARE(sheet.numbers, numbers);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         // The writer's own table reads back as it was written.
         QCOMPARE(sheet.rows[6][1], u"две\r\nстроки \"в кавычках\""_s);
@@ -313,12 +341,12 @@ void TestCsv::writeThenRead()
     QFETCH(QString, delimiter);
     const Rows rows{{u"Что \"это\"?"_s, u"а,б"_s, u"в\tг"_s, u"две\r\nстроки"_s, u" пробел "_s},
                     {QString(), u";"_s, u"\""_s, u"\n"_s, u"ё"_s}};
-    Sheet sheet;
+    ReadRows sheet;
     QString error;
-    QVERIFY2(readSheet(writeSheet(rows, char(delimiter[0].unicode())), ',', sheet, error),
+    QVERIFY2(readRows(writeSheet(rows, char(delimiter[0].unicode())), ',', sheet, error),
              qPrintable(error));
     QCOMPARE(sheet.rows, rows);
-    QCOMPARE(sheet.delimiter, char(delimiter[0].unicode()));
+    QCOMPARE(sheet.format.delimiter, char(delimiter[0].unicode()));
 }
 
 void TestCsv::questionRowErrors_data()
@@ -347,6 +375,18 @@ void TestCsv::questionRowErrors_data()
     QTest::newRow("30001 rows, a broken quote later")
         << full + "q,a,b,c,d\nq,a,b,c,d\n\"open,a,b,c,d\n"
         << u"строка 30001: вопросов больше 30000"_s << 0;
+    // Rows are numbered as spreadsheets count them, empty lines too, in every
+    // piece the table is cut into (a few megabytes: several), not only the first.
+    const QByteArray longRow = QByteArray(120, 'q') + ",a,b,c,d\r\n";
+    QByteArray spaced;
+    for (int i = 1; i <= 25000; ++i) {
+        spaced += longRow;
+        if (i == 10)
+            spaced += "\r\n\r\n\n"; // three empty lines
+    }
+    QTest::newRow("a short row in a later piece, after empty lines")
+        << spaced + "q,a,b,c\r\n"
+        << u"строка 25004: полей 4, а нужно 5 (вопрос, верный ответ, ещё три ответа)"_s << 0;
     QTest::newRow("rows of empty fields are passed over")
         << QByteArray("q,a,b,c,d\r\n,,,,\r\n  ,\t, , ,\r\n,,\r\nq,a,b,c,d\r\n") << QString() << 2;
     // One field of many that looks misread is some other text, not a table
@@ -419,10 +459,10 @@ void TestCsv::delimiterTie()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, preferred);
     QFETCH(QString, found);
-    Sheet sheet;
+    ReadRows sheet;
     QString error;
-    QVERIFY2(readSheet(bytes, char(preferred[0].unicode()), sheet, error), qPrintable(error));
-    QCOMPARE(QString(QLatin1Char(sheet.delimiter)), found);
+    QVERIFY2(readRows(bytes, char(preferred[0].unicode()), sheet, error), qPrintable(error));
+    QCOMPARE(QString(QLatin1Char(sheet.format.delimiter)), found);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QSet>
-#include <QThread>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,8 +32,8 @@ namespace qb::ui {
 
 namespace {
 
-// How often the entries are redrawn while suggestions come in.
-constexpr int FillTickMs = 150;
+// Threads that make suggestions at most.
+constexpr int MaxFillThreads = 4;
 
 } // namespace
 
@@ -104,9 +103,9 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
             delete menu;
         }
     });
-    m_fillTimer = new QTimer(this);
-    m_fillTimer->setInterval(FillTickMs);
-    connect(m_fillTimer, &QTimer::timeout, this, &CheckWindow::fillTick);
+    // The entries are redrawn as suggestions come in; a burst of them is one redraw.
+    connect(&m_fill, &BackgroundJob::progressed, this, &CheckWindow::redrawEntries);
+    connect(&m_fill, &BackgroundJob::ended, this, &CheckWindow::fillEnded);
 
     runChecks();
     placeBesideOwner(this);
@@ -205,30 +204,28 @@ void CheckWindow::fillSuggestions()
     }
     if (words.isEmpty())
         return;
-    if (m_fill.joinable()) {
+    if (m_fill.running()) {
         m_refill = true; // started again for what is left once this one ends
         return;
     }
     m_cancelFill = false;
-    m_fillDone = false;
     // A core stays free for the window and the rest of the desktop.
-    const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
-    m_fill = std::thread([this, words, threads] {
-        m_speller.suggestAll(words, threads, &m_cancelFill, spell::Speller::Helpers::Apart);
-        m_fillDone = true;
+    const int threads = std::max(1, workerCount(MaxFillThreads + 1) - 1);
+    m_fill.start([this, words, threads] {
+        m_speller.suggestAll(words, threads, &m_cancelFill, spell::Speller::Helpers::Apart,
+                             [this] { m_fill.tellProgress(); });
     });
-    m_fillTimer->start();
 }
 
-void CheckWindow::fillTick()
+void CheckWindow::redrawEntries()
 {
-    const bool done = m_fillDone;
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
-    if (!done)
-        return;
-    m_fill.join();
-    m_fillTimer->stop();
+}
+
+void CheckWindow::fillEnded()
+{
+    redrawEntries();
     if (m_refill) {
         m_refill = false;
         fillSuggestions();
@@ -238,11 +235,8 @@ void CheckWindow::fillTick()
 void CheckWindow::stopFill()
 {
     m_cancelFill = true;
-    if (m_fill.joinable())
-        m_fill.join();
+    m_fill.wait();
     m_refill = false;
-    if (m_fillTimer)
-        m_fillTimer->stop();
 }
 
 QMenu* CheckWindow::createContextMenu(const QPoint& pos)

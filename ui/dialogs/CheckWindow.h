@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Parallel.h"
 #include "check/BaseCheck.h"
 
 #include <QDialog>
@@ -7,14 +8,12 @@
 
 #include <array>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 class QLabel;
 class QListView;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace qb::spell {
 class Speller;
@@ -50,7 +49,7 @@ public:
     // has no entries. The caller owns it.
     QMenu* createContextMenu(const QPoint& pos);
     // True while suggestions are being made.
-    bool fillingSuggestions() const { return m_fill.joinable(); }
+    bool fillingSuggestions() const { return m_fill.running(); }
 
     QListView* lstFindings = nullptr;  // "Замечания"
     QLabel* lblCount = nullptr;        // "Замечаний: K"
@@ -67,7 +66,8 @@ private:
     void addSpelling(check::BaseChecker& checker);
     void addToDictionary(const QString& word);
     void fillSuggestions();
-    void fillTick();
+    void redrawEntries();
+    void fillEnded();
     void stopFill();
 
     DialogHost& m_host;
@@ -88,12 +88,11 @@ private:
     std::vector<CheckedWords> m_words; // by number
     quint64 m_ownWordsGeneration = 0;
 
-    // The suggestions' fill: one thread at a time, its own helpers below it.
-    std::thread m_fill;
+    // The suggestions' fill: one at a time, its own helpers below it. Last, so
+    // it ends before what it uses goes.
     std::atomic<bool> m_cancelFill{false};
-    std::atomic<bool> m_fillDone{false};
     bool m_refill = false; // new words came while a fill ran
-    QTimer* m_fillTimer = nullptr;
+    BackgroundJob m_fill;
 };
 
 } // namespace qb::ui

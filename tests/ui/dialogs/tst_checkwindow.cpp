@@ -3,6 +3,7 @@
 // base; unknown words with suggestions filled in later, "Добавить в словарь",
 // and the note without dictionaries.
 
+#include "RefusedThreads.h"
 #include "UiTestSupport.h"
 
 #include "ui/dialogs/BaseWatch.h"
@@ -154,6 +155,24 @@ private slots:
         w.cmdRefresh->click();
         QCOMPARE(rowTexts(w.lstFindings), typoRows());
         QVERIFY(!w.fillingSuggestions());
+    }
+
+    // Threads the system refuses leave the suggestions to the window's own:
+    // the entries are filled in all the same, and the window hears of the end
+    // through its event loop.
+    void fillWithThreadsRefused()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller();
+        std::unique_ptr<CheckWindow> w;
+        {
+            const RefusedThreads refusal;
+            w = std::make_unique<CheckWindow>(host(), speller.get());
+            QVERIFY(w->fillingSuggestions());
+            QTRY_VERIFY_WITH_TIMEOUT(!w->fillingSuggestions(), 30000);
+            QVERIFY(refusal.refused() > 0);
+        }
+        QCOMPARE(rowTexts(w->lstFindings), typoRows());
     }
 
     // A check after a change asks the dictionaries only about the words they

@@ -125,6 +125,30 @@ private slots:
         QCOMPARE(w.lblCount->text(), u"Найдено: 0"_s);
     }
 
+    // Unticking "Точное совпадение" searches the whole base again: what the
+    // exact search left out may match once folded.
+    void exactThenFolded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("exact");
+        QTest::addColumn<QList<int>>("folded");
+        QTest::newRow("capital letter") << u"Ежик"_s << QList<int>{7} << QList<int>{5, 7};
+        QTest::newRow("small letters, found inside the folded")
+            << u"мадагаскар"_s << QList<int>{2} << QList<int>{1, 2};
+    }
+    void exactThenFolded()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, exact);
+        QFETCH(QList<int>, folded);
+        FindWindow w(host());
+        w.chkExact->setChecked(true);
+        typeText(w.txtFind, typed);
+        QCOMPARE(QList<int>(w.found().begin(), w.found().end()), exact);
+        w.chkExact->setChecked(false);
+        QCOMPARE(QList<int>(w.found().begin(), w.found().end()), folded);
+    }
+
     void choosing()
     {
         FindWindow w(host());

@@ -263,6 +263,26 @@ private slots:
         QCOMPARE(readFileBytes(m_base), file);
     }
 
+    // A new base has no information; undone, its first information leaves it
+    // without again (a save then writes no information section), redone with.
+    void informationOfANewBase()
+    {
+        form().mnuDataBaseNew_Click();
+        form().Timer1_Timer();
+        const State before = State::of(form());
+        QVERIFY(before.zeroInfo);
+        run(Command::Information);
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u"; "_s)));
+        QVERIFY(!form().ZeroInfo);
+        form().mnuEditUndo->trigger();
+        const State undone = State::of(form());
+        QCOMPARE(undone.info, before.info);
+        QCOMPARE(undone.zeroInfo, true);
+        form().mnuEditRedo->trigger();
+        QVERIFY(!form().ZeroInfo);
+        QCOMPARE(form().store().BaseInformation[Author], u"Другой автор"_s);
+    }
+
     // Two changes, two undos in the reverse order, two redos.
     void severalSteps()
     {
