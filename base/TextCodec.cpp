@@ -179,32 +179,29 @@ int TextCodec::codeOf(QChar c)
 
 void TextCodec::encodeTo(QByteArray& out, const QString& text, int parts)
 {
-    Q_ASSERT(parts >= 1 && parts <= 5);
-    parts = qBound(1, parts, 5);
-    const qsizetype n = text.size();
     // Replacements only shorten the text, so this is enough room.
     const qsizetype base = out.size();
-    out.resize(base + n * parts);
-    char* dst = out.data() + base;
+    out.resize(base + text.size() * qBound(1, parts, 5));
+    out.resize(encodeInto(out.data() + base, text, parts) - out.constData());
+}
+
+char* TextCodec::encodeInto(char* dst, const QString& text, int parts)
+{
+    Q_ASSERT(parts >= 1 && parts <= 5);
+    const qsizetype n = text.size();
     const QChar* chars = text.constData();
-    switch (parts) {
+    switch (qBound(1, parts, 5)) {
     case 1:
-        dst = encodeChars<1>(m_random, chars, n, dst);
-        break;
+        return encodeChars<1>(m_random, chars, n, dst);
     case 2:
-        dst = encodeChars<2>(m_random, chars, n, dst);
-        break;
+        return encodeChars<2>(m_random, chars, n, dst);
     case 3:
-        dst = encodeChars<3>(m_random, chars, n, dst);
-        break;
+        return encodeChars<3>(m_random, chars, n, dst);
     case 4:
-        dst = encodeChars<4>(m_random, chars, n, dst);
-        break;
+        return encodeChars<4>(m_random, chars, n, dst);
     default:
-        dst = encodeChars<5>(m_random, chars, n, dst);
-        break;
+        return encodeChars<5>(m_random, chars, n, dst);
     }
-    out.resize(dst - out.constData());
 }
 
 QString TextCodec::CodeToKV(const QString& Text, int Parts)

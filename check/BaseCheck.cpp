@@ -346,8 +346,9 @@ std::vector<Finding> charsetFindings(const QuestionStore& store)
     };
     std::vector<Finding> found;
     for (const InfoName& info : InfoNames)
-        check(found, store.BaseInformation[info.field], {0, 0},
-              [&] { return u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»'; });
+        check(found, store.BaseInformation[info.field], {0, 0}, [&]() -> QString {
+            return u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»';
+        });
     // The questions in shards, side by side on a full base, then in their order.
     constexpr int ShardSize = 2048;
     constexpr int Shards = (MaxQuest + ShardSize - 1) / ShardSize;

@@ -1,5 +1,6 @@
 #include "BaseCsvParse.h"
 
+#include "base/Memory.h"
 #include "base/Parallel.h"
 #include "base/TextCodec.h"
 #include "tools/Utf8.h"
@@ -123,24 +124,29 @@ const char* afterLineEnd(const char* p, const char* end)
     return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
 }
 
-// Flips `quoted` for each quote in [from, to).
+// Flips `quoted` for each quote in [from, to): only whether their count is
+// odd matters, and a bit of the masks of sixteen bytes flips with each.
 void passQuotes(const char* p, qsizetype from, qsizetype to, bool& quoted)
 {
-    while (from < to) {
-        const void* q = std::memchr(p + from, '"', size_t(to - from));
-        if (!q)
-            return;
-        quoted = !quoted;
-        from = static_cast<const char*>(q) - p + 1;
+    unsigned odd = 0;
+#ifdef __SSE2__
+    const __m128i quotes = _mm_set1_epi8('"');
+    for (; to - from >= 16; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        odd ^= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes)));
     }
+#endif
+    for (; from < to; ++from)
+        odd ^= p[from] == '"' ? 1u : 0u;
+    quoted = quoted != bool(__builtin_parity(odd));
 }
 
 // Where `data` may be cut into pieces of whole rows: at line ends outside
 // quotes (an even count of quotes before them, as RFC 4180 has it; a stray
 // quote fails in its own piece, which starts where a row does). The first is 0,
 // the last the end of the rows that are whole, or the end of `data` at the
-// end of the input. Quotes and line ends are rare among the bytes: memchr
-// skips what lies between.
+// end of the input. Line ends are rare among the bytes: memchr skips what
+// lies between them.
 std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd, char lineEnd)
 {
     const char* p = data.data();
@@ -240,6 +246,10 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     m_piece = piece.data();
     m_maxRows = maxRows;
     m_decode = decode;
+    // The texts of a piece take about one and a half times its bytes: UTF-8
+    // Russian is as long in UTF-16, each text has a header.
+    if (decode)
+        growThreadHeap(size_t(piece.size()) * 3 / 2);
     const char* p = piece.data();
     const char* const end = p + piece.size();
     bool inRow = false; // a delimiter of this row passed: a field starts at p even at a line end
@@ -382,9 +392,14 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
                     QString& error, int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
-    data.reserve(2 * Block);
+    // A file smaller than a block in one read into room of its size, one more
+    // byte telling its end; its pages mapped at once rather than one by one.
+    const qint64 left = input.isSequential() ? -1 : input.size() - input.pos();
+    const qsizetype first = left >= 0 && left < Block ? qsizetype(left) + 1 : Block;
+    data.reserve(first < Block ? first : 2 * Block);
+    adviseHugePages(data.data(), size_t(data.capacity()));
     bool atEnd = false;
-    if (!readBlock(input, data, Block, atEnd))
+    if (!readBlock(input, data, first, atEnd))
         return SheetRead::ReadFailed;
     if (looksLikeUtf16(QByteArrayView(data).first(std::min(data.size(), Probe)))) {
         error = u"таблица в кодировке UTF-16; сохраните её в UTF-8 или Windows-1251"_s;

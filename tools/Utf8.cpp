@@ -13,6 +13,12 @@ bool isContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
+// The first byte of a two-byte sequence that is not overlong: Cyrillic among them.
+bool isPairLead(unsigned char b)
+{
+    return unsigned(b) - 0xC2u <= 0xDFu - 0xC2u;
+}
+
 } // namespace
 
 Utf8Text decodeUtf8(QByteArrayView bytes, char16_t* out, qsizetype& units)
@@ -32,16 +38,19 @@ Utf8Text decodeUtf8(QByteArrayView bytes, char16_t* out, qsizetype& units)
         const unsigned c = s[i];
         if (c < 0x80) {
 #ifdef __SSE2__
-            // Runs of ASCII sixteen at a time: most of a table that is not Russian.
-            const __m128i zero = _mm_setzero_si128();
-            while (n - i >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                if (_mm_movemask_epi8(v) != 0)
-                    break;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
-                i += 16;
-                d += 16;
+            // Runs of ASCII sixteen at a time; the one space between two
+            // Russian words is taken alone.
+            if (i + 1 < n && s[i + 1] < 0x80) {
+                const __m128i zero = _mm_setzero_si128();
+                while (n - i >= 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                    if (_mm_movemask_epi8(v) != 0)
+                        break;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+                    i += 16;
+                    d += 16;
+                }
             }
 #endif
             while (i < n && s[i] < 0x80)
@@ -49,15 +58,18 @@ Utf8Text decodeUtf8(QByteArrayView bytes, char16_t* out, qsizetype& units)
             continue;
         }
         ascii = false;
-        if (c < 0xC2) // a continuation byte, or the start of an overlong pair
-            return Utf8Text::Invalid;
-        if (c < 0xE0) {
-            if (i + 1 >= n || !isContinuation(s[i + 1]))
-                return Utf8Text::Invalid;
-            *d++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
-            i += 2;
+        if (isPairLead(c)) {
+            // A Cyrillic word: pairs one after another.
+            do {
+                if (i + 1 >= n || !isContinuation(s[i + 1]))
+                    return Utf8Text::Invalid;
+                *d++ = char16_t(((s[i] & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
+                i += 2;
+            } while (i < n && isPairLead(s[i]));
             continue;
         }
+        if (c < 0xE0) // a continuation byte, or the start of an overlong pair
+            return Utf8Text::Invalid;
         if (c < 0xF0) {
             if (i + 2 >= n || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2]))
                 return Utf8Text::Invalid;
