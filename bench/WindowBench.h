@@ -11,6 +11,8 @@
 #include "ui/main/Clock.h"
 #include "ui/main/Form1.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +40,49 @@ struct WindowBench
     ui::SystemClock clock;
     std::unique_ptr<QuestionStore> store = std::make_unique<QuestionStore>();
     ui::Form1 window{*store, settings, clock};
+
+    // A sample base of `questions` written as `name` in the folder and open
+    // in the shown window; its path.
+    QString openSample(const QString& name, int questions, quint32 seed)
+    {
+        const QString path = dir.filePath(name);
+        writeSample(path, questions, seed);
+        window.show();
+        window.openFile(path);
+        if (window.BaseName != path)
+            fail(QStringLiteral("the sample base did not open"));
+        return path;
+    }
 };
+
+// One key as the keyboard sends it, and what the window does with it (the
+// list and the label painted).
+inline double typeMs(QWidget* target, QChar c)
+{
+    return elapsedMs([&] {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    });
+}
+
+// A plain case-insensitive QString::contains scan of every text of the base;
+// `hits` the questions holding `needle`.
+inline double scanMs(const QuestionStore& store, const QString& needle, int& hits)
+{
+    return elapsedMs([&] {
+        hits = 0;
+        for (int n = 1; n <= MaxQuest; ++n) {
+            if (!store.isReady(n))
+                continue;
+            bool found = store.QuestText[std::size_t(n)].contains(needle, Qt::CaseInsensitive);
+            for (const QString& answer : store.QuestVersions[std::size_t(n)])
+                found = answer.contains(needle, Qt::CaseInsensitive) || found;
+            hits += found;
+        }
+    });
+}
 
 } // namespace qb::bench

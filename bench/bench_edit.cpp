@@ -47,34 +47,6 @@ constexpr double CheckTarget = 1.0;   // check window / qbtool check
 const QStringList Words{u"Менделеева"_s, u"мореплаватель"_s, u"жёлудь"_s,
                         u"озеро"_s,      u"1599"_s,          u"Петербурга картина"_s};
 
-// One key as the keyboard sends it, and what the window does with it
-// (the list and the label painted).
-double typeMs(QWidget* target, QChar c)
-{
-    return elapsedMs([&] {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-        QCoreApplication::processEvents();
-    });
-}
-
-double scanMs(const QuestionStore& store, const QString& needle, int& hits)
-{
-    return elapsedMs([&] {
-        hits = 0;
-        for (int n = 1; n <= MaxQuest; ++n) {
-            if (!store.isReady(n))
-                continue;
-            bool found = store.QuestText[std::size_t(n)].contains(needle, Qt::CaseInsensitive);
-            for (const QString& answer : store.QuestVersions[std::size_t(n)])
-                found = answer.contains(needle, Qt::CaseInsensitive) || found;
-            hits += found;
-        }
-    });
-}
-
 double checkToolMs(const QString& path)
 {
     return toolMs(QStringLiteral(QBTOOL_PATH), {u"check"_s, path}, 120000);
@@ -91,12 +63,7 @@ int main(int argc, char** argv)
     WindowBench bench;
     ui::Form1& window = bench.window;
     QuestionStore* store = bench.store.get();
-    const QString basePath = bench.dir.filePath(u"bench.qb2"_s);
-    writeSample(basePath, Questions, 20241224u);
-    window.show();
-    window.openFile(basePath);
-    if (window.BaseName != basePath)
-        fail(u"the sample base did not open"_s);
+    const QString basePath = bench.openSample(u"bench.qb2"_s, Questions, 20241224u);
 
     std::vector<double> load;
     for (int r = 0; r < reps; ++r) {

@@ -50,6 +50,14 @@ public:
     void chooseQuestion(int) override {}
     int shownQuestion() const override { return 0; }
     ui::BaseWatch& baseWatch() override { return m_watch; }
+    void selectShownText(int, qsizetype, qsizetype) override {}
+    bool storeReplacements(const std::vector<check::Replacement>&, const QString&) override
+    {
+        return false;
+    }
+    void runCommand(ui::HostCommand) override {}
+    QList<QKeySequence> commandKeys(ui::HostCommand) const override { return {}; }
+    QList<QRect> questionAreas() const override { return {}; }
     void report(const Failure&) override {}
 
 private:

@@ -21,13 +21,7 @@ namespace {
 
 const char16_t* const AnswerNames[4] = {u"верный ответ", u"ответ 2", u"ответ 3", u"ответ 4"};
 
-QString fieldName(int field)
-{
-    return field == 0 ? u"текст вопроса"_s : QString::fromUtf16(AnswerNames[field - 1]);
-}
-
-// Each UTF-16 unit in its folded form, 0 for a space or punctuation: one
-// table look-up a character, for the hundred thousands of texts of a check.
+// One table look-up a character, for the hundred thousands of texts of a check.
 const char16_t* foldTable()
 {
     static const std::unique_ptr<char16_t[]> table = [] {
@@ -177,10 +171,21 @@ QString tooLongMessage(const QString& where, qsizetype length)
 
 } // namespace
 
+QString fieldName(int field)
+{
+    return field == 0 ? u"текст вопроса"_s : QString::fromUtf16(AnswerNames[field - 1]);
+}
+
+const char16_t* foldingTable()
+{
+    return foldTable();
+}
+
 QString kindName(Finding::Kind kind)
 {
-    static const char16_t* const names[] = {u"repeat", u"answers", u"empty",      u"charset",
-                                            u"length", u"count",   u"unreadable", u"spelling"};
+    static const char16_t* const names[] = {u"repeat", u"copy",       u"answers",
+                                            u"empty",  u"charset",    u"length",
+                                            u"count",  u"unreadable", u"spelling"};
     return QString::fromUtf16(names[kind]);
 }
 
@@ -417,6 +422,37 @@ void BaseChecker::take(BaseResult result)
     m_keyChars.push_back(std::move(result.keyChars));
 }
 
+namespace {
+
+void sortByPlace(std::vector<Finding>& findings)
+{
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        if (a.place.file != b.place.file)
+            return a.place.file < b.place.file;
+        if (a.place.number != b.place.number)
+            return a.place.number < b.place.number;
+        return a.kind < b.kind;
+    });
+}
+
+} // namespace
+
+std::vector<Finding> withEveryCopy(std::vector<Finding> findings)
+{
+    const std::size_t count = findings.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (findings[i].kind != Finding::Repeat)
+            continue;
+        const Place first = findings[i].place;
+        const QList<Place> others = findings[i].others;
+        for (const Place& copy : others)
+            findings.push_back({Finding::Copy, copy, u"повторяет"_s, {first}});
+    }
+    if (findings.size() != count)
+        sortByPlace(findings);
+    return findings;
+}
+
 std::vector<Finding> BaseChecker::finish()
 {
     std::vector<Finding> all = std::move(m_findings);
@@ -463,14 +499,40 @@ std::vector<Finding> BaseChecker::finish()
     for (auto& shard : m_keys)
         shard.clear();
     m_keyChars.clear();
-    std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
-        if (a.place.file != b.place.file)
-            return a.place.file < b.place.file;
-        if (a.place.number != b.place.number)
-            return a.place.number < b.place.number;
-        return a.kind < b.kind;
-    });
+    sortByPlace(all);
     return all;
+}
+
+SavedForm savedForm(const QString& text, int field)
+{
+    const FieldScan scan(text);
+    return {scan.altered, scan.encoded * (field == 0 ? Parts::QuestText : Parts::Answer)};
+}
+
+qsizetype questionLineLength(const std::array<SavedForm, 5>& fields)
+{
+    // A questions line: four spaces, the five markers and the encoded texts.
+    qsizetype length = 4 + 5;
+    for (const SavedForm& f : fields)
+        length += f.encoded;
+    return length;
+}
+
+std::vector<Finding> savedFindings(int n, const std::array<QString, 5>& fields)
+{
+    std::vector<Finding> findings;
+    const Place here{0, n};
+    std::array<SavedForm, 5> forms;
+    for (int f = 0; f < 5; ++f) {
+        const FieldScan scan(fields[std::size_t(f)]);
+        forms[std::size_t(f)] = savedForm(fields[std::size_t(f)], f);
+        if (scan.altered > 0)
+            findings.push_back({Finding::Charset, here, charsetMessage(fieldName(f), scan), {}});
+    }
+    const qsizetype length = questionLineLength(forms);
+    if (length > MaxTextLength)
+        findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+    return findings;
 }
 
 } // namespace qb::check

@@ -23,6 +23,7 @@ struct Finding
     enum Kind
     {
         Repeat,  // the same question text at `others` too
+        Copy,    // a later copy of a repeat: `others` holds its first place
         Answers, // two or more answers the same
         Empty,   // an empty text or answer
         Charset, // characters saving turns into "?" or a space
@@ -47,12 +48,21 @@ QString spellingMessage(const QString& word, const QStringList& suggestions);
 // The finding of an unknown word of question `place`.
 Finding spellingFinding(Place place, const QString& word, const QStringList& suggestions = {});
 
+// "текст вопроса" for field 0, "верный ответ", "ответ 2" .. "ответ 4" for 1..4.
+QString fieldName(int field);
+// The findings with one more for every later copy of a repeat ("повторяет" its
+// first place), each at its own place, so that every copy can be chosen; in
+// the order finish() gives.
+std::vector<Finding> withEveryCopy(std::vector<Finding> findings);
+
 // The key "kind" of a finding in JSON output.
 QString kindName(Finding::Kind kind);
 
 // The form questions are compared in: letter case folded, "ё" read as "е",
 // every run of spaces and punctuation one space, none at either end.
 QString foldText(const QString& text);
+// Each UTF-16 unit as foldText folds it, 0 for a space or punctuation.
+const char16_t* foldingTable();
 // The same into `out`, whose buffer is kept for the next text.
 void foldInto(QString& out, const QString& text);
 // The same after what `out` holds.
@@ -61,6 +71,20 @@ void foldAppend(QString& out, const QString& text);
 // The character-set findings of `store` alone (texts a save turns partly into
 // "?" or spaces), for an import that warns of nothing else.
 std::vector<Finding> charsetFindings(const QuestionStore& store);
+
+// What a save makes of one field (0 the question text, 1..4 the answers): the
+// characters it stores as something else, and the characters it writes.
+struct SavedForm
+{
+    int altered = 0;
+    qsizetype encoded = 0;
+};
+SavedForm savedForm(const QString& text, int field);
+// The length of the file line a question of these fields takes.
+qsizetype questionLineLength(const std::array<SavedForm, 5>& fields);
+// The findings a save would make of question n holding `fields`: characters
+// it stores as something else, and a line longer than the loader reads.
+std::vector<Finding> savedFindings(int n, const std::array<QString, 5>& fields);
 
 // What one base holds of findings and repeat keys, before it is numbered among
 // the others. Made by BaseChecker::examine, on any thread.

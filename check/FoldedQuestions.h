@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <vector>
@@ -24,6 +25,11 @@ public:
 
     // Takes over what changed in `store`; true when anything did.
     bool update(const QuestionStore& store);
+    // The same where only the questions `numbers` (ascending) may have changed:
+    // the rest is not looked at.
+    bool update(const QuestionStore& store, const std::vector<int>& numbers);
+    // The numbers the last update took a change of, ascending.
+    const std::vector<int>& lastChanged() const { return m_changed; }
     // Forgets every question.
     void clear();
 
@@ -38,21 +44,51 @@ public:
     // Does question n hold `needle` (made by foldNeedle) in its text or an
     // answer? Folded: as foldText folds both; otherwise letter for letter.
     bool contains(int n, const QString& needle, bool folded) const;
+    // Question n's folded fields, each between spaces and divided by "\n": all
+    // five, the question text alone, or the four answers.
+    QStringView foldedFields(int n) const { return m_slots[std::size_t(n)].fields; }
+    QStringView foldedText(int n) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).left(slot.answersAt - 1);
+    }
+    // Field f (0 the text, 1..4 the answers) folded, between its spaces.
+    QStringView foldedField(int n, int f) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).mid(slot.at[std::size_t(f)] - 1, foldedLength(slot, f) + 2);
+    }
+    QStringView foldedAnswers(int n) const
+    {
+        const Slot& slot = m_slots[std::size_t(n)];
+        return QStringView(slot.fields).mid(slot.answersAt);
+    }
 
 private:
     struct Slot
     {
         bool held = false;
         std::array<QString, 5> raw;
-        QString question; // folded text, the repeat key
-        QString fields;   // " text \n answer \n ... " folded: a word at a field's edge
-                          // has a space on both sides, and no needle spans two fields
+        QString question;              // folded text, the repeat key
+        QString fields;                // " text \n answer \n ... " folded: a word at a field's edge
+                                       // has a space on both sides, and no needle spans two fields
+        qsizetype answersAt = 0;       // where the answers start in `fields`
+        std::array<qsizetype, 5> at{}; // where each field's folded text starts
     };
-    void take(int n, const QuestionStore& store);
+    static constexpr unsigned AllFields = 0x1f;
+    // Takes number n as the store holds it; true when that was a change.
+    bool follow(int n, const QuestionStore& store);
+    // Takes the fields `changed` (a bit each) of number n from the store; a
+    // number not held yet takes all.
+    void take(int n, const QuestionStore& store, unsigned changed);
+    static qsizetype foldedLength(const Slot& slot, int f);
+    void dropKey(int n);
     void drop(int n);
+    void listNumbers();
 
     std::vector<Slot> m_slots; // 0..MaxQuest, [0] unused
     std::vector<int> m_numbers;
+    std::vector<int> m_changed;
     QHash<QString, QList<int>> m_byQuestion;
 };
 

@@ -40,6 +40,8 @@ private slots:
     void repeatsAcrossBases();
     void manyCopiesNameEachPlaceOnce();
     void repeatsOfALargeCheck();
+    void everyCopy_data();
+    void everyCopy();
     void charsetAgreesWithCodec_data();
     void charsetAgreesWithCodec();
 };
@@ -195,6 +197,45 @@ void TestBaseCheck::repeatsOfALargeCheck()
         QCOMPARE(f.kind, Finding::Repeat);
         got << QString::number(f.place.file) + u':' + QString::number(f.place.number) + u' ' +
                    placeNames(f.others).join(u' ');
+    }
+    QCOMPARE(got, expected);
+}
+
+// Every later copy of a repeat gets its own finding naming the first place,
+// among the other findings of its question; the group's finding stays.
+void TestBaseCheck::everyCopy_data()
+{
+    QTest::addColumn<QList<Question>>("questions");
+    QTest::addColumn<QStringList>("expected"); // summary, and the places named
+    const Question empty{u"Пустой ответ"_s, u"а"_s, u"б"_s, u"в"_s, QString()};
+    QTest::newRow("no repeats: as found")
+        << QList<Question>{q(u"Один"_s), empty} << QStringList{u"0:2:empty "_s};
+    QTest::newRow("three copies, one with a finding of its own")
+        << QList<Question>{q(u"Столица Перу?"_s, 1),
+                           q(u"Другой"_s),
+                           {u"столица перу"_s, u"а"_s, u"б"_s, u"в"_s, QString()},
+                           q(u"Столица  Перу!"_s, 2)}
+        << QStringList{u"0:1:repeat 0:3 0:4"_s, u"0:3:copy 0:1"_s, u"0:3:empty "_s,
+                       u"0:4:copy 0:1"_s};
+    QTest::newRow("two groups interleaved")
+        << QList<Question>{q(u"А"_s), q(u"Б"_s), q(u"а"_s), q(u"б"_s)}
+        << QStringList{u"0:1:repeat 0:3"_s, u"0:2:repeat 0:4"_s, u"0:3:copy 0:1"_s,
+                       u"0:4:copy 0:2"_s};
+}
+
+void TestBaseCheck::everyCopy()
+{
+    QFETCH(QList<Question>, questions);
+    QFETCH(QStringList, expected);
+    auto store = makeStore(questions);
+    BaseChecker checker;
+    checker.check(*store);
+    const auto findings = withEveryCopy(checker.finish());
+    QStringList got;
+    for (const Finding& f : findings) {
+        got << summary({f})[0] + u' ' + placeNames(f.others).join(u' ');
+        if (f.kind == Finding::Copy)
+            QCOMPARE(f.message, u"повторяет"_s);
     }
     QCOMPARE(got, expected);
 }

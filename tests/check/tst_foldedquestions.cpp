@@ -24,6 +24,7 @@ private slots:
     void contains();
     void followsTheStore();
     void keepsItsCopyWhileTheStoreHoldsAnother();
+    void updatesTheNumbersTold();
 };
 
 void TestFoldedQuestions::needle_data()
@@ -128,6 +129,41 @@ void TestFoldedQuestions::keepsItsCopyWhileTheStoreHoldsAnother()
     QCOMPARE(index.text(1, 1), u"верно 1"_s);
     QVERIFY(index.contains(1, u"свой"_s, true));
     QCOMPARE(index.numbers(), std::vector<int>{1});
+}
+
+// Told which numbers changed, it looks at those alone; what it refolds, one
+// field or all, equals a copy folded afresh.
+void TestFoldedQuestions::updatesTheNumbersTold()
+{
+    auto store = makeStore(
+        {q(u"Первый — кот"_s, 1), q(u"Второй?"_s, 2), q(u"Третий"_s, 3), q(u"Четвёртый"_s, 4)});
+    FoldedQuestions index;
+    index.update(*store);
+    store->QuestVersions[1][2] = u"Ёж, ёжик"_s;    // one answer
+    store->QuestText[3] = u"Третий, но «новый»"_s; // the text: the repeat key moves
+    store->QuestText[4] = u"Не сказано"_s;         // not told
+    store->freeQuest(2);
+    store->QuestText[6] = u"Шестой"_s;
+    store->QuestReady[6] = 1;
+    QVERIFY(index.update(*store, {1, 2, 3, 5, 6}));
+    QCOMPARE(index.lastChanged(), (std::vector<int>{1, 2, 3, 6}));
+    QCOMPARE(index.numbers(), (std::vector<int>{1, 3, 4, 6}));
+    QCOMPARE(index.text(4, 0), u"Четвёртый"_s);
+    QVERIFY(!index.update(*store, {1, 3}));
+    QVERIFY(index.lastChanged().empty());
+
+    store->QuestText[4] = u"Четвёртый"_s;
+    FoldedQuestions fresh;
+    fresh.update(*store);
+    for (int n : fresh.numbers()) {
+        QCOMPARE(index.foldedFields(n), fresh.foldedFields(n));
+        QCOMPARE(index.foldedText(n), fresh.foldedText(n));
+        QCOMPARE(index.foldedAnswers(n), fresh.foldedAnswers(n));
+    }
+    QCOMPARE(index.foldedFields(1), u" первый кот \n верно 1 \n нет 1 \n еж ежик \n вряд ли 1 "_s);
+    QCOMPARE(index.foldedText(3), u" третий но новый "_s);
+    QCOMPARE(index.numbersOf(u"третий"_s), QList<int>{});
+    QCOMPARE(index.numbersOf(u"третий но новый"_s), QList<int>{3});
 }
 
 QTEST_GUILESS_MAIN(TestFoldedQuestions)

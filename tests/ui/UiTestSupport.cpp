@@ -6,11 +6,13 @@
 #include "base/Failure.h"
 #include "base/Random.h"
 #include "base/TextCodec.h"
+#include "check/TextSearch.h"
 #include "widgets/Marquee.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPixmap>
 #include <QSignalSpy>
 
@@ -39,6 +42,10 @@ void prepareUiTest()
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Recovery copies and base locks of the windows under test stay in a
+    // folder of this run, not among the user's own.
+    static QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
 // ---------------------------------------------------------------------------
@@ -69,6 +76,7 @@ ui::Answer MessageRecorder::answer(const ui::MessageRequest& request)
     case ui::Buttons::YesNo:
         return ui::Answer::No;
     case ui::Buttons::YesNoCancel:
+    case ui::Buttons::Choices:
         break;
     }
     return ui::Answer::Cancel;
@@ -349,6 +357,65 @@ FakeHost::FakeHost()
 
 FakeHost::~FakeHost() = default;
 
+QStringList menuTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* a : menu.actions()) {
+        if (!a->isSeparator())
+            texts << a->text();
+    }
+    return texts;
+}
+
+QAction* menuAction(const QMenu& menu, const QString& text)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QString commandName(ui::HostCommand command)
+{
+    static const char* const names[] = {"Edit",     "Delete",       "Undo",  "Redo",       "Find",
+                                        "FindNext", "FindPrevious", "Check", "Information"};
+    return QString::fromLatin1(names[int(command)]);
+}
+
+void FakeHost::runCommand(ui::HostCommand command)
+{
+    calls << commandName(command) + QStringLiteral(" %1").arg(shown);
+    if (onCommand)
+        onCommand(command);
+}
+
+QList<QKeySequence> FakeHost::commandKeys(ui::HostCommand command) const
+{
+    using ui::HostCommand;
+    switch (command) {
+    case HostCommand::Edit:
+        return {QKeySequence(Qt::CTRL | Qt::Key_E)};
+    case HostCommand::Delete:
+        return {QKeySequence(Qt::Key_Delete)};
+    case HostCommand::Undo:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+    case HostCommand::Redo:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    case HostCommand::Find:
+        return {QKeySequence(Qt::CTRL | Qt::Key_F)};
+    case HostCommand::FindNext:
+        return {QKeySequence(Qt::Key_F3)};
+    case HostCommand::FindPrevious:
+        return {QKeySequence(Qt::SHIFT | Qt::Key_F3)};
+    case HostCommand::Check:
+        return {QKeySequence(Qt::Key_F7)};
+    case HostCommand::Information:
+        return {QKeySequence(Qt::CTRL | Qt::Key_I)};
+    }
+    return {};
+}
+
 void FakeHost::LoadBase()
 {
     calls << QStringLiteral("LoadBase ") + BaseName;
@@ -359,6 +426,22 @@ void FakeHost::DelInfo()
 {
     calls << QStringLiteral("DelInfo");
     m_store->clearInformation();
+}
+
+bool FakeHost::storeReplacements(const std::vector<check::Replacement>& replacements,
+                                 const QString& caption)
+{
+    calls << QStringLiteral("storeReplacements ") + caption;
+    if (refuseStore)
+        return false;
+    std::vector<int> numbers;
+    for (const check::Replacement& r : replacements) {
+        for (int f = 0; f < 5; ++f)
+            m_store->field(r.number, f) = r.fields[std::size_t(f)];
+        numbers.push_back(r.number);
+    }
+    m_watch->tellChanged(numbers);
+    return true;
 }
 
 void FakeHost::report(const Failure& failure)

@@ -35,15 +35,19 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QMenu;
+
 namespace qb::test {
 
-// Selects the offscreen platform unless the environment names one.
+// Selects the offscreen platform unless the environment names one, and a data
+// folder of the run's own (recovery copies, base locks).
 void prepareUiTest();
 
 // Every request that reached the message-box seam, answered in turn from a queue.
 // With the queue empty an OK box is answered Ok, a Yes/No box No and a
-// Yes/No/Cancel box Cancel. Installs itself on construction and restores the
-// real message box on destruction.
+// Yes/No/Cancel box Cancel, a box of choices as closed without one. Installs itself on construction
+// and restores the real message box on destruction.
 class MessageRecorder
 {
 public:
@@ -221,6 +225,11 @@ void whenDialog(QObject* context, QStringList& failures, Drive drive)
     });
 }
 
+// A menu's captions in order, without separators.
+QStringList menuTexts(const QMenu& menu);
+// The menu's action of that caption, or null.
+QAction* menuAction(const QMenu& menu, const QString& text);
+
 // The display texts of a list's rows, in order.
 QStringList rowTexts(const QAbstractItemView* view);
 // What is wrong with a window that stays open beside its owner: not captioned
@@ -257,19 +266,38 @@ public:
     void AddFile() override { calls << QStringLiteral("AddFile ") + BaseName; }
     void TestSave() override { calls << QStringLiteral("TestSave"); }
     void hideRecentFiles() override { calls << QStringLiteral("hideRecentFiles"); }
+    // Recorded; shown, as the main window's list would, where the store holds it.
     void chooseQuestion(int n) override
     {
         calls << QStringLiteral("chooseQuestion %1").arg(n);
-        shown = n;
+        if (m_store->isReady(n))
+            shown = n;
     }
     int shownQuestion() const override { return shown; }
     ui::BaseWatch& baseWatch() override { return *m_watch; }
+    void selectShownText(int field, qsizetype start, qsizetype length) override
+    {
+        calls << QStringLiteral("select %1 %2 %3").arg(field).arg(start).arg(length);
+    }
+    // Puts the texts into the store as the main window does and tells the
+    // watch; "storeReplacements <caption>". refuseStore: as while a save runs.
+    bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                           const QString& caption) override;
+    // Recorded as "Edit 5" (the command's name and the question shown); runs
+    // `onCommand` where set.
+    void runCommand(ui::HostCommand command) override;
+    // The main window's keys for the commands.
+    QList<QKeySequence> commandKeys(ui::HostCommand command) const override;
+    QList<QRect> questionAreas() const override { return areas; }
     void report(const Failure& failure) override;
 
     QWidget owner;
     QStringList calls;
     QStringList failures; // texts of the failure form
     int shown = 0;        // the question "shown", as the last chooseQuestion left it
+    bool refuseStore = false;
+    QList<QRect> areas; // what questionAreas() returns
+    std::function<void(ui::HostCommand)> onCommand;
 
 private:
     LoadResult m_lastLoad;
@@ -279,6 +307,9 @@ private:
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<BaseFile> m_file;
 };
+
+// "Edit", "Delete" ...: a command's name in FakeHost::calls.
+QString commandName(ui::HostCommand command);
 
 // Gives the fake host's owner window a plain icon of `colour` and shows it at
 // a known place; false when it never came up.

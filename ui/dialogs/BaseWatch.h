@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <utility>
+#include <vector>
+
 namespace qb {
 class QuestionStore;
 } // namespace qb
@@ -22,6 +25,9 @@ public:
     // The host, after anything that may have changed the questions or the
     // information record, or opened another base.
     void tellChanged();
+    // The same when only the questions `numbers` (ascending) may have changed,
+    // with the information record: the rest is not compared again.
+    void tellChanged(const std::vector<int>& numbers);
     // The host, when no base is open any more.
     void tellClosed();
     bool baseOpen() const { return m_open; }
@@ -34,6 +40,9 @@ public:
     const check::FoldedQuestions& lastFolded() const { return m_folded; }
     // Goes up whenever the folded copy or the information record took a change.
     int generation();
+    // The numbers whose questions changed since `generation` (ascending) into
+    // `numbers`; false when that is not known (too long ago, another base).
+    bool changedSince(int generation, std::vector<int>& numbers);
 
 signals:
     void changed();
@@ -45,7 +54,13 @@ private:
     QuestionStore& m_store;
     check::FoldedQuestions m_folded;
     std::array<QString, 7> m_information;
-    bool m_stale = true; // a change was told since the last look at the store
+    bool m_stale = true;             // a change was told since the last look at the store
+    std::vector<int> m_staleNumbers; // the questions told of, when not all of them
+    bool m_staleAll = true;
+    // The numbers each generation changed, from m_logStart on.
+    std::vector<std::pair<int, std::vector<int>>> m_log;
+    std::size_t m_logged = 0; // numbers in the log
+    int m_logStart = 0;
     bool m_open = true;
     int m_generation = 0;
 };

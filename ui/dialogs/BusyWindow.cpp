@@ -26,10 +26,22 @@ void popHourglass()
     --shown();
 }
 
+// The widget with the keyboard when it is in `window` or in a window it owns
+// (the find and check windows go disabled with the main one); else the
+// window's own focus widget.
+QWidget* focusWithin(QWidget* window)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w == window)
+            return QApplication::focusWidget();
+    }
+    return window->focusWidget();
+}
+
 } // namespace
 
 BusyWindow::BusyWindow(QWidget* window)
-    : m_window(window), m_wasEnabled(window->isEnabled()), m_focus(window->focusWidget())
+    : m_window(window), m_wasEnabled(window->isEnabled()), m_focus(focusWithin(window))
 {
     pushHourglass();
     QWidget* modal = QApplication::activeModalWidget();

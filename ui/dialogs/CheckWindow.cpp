@@ -6,6 +6,7 @@
 #include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 #include "ui/dialogs/SpellChecking.h"
 
 #include "base/AppInfo.h"
@@ -15,8 +16,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +29,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
@@ -34,6 +40,28 @@ namespace {
 
 // Threads that make suggestions at most.
 constexpr int MaxFillThreads = 4;
+
+// What makes an entry the same one after the base was checked again: its place
+// and kind, and what it says, except for a repeat, whose other copies may change.
+struct EntryKey
+{
+    int file;
+    int number;
+    int kind;
+    QString text;
+
+    explicit EntryKey(const check::Finding& f)
+        : file(f.place.file), number(f.place.number), kind(f.kind),
+          text(f.kind == check::Finding::Repeat || f.kind == check::Finding::Copy ? QString()
+               : f.kind == check::Finding::Spelling                               ? f.word
+                                                                                  : f.message)
+    {
+    }
+    bool operator==(const EntryKey& o) const
+    {
+        return file == o.file && number == o.number && kind == o.kind && text == o.text;
+    }
+};
 
 } // namespace
 
@@ -49,19 +77,28 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
         setWindowIcon(owner->windowIcon());
 
     m_model = new EntryListModel(this);
-    lstFindings = new QListView(this);
+    lstFindings = new EntryListView(QSize(480, 280), this);
     lstFindings->setObjectName(u"lstFindings"_s);
     lstFindings->setAccessibleName(u"Замечания"_s);
     lstFindings->setToolTip(u"Замечания по базе: повторы, одинаковые и пустые ответы, символы и "
                             u"длины, которые файл не сохранит, неизвестные слова"_s);
     lstFindings->setModel(m_model);
     lstFindings->setUniformItemSizes(true);
+    lstFindings->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // keeps a row's height
     // One line an entry, cut at the window's edge: long texts do not widen the list.
     lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFindings->setMinimumSize(480, 280);
-    lstFindings->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstFindings->setMinimumSize(480, 100);
+
+    cboShow = new QComboBox(this);
+    cboShow->setObjectName(u"cboShow"_s);
+    cboShow->setAccessibleName(u"Показывать"_s);
+    cboShow->setToolTip(u"Какие замечания показывать"_s);
+    for (const FindingFilter& filter : findingFilters())
+        cboShow->addItem(filter.caption);
+    auto* showLabel = new QLabel(u"&Показывать:"_s, this);
+    showLabel->setBuddy(cboShow);
 
     // Said once, above the list; nothing else changes without dictionaries.
     lblSpelling = new QLabel(m_speller.note(), this);
@@ -83,8 +120,13 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblCount, 1);
     bottom->addWidget(cmdRefresh);
+    auto* top = new QHBoxLayout;
+    top->addWidget(showLabel);
+    top->addWidget(cboShow);
+    top->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSpelling);
+    layout->addLayout(top);
     layout->addWidget(lstFindings, 1);
     layout->addLayout(bottom);
 
@@ -94,21 +136,22 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &CheckWindow::baseChanged);
     connect(&watch, &BaseWatch::closed, this, [this] {
-        showFindings({});
+        takeFindings({});
         m_words.clear(); // holds the closed base's texts
     });
-    connect(lstFindings, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (QMenu* menu = createContextMenu(pos)) {
-            menu->exec(lstFindings->viewport()->mapToGlobal(pos));
-            delete menu;
-        }
-    });
+    connect(cboShow, &QComboBox::currentIndexChanged, this, &CheckWindow::filterChanged);
+    m_commands = new SideCommands(
+        this, host, lstFindings, [this](int row) { return shownFinding(row).place.number; },
+        {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo, HostCommand::Redo,
+         HostCommand::Find, HostCommand::FindNext, HostCommand::FindPrevious, HostCommand::Check});
+    m_commands->setEntryActions(
+        [this](QMenu& menu, int row) { addFindingActions(menu, shownFinding(row), *this); });
     // The entries are redrawn as suggestions come in; a burst of them is one redraw.
     connect(&m_fill, &BackgroundJob::progressed, this, &CheckWindow::redrawEntries);
     connect(&m_fill, &BackgroundJob::ended, this, &CheckWindow::fillEnded);
 
     runChecks();
-    placeBesideOwner(this);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
 CheckWindow::~CheckWindow()
@@ -126,7 +169,8 @@ QString CheckWindow::entryText(const check::Finding& finding)
         others.reserve(finding.others.size());
         for (const check::Place& p : finding.others)
             others += u'№' + QString::number(p.number);
-        text += u": "_s + others.join(u", "_s);
+        // "вопрос повторяется: №4, №9"; a copy "повторяет №2"
+        text += (finding.kind == check::Finding::Copy ? u" "_s : u": "_s) + others.join(u", "_s);
     }
     return text;
 }
@@ -136,7 +180,7 @@ void CheckWindow::runChecks()
     m_queued = false;
     BaseWatch& watch = m_host.baseWatch();
     if (!watch.baseOpen()) {
-        showFindings({});
+        takeFindings({});
         return;
     }
     const BusyWindow busy(this);
@@ -145,7 +189,7 @@ void CheckWindow::runChecks()
     const QuestionStore& store = m_host.store();
     checker.check(store);
     addSpelling(checker);
-    showFindings(checker.finish());
+    takeFindings(check::withEveryCopy(checker.finish()));
     fillSuggestions();
 }
 
@@ -182,7 +226,7 @@ void CheckWindow::addSpelling(check::BaseChecker& checker)
 
 QString CheckWindow::shownText(int row) const
 {
-    const check::Finding& finding = m_findings[std::size_t(row)];
+    const check::Finding& finding = shownFinding(row);
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding);
     const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
@@ -241,42 +285,29 @@ void CheckWindow::stopFill()
 
 QMenu* CheckWindow::createContextMenu(const QPoint& pos)
 {
-    const QModelIndex index = lstFindings->indexAt(pos);
-    if (!index.isValid() || index.row() >= int(m_findings.size()))
-        return nullptr;
-    const check::Finding& finding = m_findings[std::size_t(index.row())];
-    if (finding.kind != check::Finding::Spelling)
-        return nullptr;
-    auto* menu = new QMenu(this);
-    QAction* add = menu->addAction(u"Добавить в словарь"_s);
-    const QString word = finding.word;
-    connect(add, &QAction::triggered, this, [this, word] { addToDictionary(word); });
-    return menu;
+    return m_commands->createMenu(lstFindings->indexAt(pos).row());
 }
 
-void CheckWindow::addToDictionary(const QString& word)
+void CheckWindow::choose(int n)
 {
-    if (const auto failure = m_speller.addToUserDictionary(word)) {
-        showMessage(this, failure->text(), Buttons::Ok, Icon::Critical);
-        return;
+    m_host.chooseQuestion(n);
+    for (std::size_t row = 0; row < m_shown.size(); ++row) {
+        if (shownFinding(int(row)).place.number == n) {
+            lstFindings->setCurrentIndex(m_model->index(int(row)));
+            return;
+        }
     }
-    // Every question's entry of the word goes; the rest stays where it was.
-    const int current = lstFindings->currentIndex().row();
-    int removedBefore = 0;
+}
+
+void CheckWindow::dropFindings(const std::function<bool(const check::Finding&)>& drop)
+{
     std::vector<check::Finding> kept;
     kept.reserve(m_findings.size());
-    for (std::size_t i = 0; i < m_findings.size(); ++i) {
-        check::Finding& f = m_findings[i];
-        if (f.kind == check::Finding::Spelling && f.word == word)
-            removedBefore += int(i) < current;
-        else
-            kept.push_back(std::move(f));
+    for (const check::Finding& f : m_findings) {
+        if (!drop(f))
+            kept.push_back(f);
     }
-    showFindings(std::move(kept));
-    if (current >= 0 && !m_findings.empty()) {
-        const int row = std::min(current - removedBefore, int(m_findings.size()) - 1);
-        lstFindings->setCurrentIndex(m_model->index(std::max(row, 0)));
-    }
+    takeFindings(std::move(kept));
 }
 
 void CheckWindow::baseChanged()
@@ -294,18 +325,84 @@ void CheckWindow::baseChanged()
     });
 }
 
-void CheckWindow::showFindings(std::vector<check::Finding> findings)
+void CheckWindow::takeFindings(std::vector<check::Finding> findings)
 {
-    m_findings = std::move(findings);
-    m_model->reset(int(m_findings.size()), [this](int row) { return shownText(row); });
-    lblCount->setText(u"Замечаний: "_s + QString::number(m_findings.size()));
+    const std::vector<check::Finding> old = std::exchange(m_findings, std::move(findings));
+    const std::vector<int> oldShown = m_shown;
+    const int current = lstFindings->currentIndex().row();
+    showFiltered([&](std::size_t i) -> const check::Finding* {
+        const std::size_t row = std::size_t(current) + i;
+        return current >= 0 && row < oldShown.size() ? &old[std::size_t(oldShown[row])] : nullptr;
+    });
+}
+
+void CheckWindow::filterChanged()
+{
+    // The entry stays where the filter still shows it, or else the next one shown.
+    const int current = lstFindings->currentIndex().row();
+    const std::size_t from = current >= 0 ? std::size_t(m_shown[std::size_t(current)]) : 0;
+    showFiltered([&](std::size_t i) -> const check::Finding* {
+        return current >= 0 && from + i < m_findings.size() ? &m_findings[from + i] : nullptr;
+    });
+}
+
+void CheckWindow::showFiltered(
+    const std::function<const check::Finding*(std::size_t i)>& candidates)
+{
+    const FindingFilter& filter =
+        findingFilters()[std::size_t(std::max(cboShow->currentIndex(), 0))];
+    m_shown.clear();
+    for (std::size_t i = 0; i < m_findings.size(); ++i) {
+        if (filter.shows(m_findings[i].kind))
+            m_shown.push_back(int(i));
+    }
+    QScrollBar* scroll = lstFindings->verticalScrollBar();
+    const int top = scroll->value();
+    const QModelIndex current = lstFindings->currentIndex();
+    const int height = current.isValid() ? lstFindings->visualRect(current).top() : 0;
+    m_model->reset(int(m_shown.size()), [this](int row) { return shownText(row); });
+    QString count = QString::number(m_shown.size());
+    if (m_shown.size() < m_findings.size())
+        count += u" из "_s + QString::number(m_findings.size());
+    lblCount->setText(u"Замечаний: "_s + count);
+
+    if (!candidates(0) || m_shown.empty())
+        return;
+    // The entries are in the order of place and kind: each candidate is looked
+    // for among those of its place and kind alone.
+    const auto order = [](const check::Finding& f) {
+        return std::tie(f.place.file, f.place.number, f.kind);
+    };
+    const auto before = [&](int index, const check::Finding& f) {
+        return order(m_findings[std::size_t(index)]) < order(f);
+    };
+    const auto rowOf = [&](const check::Finding& f) {
+        const EntryKey key(f);
+        for (auto it = std::lower_bound(m_shown.cbegin(), m_shown.cend(), f, before);
+             it != m_shown.cend() && order(m_findings[std::size_t(*it)]) == order(f); ++it) {
+            if (EntryKey(m_findings[std::size_t(*it)]) == key)
+                return int(it - m_shown.cbegin());
+        }
+        return -1;
+    };
+    int row = -1;
+    for (std::size_t i = 0; row < 0 && candidates(i); ++i)
+        row = rowOf(*candidates(i));
+    if (row < 0)
+        row = int(m_shown.size()) - 1; // every later one went too
+    // The entry at the height the selected one had, as far as the list scrolls.
+    lstFindings->doItemsLayout();
+    scroll->setValue(top);
+    const QModelIndex index = m_model->index(row);
+    scroll->setValue(scroll->value() + lstFindings->visualRect(index).top() - height);
+    lstFindings->setCurrentIndex(index);
 }
 
 void CheckWindow::chooseRow(int row)
 {
-    if (row < 0 || row >= int(m_findings.size()))
+    if (row < 0 || row >= int(m_shown.size()))
         return;
-    const int n = m_findings[std::size_t(row)].place.number;
+    const int n = shownFinding(row).place.number;
     if (n > 0)
         m_host.chooseQuestion(n);
 }

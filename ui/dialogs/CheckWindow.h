@@ -2,6 +2,7 @@
 
 #include "base/Parallel.h"
 #include "check/BaseCheck.h"
+#include "ui/dialogs/FindingKinds.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QListView;
 class QMenu;
@@ -23,13 +25,16 @@ namespace qb::ui {
 
 class DialogHost;
 class EntryListModel;
+class SideCommands;
 
 // "Проверка базы": the checks of qbtool check on the open base, one entry a
 // finding; choosing one shows its question in the main window. It stays open
 // beside the main window and checks the base again after each change.
 // Unknown words are listed at once; their suggestions are made on other
-// threads and fill in the entries as they come.
-class CheckWindow : public QDialog
+// threads and fill in the entries as they come. The main window's commands
+// work from here on the chosen entry's question (SideCommands), and each kind
+// of finding adds its own actions to the entry's menu (FindingKinds).
+class CheckWindow : public QDialog, private FindingContext
 {
     Q_OBJECT
 public:
@@ -39,20 +44,33 @@ public:
 
     // Runs the checks on the base as it is now.
     void runChecks();
+    // Lists `findings` (withEveryCopy's) instead of the ones listed: the entry
+    // that was selected stays so where it is still there, or else the one that
+    // followed it, at the same height in the list.
+    void takeFindings(std::vector<check::Finding> findings);
+    // Every finding, shown or hidden by "Показывать".
     const std::vector<check::Finding>& findings() const { return m_findings; }
+    // The finding of a row of the list.
+    const check::Finding& shownFinding(int row) const
+    {
+        return m_findings[std::size_t(m_shown[std::size_t(row)])];
+    }
     // The entry of a finding: "№N: " and the message; a repeat names the other
-    // numbers. A finding about the base as a whole has no number.
+    // numbers, a later copy its first. A finding about the base as a whole has
+    // no number.
     static QString entryText(const check::Finding& finding);
     // The entry as shown: an unknown word with its suggestions once they are made.
     QString shownText(int row) const;
     // The menu of a right click at `pos` in the list's viewport; null where it
     // has no entries. The caller owns it.
     QMenu* createContextMenu(const QPoint& pos);
+    SideCommands& commands() { return *m_commands; }
     // True while suggestions are being made.
     bool fillingSuggestions() const { return m_fill.running(); }
 
-    QListView* lstFindings = nullptr;  // "Замечания"
-    QLabel* lblCount = nullptr;        // "Замечаний: K"
+    QComboBox* cboShow = nullptr;     // "Показывать": findingFilters()
+    QListView* lstFindings = nullptr; // "Замечания"
+    QLabel* lblCount = nullptr; // "Замечаний: K", "Замечаний: K из M" filtered
     QPushButton* cmdRefresh = nullptr; // "Обновить"
     QLabel* lblSpelling = nullptr;     // without dictionaries: what to install
 
@@ -60,11 +78,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showFindings(std::vector<check::Finding> findings);
+    // FindingContext
+    DialogHost& host() override { return m_host; }
+    spell::Speller& speller() override { return m_speller; }
+    QWidget* window() override { return this; }
+    void choose(int n) override;
+    void dropFindings(const std::function<bool(const check::Finding&)>& drop) override;
+
+    // Shows the findings the filter lets through, then selects the first of
+    // `candidates` (each a finding or null past the last) that is shown.
+    void showFiltered(const std::function<const check::Finding*(std::size_t i)>& candidates);
+    void filterChanged();
     void baseChanged();
     void chooseRow(int row);
     void addSpelling(check::BaseChecker& checker);
-    void addToDictionary(const QString& word);
     void fillSuggestions();
     void redrawEntries();
     void fillEnded();
@@ -73,7 +100,9 @@ private:
     DialogHost& m_host;
     spell::Speller& m_speller;
     EntryListModel* m_model = nullptr;
+    SideCommands* m_commands = nullptr;
     std::vector<check::Finding> m_findings;
+    std::vector<int> m_shown; // the findings' indices the filter lets through
     int m_generation = -1;
     bool m_queued = false;
 

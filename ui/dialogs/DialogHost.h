@@ -4,13 +4,22 @@
 #include "base/Failure.h"
 #include "base/mdlData.h"
 
+#include <QKeySequence>
+#include <QList>
+#include <QRect>
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
 namespace qb {
 class SettingsStore;
 } // namespace qb
+
+namespace qb::check {
+struct Replacement;
+} // namespace qb::check
 
 namespace qb::ui {
 
@@ -25,6 +34,21 @@ struct PublicFields : BaseFields
     QString TitleText;
     // The browse dialog's last type row, in open-mode numbering; 0 at start.
     quint8 BaseType = 0;
+};
+
+// The main window's commands that the windows beside it run from their own keys
+// and menus. Edit and Delete work on the question the main window shows.
+enum class HostCommand
+{
+    Edit,   // "Изменить..." the question
+    Delete, // "Удалить" it, after the question to the user
+    Undo,   // of the base
+    Redo,
+    Find,         // the find window, with the keyboard in its text box
+    FindNext,     // F3
+    FindPrevious, // Shift+F3
+    Check,        // the check window, checked anew
+    Information,  // the information record's dialog
 };
 
 // What the dialogs see of the main window, and all of it: the one store, the
@@ -64,6 +88,23 @@ public:
     virtual int shownQuestion() const = 0;
     // Changes and closes of the base, for the windows open beside the main one.
     virtual BaseWatch& baseWatch() = 0;
+    // Selects `length` characters from `start` of field `field` (0 the text,
+    // 1..4 the answers) of the question shown.
+    virtual void selectShownText(int field, qsizetype start, qsizetype length) = 0;
+    // Puts the replaced texts into the store as one change the user can undo,
+    // named `caption`, and saves as after every change; false when no change
+    // can be made now (a save is running).
+    virtual bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                                   const QString& caption) = 0;
+    // Runs one of the main window's commands; returns once it is done (a
+    // dialog it opens has closed).
+    virtual void runCommand(HostCommand command) = 0;
+    // The keys of a command in the main window's menus.
+    virtual QList<QKeySequence> commandKeys(HostCommand command) const = 0;
+    // The parts of the owner window that the windows beside it leave uncovered
+    // where they can, in global coordinates, the most wanted first: the shown
+    // question as a whole, then its answers.
+    virtual QList<QRect> questionAreas() const = 0;
 
 protected:
     ~DialogHost() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QListView>
 
 #include <functional>
 
@@ -41,6 +42,21 @@ public:
 private:
     int m_count = 0;
     Text m_text;
+};
+
+// A list of such entries that would like `preferred` but shrinks to its
+// minimum where windows stand one above the other on a short screen.
+class EntryListView : public QListView
+{
+public:
+    EntryListView(const QSize& preferred, QWidget* parent)
+        : QListView(parent), m_preferred(preferred)
+    {
+    }
+    QSize sizeHint() const override { return m_preferred; }
+
+private:
+    QSize m_preferred;
 };
 
 } // namespace qb::ui

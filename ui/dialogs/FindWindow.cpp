@@ -3,20 +3,27 @@
 #include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/EntryListModel.h"
+#include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SideCommands.h"
 
+#include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -48,20 +55,101 @@ FindWindow::FindWindow(DialogHost& host)
     setModal(false);
     if (QWidget* owner = host.ownerWindow())
         setWindowIcon(owner->windowIcon());
+    buildControls();
 
+    connect(txtFind, &QLineEdit::textChanged, this, &FindWindow::search);
+    for (QCheckBox* box : {chkExact, chkWholeWord})
+        connect(box, &QCheckBox::toggled, this, &FindWindow::search);
+    connect(cmbWhere, &QComboBox::currentIndexChanged, this, &FindWindow::search);
+    // Enter in the text box chooses the entry the list points at, or its first.
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] {
+        const QModelIndex current = lstFound->currentIndex();
+        chooseRow(current.isValid() ? current.row() : 0);
+    });
+    connect(txtReplace, &QLineEdit::returnPressed, this, &FindWindow::replaceOne);
+    connect(lstFound, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { chooseRow(index.row()); });
+    connect(cmdReplace, &QPushButton::clicked, this, &FindWindow::replaceOne);
+    connect(cmdReplaceAll, &QPushButton::clicked, this, &FindWindow::replaceAll);
+    for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::Key_F3), true},
+                                        std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), false}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        const bool ahead = forward;
+        connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
+    }
+    // Ctrl+H here too brings the replace box, with the keyboard in it.
+    auto* replace = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(replace, &QShortcut::activated, this, [this] {
+        showReplace(true);
+        txtReplace->setFocus(Qt::ShortcutFocusReason);
+        txtReplace->selectAll();
+    });
+    // F3 and Shift+F3 are the window's own, above.
+    m_commands = new SideCommands(this, host, lstFound,
+                                  [this](int row) { return found()[std::size_t(row)]; },
+                                  {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
+                                   HostCommand::Redo, HostCommand::Find, HostCommand::Check});
+
+    BaseWatch& watch = host.baseWatch();
+    connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
+    connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
+
+    showFound();
+    txtFind->setFocus(Qt::OtherFocusReason);
+    placeBesideOwner(this, [&host] { return host.questionAreas(); });
+}
+
+FindWindow::~FindWindow() = default;
+
+void FindWindow::buildControls()
+{
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(u"txtFind"_s);
     txtFind->setAccessibleName(u"Искать"_s);
-    txtFind->setToolTip(u"Текст, который ищется в вопросах и ответах"_s);
+    txtFind->setToolTip(u"Текст, который ищется в вопросах и ответах; несколько слов — в "
+                        u"любом порядке"_s);
     txtFind->setClearButtonEnabled(true);
+
+    txtReplace = new QLineEdit(this);
+    txtReplace->setObjectName(u"txtReplace"_s);
+    txtReplace->setAccessibleName(u"Заменить на"_s);
+    txtReplace->setToolTip(u"Текст, который встанет на место найденного"_s);
+    txtReplace->setClearButtonEnabled(true);
 
     chkExact = new QCheckBox(u"Точное совпадение"_s, this);
     chkExact->setObjectName(u"chkExact"_s);
     chkExact->setToolTip(u"Искать буква в букву: регистр, «ё», пробелы и знаки препинания "
                          u"учитываются"_s);
+    chkWholeWord = new QCheckBox(u"Слово целиком"_s, this);
+    chkWholeWord->setObjectName(u"chkWholeWord"_s);
+    chkWholeWord->setToolTip(u"Находить только целые слова: «Рим», но не «Римский»"_s);
+
+    cmbWhere = new QComboBox(this);
+    cmbWhere->setObjectName(u"cmbWhere"_s);
+    cmbWhere->setAccessibleName(u"Где искать"_s);
+    cmbWhere->setToolTip(u"Искать в тексте вопроса, в ответах или везде"_s);
+    cmbWhere->addItems({u"в вопросах и ответах"_s, u"в вопросах"_s, u"в ответах"_s});
+    auto* whereLabel = new QLabel(u"&Где искать:"_s, this);
+    whereLabel->setBuddy(cmbWhere);
+
+    cmdReplace = new QPushButton(u"&Заменить"_s, this);
+    cmdReplace->setObjectName(u"cmdReplace"_s);
+    cmdReplace->setToolTip(u"Заменить найденное в выбранном вопросе и перейти к следующему"_s);
+    cmdReplace->setAutoDefault(false);
+    cmdReplaceAll = new QPushButton(u"Заменить &все"_s, this);
+    cmdReplaceAll->setObjectName(u"cmdReplaceAll"_s);
+    cmdReplaceAll->setToolTip(u"Заменить найденное во всех найденных вопросах; отменяется "
+                              u"одним шагом"_s);
+    cmdReplaceAll->setAutoDefault(false);
+
+    // A screen reader names each box's clear button after its box.
+    for (QLineEdit* box : {txtFind, txtReplace}) {
+        for (QToolButton* clear : box->findChildren<QToolButton*>())
+            clear->setAccessibleName(u"Очистить поле «"_s + box->accessibleName() + u'»');
+    }
 
     m_model = new EntryListModel(this);
-    lstFound = new QListView(this);
+    lstFound = new EntryListView(QSize(440, 260), this);
     lstFound->setObjectName(u"lstFound"_s);
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
@@ -71,72 +159,71 @@ FindWindow::FindWindow(DialogHost& host)
     lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 260);
+    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
     lblCount->setToolTip(u"Сколько вопросов найдено"_s);
 
+    // Narrow enough to stand beside the main window: one control or two a row.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtFind);
-    layout->addWidget(chkExact);
+    m_boxes = new QFormLayout;
+    m_boxes->addRow(u"&Искать:"_s, txtFind);
+    m_boxes->addRow(u"За&менить на:"_s, txtReplace);
+    m_boxes->addRow(whereLabel, cmbWhere);
+    layout->addLayout(m_boxes);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(chkExact);
+    checks->addWidget(chkWholeWord);
+    checks->addStretch(1);
+    layout->addLayout(checks);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdReplace);
+    buttons->addWidget(cmdReplaceAll);
+    layout->addLayout(buttons);
     layout->addWidget(lstFound, 1);
     layout->addWidget(lblCount);
 
-    connect(txtFind, &QLineEdit::textChanged, this, &FindWindow::search);
-    connect(chkExact, &QCheckBox::toggled, this, &FindWindow::search);
-    // Enter in the text box chooses the entry the list points at, or its first.
-    connect(txtFind, &QLineEdit::returnPressed, this, [this] {
-        const QModelIndex current = lstFound->currentIndex();
-        chooseRow(current.isValid() ? current.row() : 0);
-    });
-    connect(lstFound, &QAbstractItemView::activated, this,
-            [this](const QModelIndex& index) { chooseRow(index.row()); });
-    for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::Key_F3), true},
-                                        std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), false}}) {
-        auto* shortcut = new QShortcut(keys, this);
-        const bool ahead = forward;
-        connect(shortcut, &QShortcut::activated, this, [this, ahead] { step(ahead); });
-    }
-
-    BaseWatch& watch = host.baseWatch();
-    connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
-    connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
-
-    showFound();
-    txtFind->setFocus(Qt::OtherFocusReason);
-    placeBesideOwner(this);
+    m_replaceShown = true;
+    showReplace(false);
 }
 
-FindWindow::~FindWindow() = default;
+void FindWindow::showReplace(bool shown)
+{
+    if (shown == m_replaceShown)
+        return;
+    m_replaceShown = shown;
+    m_boxes->setRowVisible(txtReplace, shown);
+    cmdReplace->setVisible(shown);
+    cmdReplaceAll->setVisible(shown);
+    // Replacing, several words are one text: what is found is what is replaced.
+    search();
+}
+
+check::SearchOptions FindWindow::options() const
+{
+    check::SearchOptions o;
+    o.exact = chkExact->isChecked();
+    o.wholeWord = chkWholeWord->isChecked();
+    o.anyOrder = !m_replaceShown;
+    o.where = cmbWhere->currentIndex() == 1   ? check::SearchFields::Questions
+              : cmbWhere->currentIndex() == 2 ? check::SearchFields::Answers
+                                              : check::SearchFields::All;
+    return o;
+}
 
 void FindWindow::search()
 {
     m_againQueued = false;
+    m_note.clear();
+    m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();
-    const bool exact = chkExact->isChecked();
-    const QString typed = txtFind->text();
-    const QString needle = exact ? typed : check::foldNeedle(typed);
-    const check::FoldedQuestions& folded = watch.folded();
-    const int generation = watch.generation();
-
-    std::vector<int> found;
-    if (!needle.isEmpty() && watch.baseOpen()) {
-        // A longer needle of the same kind over the same base only narrows what
-        // was found: the list shrinks as the user types, at the cost of its size.
-        const bool narrow = generation == m_generation && exact == m_exact && !m_needle.isEmpty() &&
-                            needle.contains(m_needle);
-        const std::vector<int>& candidates = narrow ? m_found : folded.numbers();
-        found.reserve(candidates.size());
-        for (int n : candidates) {
-            if (folded.contains(n, needle, !exact))
-                found.push_back(n);
-        }
-    }
-    m_found = std::move(found);
-    m_needle = needle;
-    m_exact = exact;
-    m_generation = generation;
+    m_search.setNeedle(txtFind->text(), options());
+    if (watch.baseOpen())
+        m_search.search(watch.folded(), watch.generation());
+    else
+        m_search.clear(watch.generation());
     showFound();
 }
 
@@ -152,51 +239,102 @@ void FindWindow::searchAgain()
     m_againQueued = true;
     QTimer::singleShot(0, this, [this] {
         if (m_againQueued && baseMoved())
-            search();
+            catchUp();
         m_againQueued = false;
     });
+}
+
+void FindWindow::catchUp()
+{
+    m_againQueued = false;
+    m_note.clear();
+    m_chosen = 0;
+    BaseWatch& watch = m_host.baseWatch();
+    const QModelIndex current = lstFound->currentIndex();
+    const int kept = current.isValid() ? found()[std::size_t(current.row())] : 0;
+    const int fromTop = current.isValid() ? current.row() - lstFound->indexAt({0, 0}).row() : 0;
+    std::vector<int> changed;
+    if (!watch.baseOpen())
+        m_search.clear(watch.generation());
+    else if (watch.changedSince(m_search.generation(), changed))
+        m_search.searchChanged(watch.folded(), watch.generation(), changed);
+    else
+        m_search.search(watch.folded(), watch.generation());
+    showFound();
+    const int row = kept ? m_search.rowNear(kept) : -1;
+    if (row < 0)
+        return;
+    lstFound->setCurrentIndex(m_model->index(row));
+    lstFound->scrollTo(m_model->index(qMax(0, row - fromTop)), QAbstractItemView::PositionAtTop);
 }
 
 bool FindWindow::baseMoved()
 {
     // A search over another generation never narrows what it found.
-    return m_host.baseWatch().generation() != m_generation;
+    return m_host.baseWatch().generation() != m_search.generation();
 }
 
 void FindWindow::showFound()
 {
+    m_model->reset(int(found().size()), [this](int row) { return entryText(row); });
+    showCount();
+}
+
+QString FindWindow::entryText(int row) const
+{
+    // The question's text, or the answer that holds the match when the text does not.
     const check::FoldedQuestions& folded = m_host.baseWatch().lastFolded();
-    m_model->reset(int(m_found.size()), [this, &folded](int row) -> QString {
-        const int n = m_found[std::size_t(row)];
-        return u'№' + QString::number(n) + u"  "_s + oneLine(folded.text(n, 0));
-    });
-    lblCount->setText(u"Найдено: "_s + QString::number(m_found.size()));
+    const int n = found()[std::size_t(row)];
+    const check::TextSpan span = m_search.firstMatch(folded, n);
+    const int field = span.valid() ? span.field : 0;
+    QString text = u'№' + QString::number(n) + u"  "_s;
+    if (field > 0)
+        text += check::fieldName(field) + u": "_s;
+    return text + oneLine(folded.text(n, field));
+}
+
+void FindWindow::showCount()
+{
+    QString text = u"Найдено: "_s + QString::number(found().size());
+    if (!m_note.isEmpty())
+        text += u". "_s + m_note;
+    lblCount->setText(text);
 }
 
 void FindWindow::chooseRow(int row)
 {
-    if (row < 0 || row >= int(m_found.size()))
+    if (row < 0 || row >= int(found().size()))
         return;
+    const int n = found()[std::size_t(row)];
+    choose(row, m_search.firstMatch(m_host.baseWatch().lastFolded(), n));
+}
+
+void FindWindow::choose(int row, const check::TextSpan& span)
+{
+    const int n = found()[std::size_t(row)];
     lstFound->setCurrentIndex(m_model->index(row));
-    m_host.chooseQuestion(m_found[std::size_t(row)]);
+    m_host.chooseQuestion(n);
+    m_chosen = 0;
+    if (m_host.shownQuestion() != n || !span.valid())
+        return;
+    m_host.selectShownText(span.field, span.start, span.length);
+    m_chosen = n;
+    m_chosenSpan = span;
 }
 
 bool FindWindow::step(bool forward)
 {
     if (baseMoved())
-        search();
-    if (m_found.empty())
-        return false;
+        catchUp();
     const int shown = m_host.shownQuestion();
-    int row;
-    if (forward) {
-        const auto it = std::upper_bound(m_found.begin(), m_found.end(), shown);
-        row = it == m_found.end() ? 0 : int(it - m_found.begin());
-    } else {
-        const auto it = std::lower_bound(m_found.begin(), m_found.end(), shown);
-        row = it == m_found.begin() ? int(m_found.size()) - 1 : int(it - m_found.begin()) - 1;
-    }
-    chooseRow(row);
+    const check::TextSearch::Step next = forward ? m_search.next(shown) : m_search.previous(shown);
+    if (next.row < 0)
+        return false;
+    m_note = !next.wrapped ? QString()
+             : forward     ? u"Поиск продолжен с начала"_s
+                           : u"Поиск продолжен с конца"_s;
+    chooseRow(next.row);
+    showCount();
     return true;
 }
 
@@ -210,11 +348,99 @@ bool FindWindow::findPrevious()
     return step(false);
 }
 
+bool FindWindow::store(const std::vector<check::Replacement>& replacements, const QString& caption)
+{
+    const check::TextSearch::Unsaved refused =
+        check::TextSearch::unsaved(m_host.baseWatch().folded(), replacements, txtReplace->text());
+    if (refused.count > 0) {
+        showMessage(this,
+                    u"Ничего не заменено: с этой заменой файл не сохранит как есть вопросов: "_s +
+                        QString::number(refused.count) + u". Первый — №"_s +
+                        QString::number(refused.first) + u": "_s + refused.finding + u'.',
+                    Buttons::Ok, Icon::Critical);
+        return false;
+    }
+    if (!m_host.storeReplacements(replacements, caption))
+        return false;
+    if (baseMoved())
+        catchUp();
+    return true;
+}
+
+void FindWindow::replaceOne()
+{
+    if (baseMoved())
+        catchUp();
+    if (!m_search.replaceable() || found().empty())
+        return;
+    const QModelIndex current = lstFound->currentIndex();
+    const int n = current.isValid() ? found()[std::size_t(current.row())] : 0;
+    // First the match to be replaced is shown (from the question the main
+    // window shows); the next press replaces it.
+    if (!n || m_chosen != n || m_host.shownQuestion() != n) {
+        const int shown = m_host.shownQuestion();
+        if (n)
+            chooseRow(current.row());
+        else if (m_search.rowOf(shown) >= 0)
+            chooseRow(m_search.rowOf(shown));
+        else
+            step(true);
+        return;
+    }
+    const check::TextSpan span = m_chosenSpan;
+    const QString with = txtReplace->text();
+    const check::Replacement replacement =
+        m_search.replaced(m_host.baseWatch().folded(), n, with, &span);
+    if (replacement.count == 0) {
+        chooseRow(current.row()); // the text changed under the match
+        return;
+    }
+    if (!store({replacement}, u"замена в вопросе №"_s + QString::number(n)))
+        return;
+    // The next match after the replaced text: in the same question, or the next one.
+    const int row = m_search.rowOf(n);
+    if (row >= 0) {
+        const qsizetype end = span.start + with.size();
+        for (const check::TextSpan& s : m_search.matches(m_host.baseWatch().lastFolded(), n)) {
+            if (s.field > span.field || (s.field == span.field && s.start >= end)) {
+                choose(row, s);
+                return;
+            }
+        }
+    }
+    if (!found().empty())
+        step(true);
+}
+
+void FindWindow::replaceAll()
+{
+    if (baseMoved())
+        catchUp();
+    if (!m_search.replaceable() || found().empty())
+        return;
+    const check::FoldedQuestions& folded = m_host.baseWatch().folded();
+    const QString with = txtReplace->text();
+    std::vector<check::Replacement> replacements;
+    replacements.reserve(found().size());
+    int count = 0;
+    for (int n : found()) {
+        check::Replacement r = m_search.replaced(folded, n, with);
+        if (r.count == 0)
+            continue;
+        count += r.count;
+        replacements.push_back(std::move(r));
+    }
+    if (replacements.empty() || !store(replacements, u"замена ("_s + QString::number(count) + u')'))
+        return;
+    m_note = u"Заменено: "_s + QString::number(count);
+    showCount();
+}
+
 void FindWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (baseMoved())
-        search();
+        catchUp();
 }
 
 void FindWindow::keyPressEvent(QKeyEvent* event)

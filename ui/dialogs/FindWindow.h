@@ -1,22 +1,29 @@
 #pragma once
 
+#include "check/TextSearch.h"
+
 #include <QDialog>
 
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPushButton;
 
 namespace qb::ui {
 
 class DialogHost;
 class EntryListModel;
+class SideCommands;
 
 // "Поиск": finds questions whose text or answers hold what the user types, as
-// it is typed, and chooses one in the main window. It stays open beside the
-// main window and follows its base.
+// it is typed, and chooses one in the main window with its match selected.
+// Opened for replacing, it also replaces what it finds. It stays open beside
+// the main window and follows its base.
 class FindWindow : public QDialog
 {
     Q_OBJECT
@@ -29,35 +36,65 @@ public:
     bool findNext();
     bool findPrevious();
 
-    // Numbers of the found questions, ascending.
-    const std::vector<int>& found() const { return m_found; }
+    // With the replace box and its buttons, or without.
+    void showReplace(bool shown);
+    bool replaceShown() const { return m_replaceShown; }
+    // "Заменить": the match shown in the main window, then the next is shown.
+    void replaceOne();
+    // "Заменить все": every match of the found questions, as one change.
+    void replaceAll();
 
-    QLineEdit* txtFind = nullptr;  // "Искать"
-    QCheckBox* chkExact = nullptr; // "Точное совпадение"
-    QListView* lstFound = nullptr; // "Найденные вопросы"
-    QLabel* lblCount = nullptr;    // "Найдено: K"
+    // Numbers of the found questions, ascending.
+    const std::vector<int>& found() const { return m_search.found(); }
+
+    QLineEdit* txtFind = nullptr;         // "Искать"
+    QLineEdit* txtReplace = nullptr;      // "Заменить на"
+    QCheckBox* chkExact = nullptr;        // "Точное совпадение"
+    QCheckBox* chkWholeWord = nullptr;    // "Слово целиком"
+    QComboBox* cmbWhere = nullptr;        // "Где искать"
+    QPushButton* cmdReplace = nullptr;    // "Заменить"
+    QPushButton* cmdReplaceAll = nullptr; // "Заменить все"
+    QListView* lstFound = nullptr;        // "Найденные вопросы"
+    QLabel* lblCount = nullptr;           // "Найдено: K"
+    // The main window's commands from here, on the chosen result's question.
+    SideCommands& commands() { return *m_commands; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildControls();
+    check::SearchOptions options() const;
     void search();
     void searchAgain();
+    // Follows a change of the base: the same needle over what changed, the
+    // entry the user was on kept (or the one after it) at its place in view.
+    void catchUp();
     // The base took a change since the last search.
     bool baseMoved();
     void showFound();
+    QString entryText(int row) const;
+    void showCount();
     void chooseRow(int row);
+    // Chooses question n in the main window with `span` of it selected.
+    void choose(int row, const check::TextSpan& span);
     bool step(bool forward);
+    // Puts `replacements` into the base as one change named `caption`, unless
+    // a save would not keep them as made; false when nothing was changed.
+    bool store(const std::vector<check::Replacement>& replacements, const QString& caption);
 
     DialogHost& m_host;
     EntryListModel* m_model = nullptr;
-    std::vector<int> m_found;
-    // What the last search looked for, to narrow the next one to its results.
-    QString m_needle;
-    bool m_exact = false;
-    int m_generation = -1;
+    QFormLayout* m_boxes = nullptr;
+    SideCommands* m_commands = nullptr;
+    check::TextSearch m_search;
+    QString m_note; // after the count: a step round an end, what was replaced
     bool m_againQueued = false;
+    bool m_replaceShown = false;
+    // The match this window last selected in the main window.
+    int m_chosen = 0;
+    check::TextSpan m_chosenSpan;
 };
 
 } // namespace qb::ui

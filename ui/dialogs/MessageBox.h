@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,7 +14,8 @@ enum class Buttons
 {
     Ok,
     YesNo,
-    YesNoCancel
+    YesNoCancel,
+    Choices // the buttons named in MessageRequest::choices
 };
 enum class Icon
 {
@@ -25,7 +27,11 @@ enum class Answer
     Ok,
     Yes,
     No,
-    Cancel
+    Cancel,
+    // The buttons of a Choices box, in order.
+    First,
+    Second,
+    Third
 };
 
 struct MessageRequest
@@ -34,11 +40,18 @@ struct MessageRequest
     QString text;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::Critical;
+    QStringList choices;
 };
 
 // Shows a modal message box titled "Тривикон !" over `parent` and returns the answer.
 // The box has the normal pointer, also inside a long operation.
 Answer showMessage(QWidget* parent, const QString& text, Buttons buttons, Icon icon);
+
+// A question with buttons of its own (at most three). Escape presses the one
+// at index `escape`, or with -1 leaves the box without a choice. Returns the
+// index of the button pressed, or -1 when there was none.
+int askChoice(QWidget* parent, const QString& text, const QStringList& choices, Icon icon,
+              int escape = -1);
 
 // A box of showMessage is waiting for the user (also while a test's handler
 // answers it): nothing automatic may change what the question is about, nor

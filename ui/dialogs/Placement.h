@@ -36,10 +36,13 @@ QList<QRect> screenAreas();
 // its constructor.
 void centreOverOwner(QWidget* dialog);
 
-// Puts a window that stays open beside its owner (find, check) to the right of
-// the owner's frame, or to its left where the right has no room, tops level, so
-// that the question it chooses shows beside it; where neither side has room,
-// against the screen's edge on the roomier side. Kept within the owner's screen.
-void placeBesideOwner(QWidget* window);
+// Puts a window that stays open beside its owner (find, check) beside the
+// owner's frame, tops level, so that the question it chooses shows beside it,
+// and never over another such window of the owner (sideFrames() says where);
+// again whenever it is shown, until the user moves it. Where the screen has no
+// room beside the owner, it leaves clear the first of the owner's parts
+// `keepClear` gives (global coordinates) that it can. Kept within the owner's
+// screen.
+void placeBesideOwner(QWidget* window, std::function<QList<QRect>()> keepClear = {});
 
 } // namespace qb::ui

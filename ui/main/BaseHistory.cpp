@@ -2,6 +2,7 @@
 
 #include "ui/main/Form1.h"
 
+#include "check/TextSearch.h"
 #include "widgets/Marquee.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,24 @@ void BaseHistory::deleteAll()
     m_window.store().swapRecords(deleted);
     record(std::make_unique<AllQuestionsChange>(m_window.store(), *this, std::move(deleted),
                                                 m_window.NumSelQuest, u"удаление всех вопросов"_s));
+}
+
+void BaseHistory::replaceTexts(const std::vector<check::Replacement>& replacements,
+                               const QString& text)
+{
+    QuestionStore& store = m_window.store();
+    std::vector<TextsChange::Field> fields;
+    fields.reserve(replacements.size());
+    for (const check::Replacement& r : replacements) {
+        for (int f = 0; f < 5; ++f) {
+            if (!(r.changed & (1u << f)))
+                continue;
+            QString& stored = store.field(r.number, f);
+            fields.push_back({r.number, f, stored, r.fields[std::size_t(f)]});
+            stored = r.fields[std::size_t(f)];
+        }
+    }
+    m_stack.push(new TextsChange(store, *this, std::move(fields), text));
 }
 
 std::unique_ptr<RecordedChange> BaseHistory::expect(Dialog which)
@@ -89,6 +108,12 @@ void BaseHistory::informationChanged()
     const QuestionStore& store = m_window.store();
     m_window.Marquee4->setCaption(u' ' + store.BaseInformation[Author] + u' ');
     m_window.Marquee5->setCaption(u' ' + store.BaseInformation[Description] + u' ');
+    m_window.baseWatch().tellChanged(std::vector<int>{});
+}
+
+void BaseHistory::textsChanged(const std::vector<int>& numbers)
+{
+    m_window.showTextsChanged(numbers);
 }
 
 } // namespace qb::ui

@@ -7,6 +7,11 @@
 #include <QUndoStack>
 
 #include <memory>
+#include <vector>
+
+namespace qb::check {
+struct Replacement;
+} // namespace qb::check
 
 namespace qb::ui {
 
@@ -33,6 +38,8 @@ public:
     void record(std::unique_ptr<RecordedChange> change);
     // Empties the store (as QuestionStore::freeAll) and records it.
     void deleteAll();
+    // Puts the replaced texts into the store and records it as `text`.
+    void replaceTexts(const std::vector<check::Replacement>& replacements, const QString& text);
 
     // A dialog that may change the base is about to open: what it may change is
     // taken as it is now. Returns what was expected before, for endExpect().
@@ -47,6 +54,7 @@ public:
 
     void questionsChanged(qint16 number) override;
     void informationChanged() override;
+    void textsChanged(const std::vector<int>& numbers) override;
 
 private:
     Form1& m_window;

@@ -1,7 +1,9 @@
 #include "Form1.h"
 
+#include "BaseGuard.h"
 #include "BaseHistory.h"
 #include "Clock.h"
+#include "SaveQuestion.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/CheckWindow.h"
 #include "ui/dialogs/FindWindow.h"
@@ -33,10 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace qb::ui {
 
-namespace {
-
-// A box of its own for `message`, over whatever window is modal, once no other
-// box is waiting for an answer: it must not stand over a question.
 void tellWhenFree(QWidget* window, const QString& message)
 {
     if (messageOpen()) {
@@ -46,8 +44,6 @@ void tellWhenFree(QWidget* window, const QString& message)
     QWidget* over = QApplication::activeModalWidget();
     showMessage(over ? over : window, message, Buttons::Ok, Icon::Critical);
 }
-
-} // namespace
 
 Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock), m_codec(*this),
@@ -60,6 +56,7 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
                    Qt::WindowCloseButtonHint);
 
     m_history = new BaseHistory(*this);
+    m_guard = std::make_unique<BaseGuard>(*this);
     buildControls();
     buildMenus();
     connectCommands();
@@ -82,6 +79,8 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
 
 Form1::~Form1()
 {
+    // An orderly end is no crash: the copy of unsaved work goes.
+    m_guard.reset();
     m_settings.setFailureHandler({});
     // They read the base watch, which goes before the window's children.
     delete m_findWindow;
@@ -93,10 +92,14 @@ void Form1::startUp(const QString& file)
     ReloadFileMenu();
     placeOnScreen();
 
-    if (!file.isEmpty())
-        openFile(file);
-    else if (keys::flag(m_settings, keys::LoadLastFile) && mnuFileFile[1]->isVisible())
-        mnuFileFile_Click(1);
+    // Work an editor left unsaved comes first: a restored base stays open.
+    if (!offerRecovery()) {
+        if (!file.isEmpty())
+            openFile(file);
+        else if (keys::flag(m_settings, keys::LoadLastFile) && mnuFileFile[1]->isVisible())
+            mnuFileFile_Click(1);
+    }
+    followBase();
 
     m_LastSaveTime = float(m_clock.secondsSinceMidnight());
     for (Marquee* m : {Marquee1, Marquee2, Marquee3, Marquee4, Marquee5})
@@ -132,6 +135,7 @@ void Form1::placeOnScreen()
 void Form1::LoadBase()
 {
     m_lastLoad = m_file.LoadBase();
+    m_guard->loaded(BaseName, m_autosaveHeld);
 }
 
 void Form1::BaseInfo()
@@ -179,8 +183,9 @@ void Form1::TestSave()
     // history before it is saved.
     m_history->recordExpected();
     m_autosaveWaits = false;
+    recoveryChanged();
     if (keys::flag(m_settings, keys::AlwaysSave) && EditBase)
-        mnuDataBaseSave_Click();
+        automaticSave();
 }
 
 void Form1::openDialog(Dialog which)
@@ -206,6 +211,7 @@ void Form1::report(const Failure& failure)
 void Form1::Timer1_Timer()
 {
     enableCommands();
+    followBase();
 
     // The clock is read as a 32-bit float, as the origin is stored: a clock that
     // has not moved since the origin was taken has elapsed exactly 0.
@@ -224,7 +230,7 @@ void Form1::Timer1_Timer()
         !messageOpen()) {
         const double interval = keys::number(m_settings, keys::Interval);
         if (!(float(interval * 60) > elapsedSince())) {
-            mnuDataBaseSave_Click();
+            automaticSave();
             m_LastSaveTime = now();
         }
     }
@@ -239,7 +245,8 @@ void Form1::enableCommands()
         a->setEnabled(open);
     cmdInfo->setEnabled(open);
     cmdNewQuest->setEnabled(open);
-    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+    for (QAction* a :
+         {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditReplace, mnuEditCheck})
         a->setEnabled(open);
 
     const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;
@@ -255,6 +262,7 @@ void Form1::enableCommands()
 
     // The menu itself, not only its title: a menu disabled explicitly stays so
     // while the window is disabled and enabled again around a long operation.
+    readOnlyCommands();
     mnuQuest->setEnabled(mnuQuestNew->isEnabled() || mnuQuestEdit->isEnabled() ||
                          mnuQuestDel->isEnabled() || mnuQuestDelAll->isEnabled());
 }
@@ -272,9 +280,10 @@ void Form1::closeEvent(QCloseEvent* event)
     if (EditBase && showMessage(this, u"Сохранить изменения ?"_s, Buttons::YesNo, Icon::Question) ==
                         Answer::Yes) {
         mnuDataBaseSave_Click();
-        if (m_lastSaveFailed) {
-            // The user asked to keep the changes and the file could not be written:
-            // stay open so they can be saved elsewhere instead of being lost.
+        if (m_lastSaveFailed || EditBase) {
+            // The user asked to keep the changes and they are not on disk (the file
+            // could not be written, or the file dialog was left): stay open so they
+            // can be saved instead of being lost.
             m_closing = false;
             event->ignore();
             return;

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QPushButton;
@@ -23,12 +24,15 @@ class QTimer;
 class QUndoStack;
 
 namespace qb {
+struct FileFingerprint;
+struct RecoveryCopy;
 class SettingsStore;
 class Marquee;
 } // namespace qb
 
 namespace qb::ui {
 
+class BaseGuard;
 class BaseHistory;
 class CheckWindow;
 class Clock;
@@ -49,6 +53,13 @@ public:
     void chooseQuestion(int n) override;
     int shownQuestion() const override { return selectedNumber(); }
     BaseWatch& baseWatch() override { return m_baseWatch; }
+    void selectShownText(int field, qsizetype start, qsizetype length) override;
+    bool storeReplacements(const std::vector<check::Replacement>& replacements,
+                           const QString& caption) override;
+    // Form1Side.cpp
+    void runCommand(HostCommand command) override;
+    QList<QKeySequence> commandKeys(HostCommand command) const override;
+    QList<QRect> questionAreas() const override;
 
     // Start-up: recent-files menu, position, last file (or `file` when given),
     // autosave origin, marquees. main() calls it once before show().
@@ -117,8 +128,12 @@ public:
     void mnuEditFind_Click();
     void mnuEditFindNext_Click();
     void mnuEditFindPrevious_Click();
+    void mnuEditReplace_Click(); // the find window with its replace box
     void mnuEditCheck_Click();
     FindWindow* findWindow() const { return m_findWindow; }
+    // The texts of `numbers` (ascending) changed in place: the question shown
+    // is shown again and the windows beside look again at those alone.
+    void showTextsChanged(const std::vector<int>& numbers);
     CheckWindow* checkWindow() const { return m_checkWindow; }
 
     // Result of the last BaseInfo run.
@@ -179,6 +194,7 @@ public:
     QAction* mnuEditFind = nullptr;
     QAction* mnuEditFindNext = nullptr;
     QAction* mnuEditFindPrevious = nullptr;
+    QAction* mnuEditReplace = nullptr;
     QAction* mnuEditCheck = nullptr;
 
     QMenu* mnuHelp = nullptr;
@@ -191,6 +207,16 @@ public:
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
     QUndoStack& undoStack();
+
+    // Recovery copies of unsaved work, the base file on disk and the one-editor
+    // lock (Form1Recovery.cpp).
+    // The base is open in another editor and was opened to be read only.
+    bool readOnly() const;
+    // Has another program written the base since it was loaded or saved? Asks
+    // what to do when it has (run when the window gets the focus back).
+    void lookAtDisk();
+    // Where recovery copies and base locks are kept.
+    QString recoveryFolder() const;
 
 protected:
     // One more step of the save's progress in the caption.
@@ -221,6 +247,27 @@ private:
     QuestionStore& m_store;
     SettingsStore& m_settings;
     BaseWatch m_baseWatch{m_store};
+    // Start-up: offers the copies an editor that ended without saving left;
+    // true when one was restored.
+    bool offerRecovery();
+    // The base took a change: a recovery copy follows within seconds.
+    void recoveryChanged();
+    // The tick: the lock and the copy follow the base being edited.
+    void followBase();
+    // Before a save over the base file. False: nothing is to be written now.
+    bool lookBeforeSave();
+    // The file changed on disk: the question. True: write over it now.
+    bool askAboutDisk(const FileFingerprint& now, bool saving);
+    void reloadFromDisk();
+    bool restoreCopy(const RecoveryCopy& copy);
+    void takeRecoveryCopy();
+    void automaticSave();
+    void setReadOnly(bool on);
+    // Read only: every command that changes or writes the base is disabled.
+    void readOnlyCommands();
+    friend class BaseGuard;
+
+    std::unique_ptr<BaseGuard> m_guard;
     QMenu* m_editMenu = nullptr;        // "Правка"
     FindWindow* m_findWindow = nullptr; // children, made at first use
     CheckWindow* m_checkWindow = nullptr;

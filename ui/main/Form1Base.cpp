@@ -1,6 +1,7 @@
 // The base commands of the "База данных" menu: New, Open, Close, Save As and
 // Information.
 
+#include "ui/main/BaseGuard.h"
 #include "ui/main/BaseHistory.h"
 #include "ui/main/Form1.h"
 #include "ui/main/SaveQuestion.h"
@@ -56,10 +57,12 @@ void Form1::mnuDataBaseOpen_Click()
     // as the command found it.
     const bool saveBase = std::exchange(SaveBase, false);
     openDialog(Dialog::Browse);
-    if (SaveBase)
+    if (SaveBase) {
         m_history->restart();
-    else
+        m_guard->adoptPreview(BaseName);
+    } else {
         SaveBase = saveBase;
+    }
 }
 
 void Form1::mnuDataBaseClose_Click()

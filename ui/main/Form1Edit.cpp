@@ -8,9 +8,17 @@
 #include "ui/dialogs/CheckWindow.h"
 #include "ui/dialogs/FindWindow.h"
 
+#include "check/TextSearch.h"
+#include "ui/main/BaseHistory.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -42,17 +50,22 @@ void Form1::buildFindItems()
     mnuEditFindPrevious = menuItem(m_editMenu, u"mnuEditFindPrevious"_s, u"Найти &ранее"_s,
                                    {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
                                    u"Перейти к предыдущему найденному вопросу"_s);
+    mnuEditReplace =
+        menuItem(m_editMenu, u"mnuEditReplace"_s, u"&Заменить..."_s,
+                 {QKeySequence(Qt::CTRL | Qt::Key_H)}, u"Заменить текст в вопросах и ответах"_s);
     m_editMenu->addSeparator();
     mnuEditCheck =
         menuItem(m_editMenu, u"mnuEditCheck"_s, u"Проверить &базу..."_s, {QKeySequence(Qt::Key_F7)},
                  u"Найти повторы, одинаковые и пустые ответы и то, что файл не сохранит"_s);
 
     // The first tick enables them with a base.
-    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditCheck})
+    for (QAction* a :
+         {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditReplace, mnuEditCheck})
         a->setEnabled(false);
     connect(mnuEditFind, &QAction::triggered, this, &Form1::mnuEditFind_Click);
     connect(mnuEditFindNext, &QAction::triggered, this, &Form1::mnuEditFindNext_Click);
     connect(mnuEditFindPrevious, &QAction::triggered, this, &Form1::mnuEditFindPrevious_Click);
+    connect(mnuEditReplace, &QAction::triggered, this, &Form1::mnuEditReplace_Click);
     connect(mnuEditCheck, &QAction::triggered, this, &Form1::mnuEditCheck_Click);
 }
 
@@ -80,9 +93,60 @@ void Form1::mnuEditFind_Click()
 {
     if (!m_findWindow)
         m_findWindow = new FindWindow(*this);
+    m_findWindow->showReplace(false);
     bringUp(m_findWindow);
     m_findWindow->txtFind->setFocus(Qt::ShortcutFocusReason);
     m_findWindow->txtFind->selectAll();
+}
+
+void Form1::mnuEditReplace_Click()
+{
+    if (!m_findWindow)
+        m_findWindow = new FindWindow(*this);
+    m_findWindow->showReplace(true);
+    bringUp(m_findWindow);
+    m_findWindow->txtFind->setFocus(Qt::ShortcutFocusReason);
+    m_findWindow->txtFind->selectAll();
+}
+
+void Form1::selectShownText(int field, qsizetype start, qsizetype length)
+{
+    if (field < 0 || field > 4)
+        return;
+    QTextEdit* box = field == 0 ? txtQuestion : txtVersion[std::size_t(field - 1)];
+    const int end = box->document()->characterCount() - 1;
+    QTextCursor cursor(box->document());
+    cursor.setPosition(int(qBound(qsizetype(0), start, qsizetype(end))));
+    cursor.setPosition(int(qBound(qsizetype(0), start + length, qsizetype(end))),
+                       QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+}
+
+bool Form1::storeReplacements(const std::vector<check::Replacement>& replacements,
+                              const QString& caption)
+{
+    // A save that is running writes the store as it is; a base open read only
+    // takes no change.
+    if (m_saving || readOnly() || BaseName.isEmpty() || replacements.empty())
+        return false;
+    EditBase = true;
+    m_history->replaceTexts(replacements, caption);
+    std::vector<int> numbers;
+    numbers.reserve(replacements.size());
+    for (const check::Replacement& r : replacements)
+        numbers.push_back(r.number);
+    showTextsChanged(numbers);
+    TestSave();
+    return true;
+}
+
+void Form1::showTextsChanged(const std::vector<int>& numbers)
+{
+    const qint16 shown = selectedNumber();
+    if (shown && std::binary_search(numbers.begin(), numbers.end(), int(shown)))
+        Combo1_Click();
+    m_baseWatch.tellChanged(numbers);
 }
 
 void Form1::mnuEditFindNext_Click()

@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "ui/dialogs/BusyWindow.h"
+#include "ui/main/BaseGuard.h"
 #include "ui/main/BaseHistory.h"
 
 #include <QCoreApplication>
@@ -36,10 +37,13 @@ void Form1::mnuDataBaseSave_Click()
         // no file to go to: it is asked for, like a base that was never saved.
         SaveBase = false;
         const QString name = BaseName, fileName = BaseNF;
-        const bool asked = BaseName == u"New"_s || BaseName.isEmpty();
+        bool asked = BaseName == u"New"_s || BaseName.isEmpty();
         if (!asked) {
-            SaveBase = true;
-        } else {
+            // Another program may have written the file since it was read.
+            SaveBase = lookBeforeSave();
+            asked = BaseName == u"New"_s; // "Сохранить как..."
+        }
+        if (asked) {
             TitleText = u"1Выберите файл для сохранения"_s;
             openDialog(Dialog::Browse);
         }
@@ -50,11 +54,15 @@ void Form1::mnuDataBaseSave_Click()
                 BaseInfo();
                 EditBase = false;
                 m_history->markSaved();
+                m_guard->written(BaseName);
             } else if (asked) {
                 // The base is not bound to a file it never reached.
                 BaseName = name;
                 BaseNF = fileName;
             }
+        } else if (asked && !name.isEmpty() && name != u"New"_s) {
+            BaseName = name;
+            BaseNF = fileName;
         }
         setWindowTitle(caption);
     }

@@ -71,8 +71,7 @@ void Form1::mnuEditRedo_Click()
 
 void Form1::historyStepped()
 {
-    // The find and check windows follow an undone information record too.
-    tellBaseChanged();
+    // Each step told the find and check windows what it changed.
     EditBase = !m_history->stack().isClean();
     if (EditBase)
         TestSave();

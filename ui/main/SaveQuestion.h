@@ -1,5 +1,8 @@
 #pragma once
 
+class QString;
+class QWidget;
+
 namespace qb::ui {
 
 class Form1;
@@ -9,5 +12,9 @@ class Form1;
 // said Yes and the changes are still unsaved (the file dialog was left, the
 // write failed): the command then stops and the base stays as it is.
 bool askToSaveChanges(Form1& window);
+
+// A box of its own for `message`, over whatever window is modal, once no other
+// box is waiting for an answer: it must not stand over a question.
+void tellWhenFree(QWidget* window, const QString& message);
 
 } // namespace qb::ui

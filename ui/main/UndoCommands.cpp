@@ -55,6 +55,23 @@ void AllQuestionsChange::swap()
     m_view.questionsChanged(m_selected);
 }
 
+TextsChange::TextsChange(QuestionStore& store, UndoView& view, std::vector<Field> fields,
+                         const QString& text)
+    : RecordedChange(text), m_store(store), m_view(view), m_fields(std::move(fields))
+{
+    for (const Field& f : m_fields) {
+        if (m_numbers.empty() || m_numbers.back() != f.number)
+            m_numbers.push_back(f.number);
+    }
+}
+
+void TextsChange::restore(bool before)
+{
+    for (const Field& f : m_fields)
+        m_store.field(f.number, f.field) = before ? f.before : f.after;
+    m_view.textsChanged(m_numbers);
+}
+
 InformationChange::InformationChange(QuestionStore& store, UndoView& view, bool& zeroInfo,
                                      const QString& text)
     : RecordedChange(text), m_store(store), m_view(view), m_zeroInfo(zeroInfo),

@@ -9,6 +9,7 @@
 #include <QUndoCommand>
 
 #include <array>
+#include <vector>
 
 namespace qb::ui {
 
@@ -21,6 +22,9 @@ public:
     virtual void questionsChanged(qint16 number) = 0;
     // The panel's information rows shown again from the store.
     virtual void informationChanged() = 0;
+    // The texts of the questions `numbers` (ascending) changed in place: the
+    // list is as it was, the question shown is shown again.
+    virtual void textsChanged(const std::vector<int>& numbers) = 0;
 
 protected:
     ~UndoView() = default;
@@ -82,6 +86,31 @@ private:
     UndoView& m_view;
     QuestionRecords m_other;
     qint16 m_selected; // the question shown before the change
+};
+
+// A replacement in the texts of some questions: each field it changed, before and after.
+class TextsChange : public RecordedChange
+{
+public:
+    struct Field
+    {
+        int number;
+        int field; // 0 the text, 1..4 the answers
+        QString before, after;
+    };
+    // `fields` in the order of their numbers, ascending.
+    TextsChange(QuestionStore& store, UndoView& view, std::vector<Field> fields,
+                const QString& text);
+
+private:
+    void restoreBefore() override { restore(true); }
+    void restoreAfter() override { restore(false); }
+    void restore(bool before);
+
+    QuestionStore& m_store;
+    UndoView& m_view;
+    std::vector<Field> m_fields;
+    std::vector<int> m_numbers;
 };
 
 // The information dialog's store: the six fields and whether the base has none.

@@ -12,6 +12,7 @@
 #include "spell/Speller.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -47,6 +48,7 @@ const QStringList fixtureRows{
     u"станут «?» или пробелом): U+0009"_s,
     u"№2: вопрос повторяется: №4"_s,
     u"№3: совпадают ответы: верный ответ, ответ 2"_s,
+    u"№4: повторяет №2"_s,
     u"№4: пустой ответ 4"_s,
     u"№9: текст вопроса: символы без кода в Windows-1251 или управляющие (при записи станут «?» "
     u"или пробелом): U+263A"_s,
@@ -73,9 +75,9 @@ QString wordEntry(int number, const QString& word)
 QStringList typoRows()
 {
     QStringList rows = fixtureRows;
-    rows.insert(4, wordEntry(4, u"карова"_s));
-    rows.insert(5, wordEntry(7, u"карова"_s));
-    rows.insert(6, wordEntry(7, u"малако"_s));
+    rows.insert(5, wordEntry(4, u"карова"_s));
+    rows.insert(6, wordEntry(7, u"карова"_s));
+    rows.insert(7, wordEntry(7, u"малако"_s));
     return rows;
 }
 
@@ -123,9 +125,16 @@ private slots:
     void controls()
     {
         CheckWindow w(host());
-        QCOMPARE(besideWindowFaults(w, host().owner, u"Проверка базы"_s,
-                                    {w.lstFindings, w.lblCount, w.cmdRefresh, w.lblSpelling}),
-                 QString());
+        QCOMPARE(
+            besideWindowFaults(w, host().owner, u"Проверка базы"_s,
+                               {w.cboShow, w.lstFindings, w.lblCount, w.cmdRefresh, w.lblSpelling}),
+            QString());
+        QCOMPARE(w.cboShow->accessibleName(), u"Показывать"_s);
+        QStringList filters;
+        for (int i = 0; i < w.cboShow->count(); ++i)
+            filters << w.cboShow->itemText(i);
+        QCOMPARE(filters, (QStringList{u"Все замечания"_s, u"Повторы"_s, u"Ответы"_s,
+                                       u"Символы и длины"_s, u"Орфография"_s}));
         QCOMPARE(w.lstFindings->accessibleName(), u"Замечания"_s);
         QCOMPARE(w.cmdRefresh->text(), u"Обновить"_s);
         QVERIFY(!w.lblSpelling->isVisibleTo(&w)); // the dictionaries are there
@@ -139,18 +148,18 @@ private slots:
         putTypos(host().store());
         const QStringList filled = typoRows();
         QStringList pending = filled;
-        for (int r : {4, 5, 6})
+        for (int r : {5, 6, 7})
             pending[r] =
                 pending[r].section(u" (предложения:"_s, 0, 0) + u" (предложения ищутся…)"_s;
         const auto speller = freshSpeller();
         CheckWindow w(host(), speller.get());
         QCOMPARE(rowTexts(w.lstFindings), pending);
         w.show();
-        QCOMPARE(w.lblCount->text(), u"Замечаний: 8"_s);
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 9"_s);
         QVERIFY(w.fillingSuggestions());
         QTRY_VERIFY_WITH_TIMEOUT(!w.fillingSuggestions(), 30000);
         QCOMPARE(rowTexts(w.lstFindings), filled);
-        QVERIFY(rowTexts(w.lstFindings)[4].contains(u"корова"_s));
+        QVERIFY(rowTexts(w.lstFindings)[5].contains(u"корова"_s));
         // Found once, the suggestions are not made again for the next run.
         w.cmdRefresh->click();
         QCOMPARE(rowTexts(w.lstFindings), typoRows());
@@ -212,25 +221,28 @@ private slots:
         CheckWindow w(host(), speller.get());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Other findings have no menu.
+        // Other findings have the commands alone.
         const QModelIndex empty = rowOf(w.lstFindings, u"№4: пустой"_s);
-        QVERIFY(!w.createContextMenu(w.lstFindings->visualRect(empty).center()));
+        const std::unique_ptr<QMenu> plain(
+            w.createContextMenu(w.lstFindings->visualRect(empty).center()));
+        QVERIFY(plain);
+        QCOMPARE(menuTexts(*plain), (QStringList{u"Изменить..."_s, u"Удалить"_s}));
 
         const QModelIndex typo = rowOf(w.lstFindings, u"№7: неизвестное слово «карова»"_s);
         w.lstFindings->setCurrentIndex(typo);
         const std::unique_ptr<QMenu> menu(
             w.createContextMenu(w.lstFindings->visualRect(typo).center()));
         QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions()[0]->text(), u"Добавить в словарь"_s);
-        menu->actions()[0]->trigger();
+        QCOMPARE(menuTexts(*menu),
+                 (QStringList{u"Изменить..."_s, u"Удалить"_s, u"Добавить в словарь"_s}));
+        menuAction(*menu, u"Добавить в словарь"_s)->trigger();
 
         QStringList rows = typoRows();
+        rows.removeAt(6);
         rows.removeAt(5);
-        rows.removeAt(4);
         QTRY_COMPARE(rowTexts(w.lstFindings), rows);
-        QCOMPARE(w.lblCount->text(), u"Замечаний: 6"_s);
-        QCOMPARE(w.lstFindings->currentIndex().row(), 4); // the next entry, малако
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 7"_s);
+        QCOMPARE(w.lstFindings->currentIndex().row(), 5); // the next entry, малако
         QFile file(m_dir.filePath(u"add/dictionary.txt"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), u"карова\n"_s.toUtf8());
@@ -251,9 +263,9 @@ private slots:
         const std::unique_ptr<QMenu> menu(
             w.createContextMenu(w.lstFindings->visualRect(typo).center()));
         QVERIFY(menu);
-        menu->actions()[0]->trigger();
+        menuAction(*menu, u"Добавить в словарь"_s)->trigger();
         QCOMPARE(messages.count(), 1);
-        QCOMPARE(w.findings().size(), std::size_t(8));
+        QCOMPARE(w.findings().size(), std::size_t(9));
         QVERIFY(!speller->isKnown(u"малако"_s));
     }
 
@@ -274,7 +286,8 @@ private slots:
         QVERIFY(!w.fillingSuggestions());
         for (int r = 0; r < w.lstFindings->model()->rowCount(); ++r) {
             const QRect at = w.lstFindings->visualRect(w.lstFindings->model()->index(r, 0));
-            QVERIFY(!w.createContextMenu(at.center()));
+            const std::unique_ptr<QMenu> menu(w.createContextMenu(at.center()));
+            QVERIFY(menu && !menuAction(*menu, u"Добавить в словарь"_s));
         }
         w.cmdRefresh->click();
         QCOMPARE(rowTexts(w.lstFindings), fixtureRows);
@@ -293,25 +306,170 @@ private slots:
         QVERIFY(speller->suggestions(u"карова"_s).contains(u"корова"_s));
     }
 
+    // "Показывать": each kind on its own, and the count says how many of all.
+    void filters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("starts"); // of the entries shown
+        QTest::addColumn<QString>("count");
+        QTest::newRow("all") << u"Все замечания"_s
+                             << QStringList{u"сведения"_s,
+                                            u"№2: вопрос"_s,
+                                            u"№3"_s,
+                                            u"№4: повторяет"_s,
+                                            u"№4: пустой"_s,
+                                            u"№4: неизв"_s,
+                                            u"№7: неизвестное слово «карова»"_s,
+                                            u"№7: неизвестное слово «малако»"_s,
+                                            u"№8"_s,
+                                            u"№9"_s}
+                             << u"Замечаний: 10"_s;
+        QTest::newRow("repeats and their copies")
+            << u"Повторы"_s << QStringList{u"№2: вопрос"_s, u"№4: повторяет"_s}
+            << u"Замечаний: 2 из 10"_s;
+        QTest::newRow("equal and empty answers")
+            << u"Ответы"_s << QStringList{u"№3"_s, u"№4: пустой"_s} << u"Замечаний: 2 из 10"_s;
+        QTest::newRow("characters and lengths")
+            << u"Символы и длины"_s << QStringList{u"сведения"_s, u"№8"_s, u"№9"_s}
+            << u"Замечаний: 3 из 10"_s;
+        QTest::newRow("spelling") << u"Орфография"_s
+                                  << QStringList{u"№4: неизв"_s,
+                                                 u"№7: неизвестное слово «карова»"_s,
+                                                 u"№7: неизвестное слово «малако»"_s}
+                                  << u"Замечаний: 3 из 10"_s;
+    }
+
+    void filters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, starts);
+        QFETCH(QString, count);
+        putTypos(host().store());
+        // A question line longer than a file line holds.
+        putQuestion(host().store(), 8, u"Дом "_s.repeated(5000), u"а"_s, u"б"_s, u"в"_s, u"г"_s);
+        CheckWindow w(host());
+        w.cboShow->setCurrentText(filter);
+        QCOMPARE(w.cboShow->currentText(), filter);
+        const QStringList rows = rowTexts(w.lstFindings);
+        QCOMPARE(rows.size(), starts.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(rows[i].startsWith(starts[i]), qPrintable(rows[i]));
+        QCOMPARE(w.lblCount->text(), count);
+        // Checked again, the filter holds.
+        w.cmdRefresh->click();
+        QCOMPARE(rowTexts(w.lstFindings), rows);
+        // Choosing works on the entries shown.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        doubleClickRow(w.lstFindings, w.lstFindings->model()->index(rows.size() - 1, 0));
+        const QString last = rows.last();
+        if (last.startsWith(u'№'))
+            QCOMPARE(host().calls.last(), u"chooseQuestion "_s + last.mid(1).section(u':', 0, 0));
+    }
+
+    // Another filter keeps the entry selected where it still shows it, or
+    // else the first one shown after it.
+    void filterKeepsThePlace()
+    {
+        CheckWindow w(host());
+        w.lstFindings->setCurrentIndex(rowOf(w.lstFindings, u"№4: пустой"_s));
+        w.cboShow->setCurrentText(u"Ответы"_s);
+        QVERIFY(w.lstFindings->currentIndex().data().toString().startsWith(u"№4: пустой"_s));
+        w.lstFindings->setCurrentIndex(rowOf(w.lstFindings, u"№3"_s));
+        w.cboShow->setCurrentText(u"Символы и длины"_s);
+        QVERIFY(w.lstFindings->currentIndex().data().toString().startsWith(u"№9"_s));
+        w.cboShow->setCurrentText(u"Все замечания"_s);
+        QVERIFY(w.lstFindings->currentIndex().data().toString().startsWith(u"№9"_s));
+    }
+
+    // After a change the entry stays selected, or, when it was fixed, the one
+    // that followed it; either stays at the height it had in the list.
+    void keepsItsPlace_data()
+    {
+        QTest::addColumn<int>("fixed");    // the question whose empty answer is filled
+        QTest::addColumn<int>("selected"); // the question then selected
+        QTest::newRow("the selected entry fixed: the next one") << 101 << 102;
+        QTest::newRow("one above fixed: it stays") << 40 << 101;
+        QTest::newRow("one below fixed: it stays") << 150 << 101;
+        QTest::newRow("the last fixed: the one before") << 200 << 199;
+    }
+
+    void keepsItsPlace()
+    {
+        QFETCH(int, fixed);
+        QFETCH(int, selected);
+        QuestionStore& store = host().store();
+        store.freeAll();
+        store.BaseInformation[Author].clear();
+        for (int n = 1; n <= 200; ++n)
+            putQuestion(store, n, u"Вопрос %1"_s.arg(n), u"а"_s, u"б"_s, u"в"_s, QString());
+        store.setCount(200);
+        CheckWindow w(host());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int from = fixed == 200 ? 200 : 101;
+        const QModelIndex start = rowOf(w.lstFindings, u"№%1:"_s.arg(from));
+        w.lstFindings->setCurrentIndex(start);
+        w.lstFindings->scrollTo(start, QAbstractItemView::PositionAtCenter);
+        const int height = w.lstFindings->visualRect(start).top();
+        QVERIFY(height > 0);
+
+        store.QuestVersions[fixed][3] = u"г"_s;
+        host().baseWatch().tellChanged();
+        QTRY_COMPARE(w.findings().size(), std::size_t(199));
+        const QModelIndex now = w.lstFindings->currentIndex();
+        QCOMPARE(now.data().toString(), u"№%1: пустой ответ 4"_s.arg(selected));
+        if (fixed != 200) // the end of the list cannot scroll further
+            QCOMPARE(w.lstFindings->visualRect(now).top(), height);
+        QVERIFY(w.lstFindings->viewport()->rect().contains(w.lstFindings->visualRect(now)));
+        // F7 (the host's "Обновить") keeps it too.
+        w.cmdRefresh->click();
+        QCOMPARE(w.lstFindings->currentIndex().data().toString(),
+                 u"№%1: пустой ответ 4"_s.arg(selected));
+    }
+
     void findingsOfTheBase()
     {
         CheckWindow w(host());
         QCOMPARE(rowTexts(w.lstFindings), fixtureRows);
-        QCOMPARE(w.lblCount->text(), u"Замечаний: 5"_s);
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 6"_s);
     }
 
-    // A repeat is one entry at its first number naming every other one.
-    void repeatNamesTheOthers()
+    // A repeat's first entry names every other copy, and each copy has an
+    // entry of its own naming the first, to be chosen (and deleted) by itself;
+    // the menu goes from one copy to the others.
+    void everyCopyHasItsEntry()
     {
         QuestionStore& store = host().store();
         store.QuestText[9] = u"Повтор"_s;
         putQuestion(store, 12, u"повтор!"_s, u"а"_s, u"б"_s, u"в"_s, u"г"_s);
         CheckWindow w(host());
-        QVERIFY(rowTexts(w.lstFindings).contains(u"№2: вопрос повторяется: №4, №9, №12"_s));
-        int repeats = 0;
-        for (const QString& row : rowTexts(w.lstFindings))
-            repeats += row.contains(u"повторяется"_s);
-        QCOMPARE(repeats, 1);
+        QStringList repeats;
+        for (const QString& row : rowTexts(w.lstFindings)) {
+            if (row.contains(u"повтор"_s))
+                repeats << row;
+        }
+        QCOMPARE(repeats,
+                 (QStringList{u"№2: вопрос повторяется: №4, №9, №12"_s, u"№4: повторяет №2"_s,
+                              u"№9: повторяет №2"_s, u"№12: повторяет №2"_s}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QModelIndex copy = rowOf(w.lstFindings, u"№9: повторяет"_s);
+        w.lstFindings->setCurrentIndex(copy);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.lstFindings, &enter);
+        QCOMPARE(host().calls.last(), u"chooseQuestion 9"_s);
+
+        const QModelIndex first = rowOf(w.lstFindings, u"№2: вопрос"_s);
+        std::unique_ptr<QMenu> menu(w.createContextMenu(w.lstFindings->visualRect(first).center()));
+        QCOMPARE(menuTexts(*menu), (QStringList{u"Изменить..."_s, u"Удалить"_s, u"Перейти к №4"_s,
+                                                u"Перейти к №9"_s, u"Перейти к №12"_s}));
+        menuAction(*menu, u"Перейти к №12"_s)->trigger();
+        QCOMPARE(host().calls.last(), u"chooseQuestion 12"_s);
+        QCOMPARE(w.lstFindings->currentIndex(), rowOf(w.lstFindings, u"№12: повторяет"_s));
+        menu.reset(w.createContextMenu(w.lstFindings->visualRect(copy).center()));
+        QCOMPARE(menuTexts(*menu),
+                 (QStringList{u"Изменить..."_s, u"Удалить"_s, u"Перейти к №2"_s}));
     }
 
     void choosing()
@@ -321,7 +479,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         doubleClickRow(w.lstFindings, w.lstFindings->model()->index(2, 0));
         QCOMPARE(host().calls, QStringList{u"chooseQuestion 3"_s});
-        w.lstFindings->setCurrentIndex(w.lstFindings->model()->index(4, 0));
+        w.lstFindings->setCurrentIndex(w.lstFindings->model()->index(5, 0));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(w.lstFindings, &enter);
         QCOMPARE(host().calls.last(), u"chooseQuestion 9"_s);
@@ -338,14 +496,14 @@ private slots:
         QuestionStore& store = host().store();
         // Untold, the list keeps what it found; "Обновить" checks again.
         store.QuestVersions[4][3] = u"г"_s;
-        QCOMPARE(w.findings().size(), std::size_t(5));
+        QCOMPARE(w.findings().size(), std::size_t(6));
         w.cmdRefresh->click();
-        QCOMPARE(w.lblCount->text(), u"Замечаний: 4"_s);
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 5"_s);
         // A change told by the host is checked again by itself.
         store.freeQuest(3);
         store.setCount(store.count() - 1);
         host().baseWatch().tellChanged();
-        QTRY_COMPARE(w.lblCount->text(), u"Замечаний: 3"_s);
+        QTRY_COMPARE(w.lblCount->text(), u"Замечаний: 4"_s);
         QVERIFY(!rowTexts(w.lstFindings).contains(fixtureRows[2]));
         host().baseWatch().tellClosed();
         QTRY_COMPARE(w.lblCount->text(), u"Замечаний: 0"_s);
@@ -359,11 +517,11 @@ private slots:
     void closedWindowChecksNothing()
     {
         CheckWindow w(host());
-        QCOMPARE(w.findings().size(), std::size_t(5));
+        QCOMPARE(w.findings().size(), std::size_t(6));
         host().store().freeQuest(3);
         host().baseWatch().tellChanged();
         QTest::qWait(20);
-        QCOMPARE(w.findings().size(), std::size_t(5));
+        QCOMPARE(w.findings().size(), std::size_t(6));
     }
 };
 

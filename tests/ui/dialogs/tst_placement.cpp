@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/dialogs/Placement.h"
+#include "ui/dialogs/SidePlacement.h"
 
 #include <QDialog>
 #include <QListView>
@@ -19,11 +20,15 @@ class TestPlacement : public QObject
 private slots:
     void centreOverOwner_data();
     void centreOverOwner();
+    void centredOnceSizeIsFinal();
     void keepOnScreen_data();
     void keepOnScreen();
     void besideOwner_data();
     void besideOwner();
     void besideOwnerByItsLayout();
+    void sideFrames_data();
+    void sideFrames();
+    void sideWindowsTogether();
 };
 
 void TestPlacement::centreOverOwner_data()
@@ -80,6 +85,49 @@ void TestPlacement::centreOverOwner()
                           qBound(area.top(), centred.y(), area.bottom() + 1 - frame.height()));
     QTRY_COMPARE(dialog.frameGeometry().topLeft(), expected);
     QVERIFY(area.contains(frame));
+}
+
+// Placed from its constructor before its layout gave it its size, and grown
+// after it showed (a label filled in, a busy machine's late layout): the
+// dialog is centred over its owner by the size it ends with.
+void TestPlacement::centredOnceSizeIsFinal()
+{
+    QWidget owner;
+    owner.setFixedSize(700, 500);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QDialog dialog(&owner);
+    ui::centreOverOwner(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* first = new QListView(&dialog);
+    first->setFixedSize(300, 120);
+    layout->addWidget(first);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto centred = [&] {
+        const QPoint d = dialog.frameGeometry().center() - owner.frameGeometry().center();
+        return qAbs(d.x()) <= 1 && qAbs(d.y()) <= 1;
+    };
+    QTRY_VERIFY(centred());
+    auto* later = new QListView(&dialog);
+    later->setFixedSize(500, 200);
+    layout->addWidget(later);
+    QTRY_VERIFY(dialog.frameGeometry().width() > 500);
+    QTRY_VERIFY2(centred(), qPrintable(u"%1,%2 %3x%4"_qs.arg(dialog.frameGeometry().x())
+                                           .arg(dialog.frameGeometry().y())
+                                           .arg(dialog.frameGeometry().width())
+                                           .arg(dialog.frameGeometry().height())));
+    // Long after it came up (a label shown as the user types): it grows in
+    // place instead of jumping under the user's eyes.
+    QTest::qWait(3100);
+    const QPoint corner = dialog.frameGeometry().topLeft();
+    const int height = dialog.frameGeometry().height();
+    auto* last = new QListView(&dialog);
+    last->setFixedSize(500, 60);
+    layout->addWidget(last);
+    QTRY_VERIFY(dialog.frameGeometry().height() > height + 50);
+    QCOMPARE(dialog.frameGeometry().topLeft(), corner);
 }
 
 void TestPlacement::keepOnScreen_data()
@@ -209,6 +257,119 @@ void TestPlacement::besideOwnerByItsLayout()
                                                    .arg(placed.width())
                                                    .arg(placed.height())));
     QVERIFY(placed.right() < owner.frameGeometry().left());
+}
+
+// The find and check windows on the screens users have, beside a main window of
+// the editor's size where it starts (in the middle) and where users put it.
+void TestPlacement::sideFrames_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("ownerAt"); // -1: centred
+    QTest::addColumn<QList<QRect>>("taken");
+    QTest::addColumn<QString>("clear"); // what stays uncovered: "owner", "question", "answers"
+    const QPoint centred(-1, -1);
+    QTest::newRow("1920x1080: beside")
+        << QSize(1920, 1080) << centred << QList<QRect>{} << u"owner"_qs;
+    QTest::newRow("1280x1024: over the buttons, clear of the question")
+        << QSize(1280, 1024) << centred << QList<QRect>{} << u"question"_qs;
+    QTest::newRow("1366x768: over the corners, clear of the question")
+        << QSize(1366, 768) << centred << QList<QRect>{} << u"question"_qs;
+    QTest::newRow("1280x1024, owner at the left edge: beside")
+        << QSize(1280, 1024) << QPoint(0, 100) << QList<QRect>{} << u"owner"_qs;
+    QTest::newRow("1366x768, owner at the top right: beside, stacked")
+        << QSize(1366, 768) << QPoint(1366 - 550, 0) << QList<QRect>{} << u"owner"_qs;
+    QTest::newRow("1920x1080, one the user put beside: the other keeps off it")
+        << QSize(1920, 1080) << centred << QList<QRect>{QRect(1240, 300, 500, 500)} << u"owner"_qs;
+    QTest::newRow("1280x1024, one the user put at the top left")
+        << QSize(1280, 1024) << centred << QList<QRect>{QRect(0, 0, 500, 380)} << u"question"_qs;
+    QTest::newRow("1024x600: only the answers can stay clear")
+        << QSize(1024, 600) << centred << QList<QRect>{} << u"answers"_qs;
+}
+
+void TestPlacement::sideFrames()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, ownerAt);
+    QFETCH(QList<QRect>, taken);
+    QFETCH(QString, clear);
+    const QRect area(QPoint(0, 0), screen);
+    // The main window's frame and, in it, the question shown and its answers.
+    const QSize ownerSize(550, 405);
+    const QPoint at = ownerAt.x() < 0 ? QPoint((screen.width() - ownerSize.width()) / 2,
+                                               (screen.height() - ownerSize.height()) / 2)
+                                      : ownerAt;
+    const QRect owner(at, ownerSize);
+    const QRect question(at + QPoint(8, 205), QSize(534, 190));
+    const QRect answers(at + QPoint(8, 290), QSize(534, 105));
+    const QList<ui::SideFrame> windows{{QSize(502, 383), QSize(502, 240)},
+                                       {QSize(462, 381), QSize(462, 250)}};
+    const QList<QRect> frames = ui::sideFrames(area, owner, {question, answers}, windows, taken);
+    QCOMPARE(frames.size(), windows.size());
+    const auto name = [](const QRect& r) {
+        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QRect kept = clear == u"owner"_qs ? owner : clear == u"question"_qs ? question : answers;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QRect& f = frames[i];
+        QVERIFY2(area.contains(f), qPrintable(name(f)));
+        QVERIFY2(f.height() >= windows[i].minimum.height() &&
+                     f.height() <= windows[i].wanted.height() &&
+                     f.width() == windows[i].wanted.width(),
+                 qPrintable(name(f)));
+        QVERIFY2(!f.intersects(kept), qPrintable(name(f) + u" over "_qs + name(kept)));
+        for (const QRect& t : taken)
+            QVERIFY2(!f.intersects(t), qPrintable(name(f)));
+        for (int j = i + 1; j < frames.size(); ++j)
+            QVERIFY2(!f.intersects(frames[j]), qPrintable(name(f) + u" / "_qs + name(frames[j])));
+    }
+    if (clear == u"owner"_qs && taken.isEmpty()) {
+        // Beside: level with the owner's top where the screen's height allows.
+        QVERIFY2(frames[0].top() == owner.top() ||
+                     frames[0].top() + frames[0].height() + 4 + frames[1].height() > 1000,
+                 qPrintable(name(frames[0])));
+    }
+}
+
+// Two windows beside one owner: placed apart whenever one shows; one the user
+// moved stays there when it is shown again, and the other keeps clear of it.
+void TestPlacement::sideWindowsTogether()
+{
+    QWidget owner;
+    owner.setFixedSize(500, 380);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const QRect area = owner.screen()->availableGeometry();
+    owner.move(area.center() - QPoint(250, 190));
+    QTRY_VERIFY(owner.frameGeometry().center().x() > area.center().x() - 50);
+    const auto makeWindow = [&owner](int width) {
+        auto* w = new QDialog(&owner);
+        auto* list = new QListView(w);
+        list->setMinimumSize(width, 100);
+        (new QVBoxLayout(w))->addWidget(list);
+        ui::placeBesideOwner(w);
+        return w;
+    };
+    QDialog* first = makeWindow(420);
+    QDialog* second = makeWindow(380);
+    first->show();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(first) && QTest::qWaitForWindowExposed(second));
+    QTRY_VERIFY(first->frameGeometry() != first->geometry());
+    QTRY_VERIFY(!first->frameGeometry().intersects(second->frameGeometry()));
+    QVERIFY(area.contains(first->frameGeometry()) && area.contains(second->frameGeometry()));
+
+    QTest::qWait(600); // the window system's own moves are over
+    const QPoint put = area.topLeft() + QPoint(10, 10);
+    first->move(put);
+    QTRY_COMPARE(first->frameGeometry().topLeft(), put);
+    second->hide();
+    first->hide();
+    first->show();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QTest::qWait(50);
+    QCOMPARE(first->frameGeometry().topLeft(), put);
+    QTRY_VERIFY(!first->frameGeometry().intersects(second->frameGeometry()));
 }
 
 QBE_UI_TEST_MAIN(TestPlacement)

@@ -80,15 +80,16 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty() && a->statusTip() == a->toolTip(),
                      qPrintable(a->objectName()));
         }
-        QCOMPARE(items,
-                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditCheck"_s}));
+        QCOMPARE(items, (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
+                                     u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s,
+                                     u"mnuEditReplace"_s, u"mnuEditCheck"_s}));
     }
 
     void enabledWithABase()
     {
         const QList<QAction*> actions{form().mnuEditFind, form().mnuEditFindNext,
-                                      form().mnuEditFindPrevious, form().mnuEditCheck};
+                                      form().mnuEditFindPrevious, form().mnuEditReplace,
+                                      form().mnuEditCheck};
         form().Timer1_Timer();
         for (QAction* a : actions)
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
@@ -164,9 +165,8 @@ private slots:
         CheckWindow* w = form().checkWindow();
         QVERIFY(w && w->isVisible() && !w->isModal());
         QCOMPARE(w->parentWidget(), &form());
-        QCOMPARE(w->lblCount->text(), u"Замечаний: 1"_s);
-        QCOMPARE(w->lstFindings->model()->index(0, 0).data().toString(),
-                 u"№3: вопрос повторяется: №6"_s);
+        QCOMPARE(rowTexts(w->lstFindings),
+                 (QStringList{u"№3: вопрос повторяется: №6"_s, u"№6: повторяет №3"_s}));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         doubleClickRow(w->lstFindings, w->lstFindings->model()->index(0, 0));
         QCOMPARE(form().Combo1->currentText(), u"Вопрос №3"_s);
@@ -185,10 +185,68 @@ private slots:
         // Delete all while it is open: nothing left to remark either.
         putQuestion(store(), 6, u"Сколько ног у паука"_s, u"8"_s, u"6"_s, u"10"_s, u"Да"_s);
         form().ReloadCombo();
-        QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 1"_s);
+        QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 2"_s);
         messages().answerNext(Answer::Yes);
         form().cmdDelAllQuest_Click();
         QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 0"_s);
+    }
+
+    // What the side windows leave clear: the shown question as a whole, then
+    // its answers, where the boxes are on the screen.
+    void questionAreas()
+    {
+        openFixture();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        const QList<QRect> areas = form().questionAreas();
+        QCOMPARE(areas.size(), 2);
+        const auto global = [](const QWidget* w) {
+            return QRect(w->mapToGlobal(QPoint()), w->size());
+        };
+        QVERIFY(areas[0].contains(global(form().txtQuestion)));
+        for (const QTextEdit* box : form().txtVersion) {
+            QVERIFY(areas[0].contains(global(box)));
+            QVERIFY(areas[1].contains(global(box)));
+        }
+        QVERIFY(!areas[1].intersects(global(form().txtQuestion)));
+        QVERIFY(!areas[0].intersects(global(form().Combo1)));
+    }
+
+    // Working down the check window with the keyboard alone: the later copy
+    // of a repeat deleted with Del, the deletion undone with Ctrl+Z, the first
+    // copy changed with Ctrl+E; the keyboard stays in the list throughout.
+    void fixFromTheCheckWindow()
+    {
+        openFixture();
+        form().show();
+        form().mnuEditCheck->trigger();
+        CheckWindow* w = form().checkWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->lstFindings->setFocus();
+        w->lstFindings->setCurrentIndex(w->lstFindings->model()->index(1, 0));
+        QCOMPARE(w->lstFindings->currentIndex().data().toString(), u"№6: повторяет №3"_s);
+
+        messages().answerNext(Answer::Yes);
+        QTest::keyClick(w->lstFindings, Qt::Key_Delete);
+        QCOMPARE(messages().texts(),
+                 QStringList{u"Вы уверены, что хотите удалить этот вопрос ?"_s});
+        QVERIFY(!store().isReady(6));
+        QVERIFY(store().isReady(3));
+        QTRY_COMPARE(w->lblCount->text(), u"Замечаний: 0"_s);
+
+        QTRY_VERIFY(w->isActiveWindow());
+        QTest::keyClick(w->lstFindings, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(store().isReady(6));
+        QTRY_COMPARE(rowTexts(w->lstFindings),
+                     (QStringList{u"№3: вопрос повторяется: №6"_s, u"№6: повторяет №3"_s}));
+
+        w->lstFindings->setCurrentIndex(w->lstFindings->model()->index(0, 0));
+        QTest::keyClick(w->lstFindings, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(dialogs().count(Dialog::Question), 1);
+        QCOMPARE(dialogs().openings.back().title, u"Изменение вопроса №3"_s);
+        QCOMPARE(shown(), 3);
+        QTRY_VERIFY(w->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), w->lstFindings);
     }
 };
 

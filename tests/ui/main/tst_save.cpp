@@ -486,7 +486,7 @@ void TestSave::closeWithChanges_data()
     QTest::addColumn<bool>("newBase");
     QTest::newRow("Yes saves") << true << false;
     QTest::newRow("No discards") << false << false;
-    QTest::newRow("Yes on a new base, dialog left: closes anyway") << true << true;
+    QTest::newRow("Yes on a new base, dialog left: stays open") << true << true;
 }
 
 void TestSave::closeWithChanges()
@@ -504,13 +504,15 @@ void TestSave::closeWithChanges()
     f.move(12, 21);
     env.messages.answerNext(yes ? ui::Answer::Yes : ui::Answer::No);
 
-    QVERIFY(f.close());
+    const bool abandoned = yes && newBase;
+    QCOMPARE(f.close(), !abandoned);
     QCOMPARE(env.messages.texts(), QStringList{u"Сохранить изменения ?"_s});
-    QCOMPARE(env.browse.asked, yes && newBase ? 1 : 0);
+    QCOMPARE(env.browse.asked, abandoned ? 1 : 0);
     QCOMPARE(readFileBytes(p) != before, yes && !newBase);
     QCOMPARE(f.EditBase, !yes || newBase);
-    QCOMPARE(env.settings.get(keys::PositionX), u"12"_s);
-    QCOMPARE(env.settings.get(keys::PositionY), u"21"_s);
+    // An abandoned save keeps the window, and with it the changes, open.
+    QCOMPARE(env.settings.get(keys::PositionX), abandoned ? u"0"_s : u"12"_s);
+    QCOMPARE(env.settings.get(keys::PositionY), abandoned ? u"0"_s : u"21"_s);
 }
 
 // The user asked to keep the changes and the file cannot be written: closing
