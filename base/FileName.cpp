@@ -59,20 +59,6 @@ QString nameFromNative(QByteArrayView native)
     return escaped;
 }
 
-QStringList nativeArguments(int argc, char** argv)
-{
-    QStringList args;
-    args.reserve(argc);
-    for (int i = 0; i < argc; ++i)
-        args.append(nameFromNative(argv[i]));
-    return args;
-}
-
-bool isFaithfulName(const QString& path)
-{
-    return QFile::decodeName(QFile::encodeName(path)) == path;
-}
-
 QString shownName(const QString& path)
 {
     QString shown = path;

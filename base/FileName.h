@@ -14,7 +14,8 @@ namespace qb {
 // as the lone surrogate U+DC00 + byte instead, which no file name encodes to,
 // so every open and save refuses the name instead of reaching another file.
 QString nameFromNative(QByteArrayView native);
-// The command line, each argument read by nameFromNative.
+// The command line, each argument read by nameFromNative (on Windows, where
+// names are UTF-16, the wide command line; needs the application object).
 QStringList nativeArguments(int argc, char** argv);
 
 // The system gets exactly this text back as bytes.

@@ -1,5 +1,8 @@
 #include "Random.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <chrono>
 
 namespace qb {
@@ -19,7 +22,13 @@ Random::Random()
 
 Random& Random::shared()
 {
-    static Random random;
+    // QBE_RANDOM_SEED fixes the draws, so that two builds (or two systems)
+    // write the same bytes from the same input and can be compared.
+    static Random random = [] {
+        bool ok = false;
+        const auto fixed = qEnvironmentVariable("QBE_RANDOM_SEED").toUInt(&ok);
+        return ok ? Random(fixed) : Random();
+    }();
     return random;
 }
 

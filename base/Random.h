@@ -25,7 +25,8 @@ public:
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_gen()) * n) >> 32);
     }
 
-    // The generator the program uses when nobody passes one.
+    // The generator the program uses when nobody passes one; seeded from the
+    // environment's QBE_RANDOM_SEED when that holds a number.
     static Random& shared();
 
 private:

@@ -183,9 +183,9 @@ const char16_t* foldingTable()
 
 QString kindName(Finding::Kind kind)
 {
-    static const char16_t* const names[] = {u"repeat", u"copy",       u"answers",
-                                            u"empty",  u"charset",    u"length",
-                                            u"count",  u"unreadable", u"spelling"};
+    static const char16_t* const names[] = {u"repeat",   u"copy",   u"answers", u"empty",
+                                            u"charset",  u"length", u"count",   u"unreadable",
+                                            u"spelling", u"name"};
     return QString::fromUtf16(names[kind]);
 }
 
@@ -200,6 +200,16 @@ QString spellingMessage(const QString& word, const QStringList& suggestions)
 Finding spellingFinding(Place place, const QString& word, const QStringList& suggestions)
 {
     return {Finding::Spelling, place, spellingMessage(word, suggestions), {}, word, suggestions};
+}
+
+QString nameMessage(const QString& word)
+{
+    return u"возможно, имя или название «"_s + word + u'»';
+}
+
+Finding nameFinding(Place place, const QString& word)
+{
+    return {Finding::Name, place, nameMessage(word), {}, word};
 }
 
 void foldInto(QString& out, const QString& text)

@@ -30,16 +30,19 @@ struct Finding
         Length,  // the file line would be longer than the loader reads
         Count,   // the count text differs from the questions held
         Unreadable,
-        Spelling // a word no dictionary knows, with its suggestions
+        Spelling, // a word no dictionary knows, with its suggestions
+        Name      // an unknown word that looks like a name rather than a typo
     };
     Kind kind;
     Place place;
     QString message;
     // A repeat's other places, each once, in checking order.
     QList<Place> others;
-    // A spelling finding's word and its corrections, the best first.
+    // A spelling or name finding's word and its corrections, the best first.
     QString word = {};
     QStringList suggestions = {};
+    // A spelling finding's word opens a sentence somewhere in the question.
+    bool atSentenceStart = false;
 };
 
 // "неизвестное слово «word» (предложения: a, b, c)"; without suggestions the
@@ -47,6 +50,11 @@ struct Finding
 QString spellingMessage(const QString& word, const QStringList& suggestions);
 // The finding of an unknown word of question `place`.
 Finding spellingFinding(Place place, const QString& word, const QStringList& suggestions = {});
+
+// "возможно, имя или название «word»"
+QString nameMessage(const QString& word);
+// The finding of an unknown word of question `place` that looks like a name.
+Finding nameFinding(Place place, const QString& word);
 
 // "текст вопроса" for field 0, "верный ответ", "ответ 2" .. "ответ 4" for 1..4.
 QString fieldName(int field);

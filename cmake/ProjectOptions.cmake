@@ -41,7 +41,12 @@ elseif(NOT MSVC)
   target_compile_options(qbe_options INTERFACE
     "$<${qbe_optimised}:-fstack-protector-strong>")
   target_compile_definitions(qbe_options INTERFACE "$<${qbe_optimised}:_FORTIFY_SOURCE=2>")
-  target_link_options(qbe_options INTERFACE "$<${qbe_optimised}:LINKER:-z,relro,-z,now>")
+  if(WIN32)
+    # MinGW's linker has no RELRO; its stack protector lives in libssp.
+    target_link_options(qbe_options INTERFACE "$<${qbe_optimised}:-fstack-protector-strong>")
+  else()
+    target_link_options(qbe_options INTERFACE "$<${qbe_optimised}:LINKER:-z,relro,-z,now>")
+  endif()
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

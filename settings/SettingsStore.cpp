@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <memory>
 #include <utility>
@@ -182,6 +183,11 @@ void SettingsStore::SaveSetting(const QString& appName, const QString& section, 
 
 QString SettingsStore::folder(const QString& appName) const
 {
+    // A native store that is no file (the registry on Windows): the program's
+    // own files go where the system keeps such files for the user.
+    if (m_iniFile.isEmpty() && m_nativeFolders.isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+               appName;
     return QFileInfo(openStore(m_iniFile, appName)->fileName()).absolutePath();
 }
 

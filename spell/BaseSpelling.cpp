@@ -4,15 +4,22 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace qb::spell {
 
-QStringList unknownWordsOf(const QuestionStore& store, int n, Speller& speller)
+std::vector<UnknownWord> unknownWordsOf(const QuestionStore& store, int n, Speller& speller)
 {
-    QStringList words;
+    std::vector<UnknownWord> words;
     auto scan = [&](const QString& text) {
         for (const Word& word : speller.misspelledWords(text)) {
-            if (!words.contains(word.text))
-                words.append(word.text);
+            const bool atStart = startsWithCapital(word.text) && opensSentence(text, word.start);
+            auto same = std::find_if(words.begin(), words.end(),
+                                     [&](const UnknownWord& w) { return w.text == word.text; });
+            if (same == words.end())
+                words.push_back({word.text, atStart});
+            else
+                same->atSentenceStart = same->atSentenceStart || atStart;
         }
     };
     scan(store.QuestText[n]);
@@ -29,8 +36,8 @@ std::vector<QuestionSpelling> findUnknownWords(const QuestionStore& store, Spell
     for (int n = 1; n <= MaxQuest; ++n) {
         if (!store.isReady(n))
             continue;
-        QStringList words = unknownWordsOf(store, n, speller);
-        if (!words.isEmpty())
+        std::vector<UnknownWord> words = unknownWordsOf(store, n, speller);
+        if (!words.empty())
             findings.push_back({n, std::move(words)});
     }
     return findings;
@@ -41,10 +48,10 @@ QStringList distinctWords(const std::vector<QuestionSpelling>& findings)
     QStringList words;
     QSet<QString> seen;
     for (const QuestionSpelling& question : findings) {
-        for (const QString& word : question.words) {
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                words.append(word);
+        for (const UnknownWord& word : question.words) {
+            if (!seen.contains(word.text)) {
+                seen.insert(word.text);
+                words.append(word.text);
             }
         }
     }

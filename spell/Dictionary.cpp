@@ -2,11 +2,13 @@
 
 #include "base/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <hunspell/hunspell.hxx>
+#include <hunspell.hxx>
 
 #include <mutex>
 
@@ -63,7 +65,43 @@ std::mutex& lifetimeMutex()
     return mutex;
 }
 
+struct DamagedFiles
+{
+    std::mutex mutex;
+    QSet<QString> dics;
+    std::atomic<int> count{0};
+};
+
+DamagedFiles& damagedFiles()
+{
+    static DamagedFiles files;
+    return files;
+}
+
+void rememberDamaged(const DictionaryFiles& files)
+{
+    DamagedFiles& all = damagedFiles();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    all.dics.insert(files.dic);
+    all.count = int(all.dics.size());
+}
+
 } // namespace
+
+bool isDamaged(const DictionaryFiles& files)
+{
+    DamagedFiles& all = damagedFiles();
+    if (all.count.load() == 0)
+        return false;
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    return all.dics.contains(files.dic);
+}
+
+QString damagedNote(const DictionaryFiles& files)
+{
+    return QStringLiteral("Словарь «%1» повреждён и отключён до конца работы программы.")
+        .arg(QDir::toNativeSeparators(files.dic));
+}
 
 QStringList standardDictionaryFolders()
 {
@@ -71,6 +109,9 @@ QStringList standardDictionaryFolders()
     const QString dicPath = qEnvironmentVariable("DICPATH");
     for (const QString& folder : dicPath.split(QDir::listSeparator(), Qt::SkipEmptyParts))
         folders.append(folder);
+    // The folder a Windows installation ships them in.
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/dictionaries");
     folders << QStringLiteral("/usr/local/share/hunspell") << QStringLiteral("/usr/share/hunspell")
             << QStringLiteral("/usr/share/myspell") << QStringLiteral("/usr/share/myspell/dicts");
     return folders;
@@ -90,16 +131,20 @@ std::optional<DictionaryFiles> findDictionary(const QStringList& folders, const 
 
 std::unique_ptr<Dictionary> Dictionary::open(const DictionaryFiles& files)
 {
-    if (!startsWithCount(files.dic))
+    if (!startsWithCount(files.dic) || isDamaged(files))
         return nullptr;
     std::unique_ptr<Dictionary> dictionary(new Dictionary);
     dictionary->m_files = files;
-    {
+    try {
         const std::lock_guard<std::mutex> lock(lifetimeMutex());
         dictionary->m_hunspell = std::make_unique<Hunspell>(
             QFile::encodeName(files.aff).constData(), QFile::encodeName(files.dic).constData());
+        dictionary->m_encoding = converterName(dictionary->m_hunspell->get_dict_encoding());
+    } catch (...) {
+        // Freed by the destructor, under the lock.
+        rememberDamaged(files);
+        return nullptr;
     }
-    dictionary->m_encoding = converterName(dictionary->m_hunspell->get_dict_encoding());
     if (!dictionary->m_encoding.isEmpty() &&
         !QStringEncoder(dictionary->m_encoding.constData()).isValid())
         return nullptr;
@@ -135,20 +180,40 @@ QString Dictionary::decode(const std::string& bytes) const
         .decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
+void Dictionary::markDamaged() const
+{
+    m_damaged = true;
+    rememberDamaged(m_files);
+}
+
 bool Dictionary::spell(const QString& word) const
 {
+    if (damaged())
+        return true;
     std::string bytes;
-    return encode(word, bytes) && m_hunspell->spell(bytes);
+    if (!encode(word, bytes))
+        return false;
+    try {
+        return m_hunspell->spell(bytes);
+    } catch (...) {
+        markDamaged();
+        return true;
+    }
 }
 
 QStringList Dictionary::suggest(const QString& word) const
 {
     std::string bytes;
-    if (!encode(word, bytes))
+    if (damaged() || !encode(word, bytes))
         return {};
     QStringList out;
-    for (const std::string& suggestion : m_hunspell->suggest(bytes))
-        out.append(decode(suggestion));
+    try {
+        for (const std::string& suggestion : m_hunspell->suggest(bytes))
+            out.append(decode(suggestion));
+    } catch (...) {
+        markDamaged();
+        return {};
+    }
     return out;
 }
 

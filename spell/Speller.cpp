@@ -71,11 +71,37 @@ QString withLowerFirst(const QString& word)
     return lower;
 }
 
-// The file's words in its order; no file is no words when `missingIsEmpty`.
-std::optional<Failure> readWordList(const QString& path, QStringList& words,
-                                    bool missingIsEmpty = true)
+// A word list as it is on disk: its lines' bytes, and the word of each line
+// that is one (empty for blank lines and for lines that are not UTF-8).
+struct WordListFile
 {
-    words.clear();
+    QList<QByteArray> lines;
+    QStringList words; // by line
+    bool endsWithNewline = true;
+
+    QStringList knownWords() const
+    {
+        QStringList out;
+        for (const QString& w : words) {
+            if (!w.isEmpty())
+                out.append(w);
+        }
+        return out;
+    }
+    QByteArray bytes() const
+    {
+        QByteArray out = lines.join('\n');
+        if (!lines.isEmpty() && endsWithNewline)
+            out += '\n';
+        return out;
+    }
+};
+
+// No file is no words when `missingIsEmpty`.
+std::optional<Failure> readWordListFile(const QString& path, WordListFile& list,
+                                        bool missingIsEmpty = true)
+{
+    list = {};
     if (missingIsEmpty && !QFileInfo::exists(path))
         return std::nullopt;
     QFile file;
@@ -84,15 +110,29 @@ std::optional<Failure> readWordList(const QString& path, QStringList& words,
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Failure::fromFile(file, path, false);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        const QString word = line.trimmed().toString();
-        // A line the decoder could not read is no word anybody typed.
-        if (!word.isEmpty() && !word.contains(QChar::ReplacementCharacter))
-            words.append(word);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    list.endsWithNewline = bytes.endsWith('\n');
+    list.lines = bytes.split('\n');
+    if (list.endsWithNewline)
+        list.lines.removeLast();
+    for (const QByteArray& line : std::as_const(list.lines)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(line);
+        // A line the decoder could not read is no word anybody typed here;
+        // its bytes are kept all the same (a list in another encoding).
+        list.words.append(decoder.hasError() ? QString() : text.trimmed());
     }
     return std::nullopt;
+}
+
+std::optional<Failure> readWordList(const QString& path, QStringList& words,
+                                    bool missingIsEmpty = true)
+{
+    WordListFile list;
+    auto failure = readWordListFile(path, list, missingIsEmpty);
+    words = list.knownWords();
+    return failure;
 }
 
 } // namespace
@@ -105,25 +145,50 @@ QString userDictionaryFile(const QString& settingsFolder)
 
 Speller::Speller(const QStringList& folders)
 {
-    if (auto files = findDictionary(folders, QStringLiteral("ru_RU")))
-        m_ru = Dictionary::open(*files);
+    m_ruFiles = findDictionary(folders, QStringLiteral("ru_RU"));
+    if (m_ruFiles)
+        m_ru = Dictionary::open(*m_ruFiles);
     if (!m_ru)
         return;
-    if (auto files = findDictionary(folders, QStringLiteral("en_US")))
-        m_en = Dictionary::open(*files);
+    m_enFiles = findDictionary(folders, QStringLiteral("en_US"));
+    if (m_enFiles)
+        m_en = Dictionary::open(*m_enFiles);
 }
 
 Speller::~Speller() = default;
 
+bool Speller::isActive() const
+{
+    return m_ru && !m_ru->damaged() && !isDamaged(m_ru->files());
+}
+
+bool Speller::checksLatin() const
+{
+    return isActive() && m_en && !m_en->damaged() && !isDamaged(m_en->files());
+}
+
 QString Speller::note() const
 {
+    if (m_ruFiles && isDamaged(*m_ruFiles))
+        return damagedNote(*m_ruFiles) + QStringLiteral(" Орфография не проверяется.");
     if (!m_ru)
         return QStringLiteral("Проверка орфографии отключена: не найден русский словарь. "
                               "Установите пакеты hunspell-ru и hunspell-en-us.");
+    if (m_enFiles && isDamaged(*m_enFiles))
+        return damagedNote(*m_enFiles) + QStringLiteral(" Английские слова не проверяются.");
     if (!m_en)
         return QStringLiteral("Английские слова не проверяются: не найден английский словарь. "
                               "Установите пакет hunspell-en-us.");
     return {};
+}
+
+QString Speller::takeDamageNote()
+{
+    const bool damaged =
+        (m_ruFiles && isDamaged(*m_ruFiles)) || (m_enFiles && isDamaged(*m_enFiles));
+    if (!damaged || m_damageTold.exchange(true))
+        return {};
+    return note();
 }
 
 std::optional<Failure> Speller::loadUserDictionary(const QString& path)
@@ -150,24 +215,55 @@ QString Speller::userDictionaryPath() const
 
 std::optional<Failure> Speller::addToUserDictionary(const QString& word)
 {
+    return changeUserDictionary(word, true);
+}
+
+std::optional<Failure> Speller::removeFromUserDictionary(const QString& word)
+{
+    return changeUserDictionary(word, false);
+}
+
+std::optional<Failure> Speller::changeUserDictionary(const QString& word, bool add)
+{
     const QString path = userDictionaryPath();
     if (path.isEmpty())
         return Failure::fromNumber(FailNo::BadFileName);
-    QStringList words;
-    if (auto failure = readWordList(path, words))
+    WordListFile list;
+    if (auto failure = readWordListFile(path, list))
         return failure;
-    if (!words.contains(word))
-        words.append(word);
-    const QByteArray bytes = (words.join(u'\n') + u'\n').toUtf8();
-    // The settings folder does not exist before the first setting is saved.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (auto failure = saveFileGuarded(path, bytes))
-        return failure;
+    bool changed = false;
+    if (add && !list.words.contains(word)) {
+        list.lines.append(word.toUtf8());
+        list.words.append(word);
+        list.endsWithNewline = true;
+        changed = true;
+    }
+    for (qsizetype i = list.words.size() - 1; !add && i >= 0; --i) {
+        if (list.words[i] == word) {
+            list.lines.removeAt(i);
+            list.words.removeAt(i);
+            changed = true;
+        }
+    }
+    if (changed) {
+        // The settings folder does not exist before the first setting is saved.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (auto failure = saveFileGuarded(path, list.bytes()))
+            return failure;
+    }
+    const QStringList words = list.knownWords();
     const std::lock_guard lock(m_mutex);
-    for (const QString& w : std::as_const(words))
-        m_userWords.insert(w);
+    m_userWords = QSet<QString>(words.cbegin(), words.cend());
     ++m_ownWordsGeneration;
     return std::nullopt;
+}
+
+QStringList Speller::userWords() const
+{
+    const std::lock_guard lock(m_mutex);
+    QStringList words(m_userWords.cbegin(), m_userWords.cend());
+    words.sort(Qt::CaseInsensitive);
+    return words;
 }
 
 void Speller::addSessionWords(const QStringList& words)
@@ -213,7 +309,7 @@ bool Speller::askDictionaries(const QString& word)
     case Script::Cyrillic:
         return m_ru->spell(word);
     case Script::Latin:
-        return !m_en || m_en->spell(word);
+        return !checksLatin() || m_en->spell(word);
     case Script::Mixed:
         break;
     }
@@ -222,7 +318,7 @@ bool Speller::askDictionaries(const QString& word)
 
 bool Speller::isKnownLocked(const QString& word)
 {
-    if (word.isEmpty() || !m_ru)
+    if (word.isEmpty() || !isActive())
         return true;
     // A word the dictionaries know needs no look into the user's list.
     const auto it = m_known.constFind(word);
@@ -291,7 +387,7 @@ QStringList Speller::suggestWith(const Dictionary* ru, const Dictionary* en, con
 
 QStringList Speller::suggestions(const QString& word)
 {
-    if (!m_ru || word.isEmpty())
+    if (!isActive() || word.isEmpty())
         return {};
     if (auto cached = cachedSuggestions(word))
         return *cached;
@@ -317,26 +413,73 @@ std::optional<QStringList> Speller::cachedSuggestions(const QString& word) const
 void Speller::suggestAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
                          Helpers helpers, const std::function<void()>& made)
 {
-    if (!m_ru)
+    lookAndSuggestAll({}, words, threads, cancel, helpers, made);
+}
+
+void Speller::lookNearAll(const QStringList& words, int threads, const std::atomic<bool>* cancel,
+                          Helpers helpers)
+{
+    lookAndSuggestAll(words, {}, threads, cancel, helpers);
+}
+
+void Speller::lookAndSuggestAll(const QStringList& looks, const QStringList& words, int threads,
+                                const std::atomic<bool>* cancel, Helpers helpers,
+                                const std::function<void()>& made)
+{
+    if (!isActive())
         return;
+    QStringList todo = toDo(
+        looks, [this](const QString& word) { return needsLook(word) && !m_near.contains(word); });
+    const qsizetype lookCount = todo.size();
+    todo += toDo(words, [this](const QString& word) {
+        return !word.isEmpty() && !m_suggestions.contains(word);
+    });
+    // A look takes a few milliseconds, a suggestion tens.
+    const qsizetype suggestCount = todo.size() - lookCount;
+    const double wordMs =
+        todo.isEmpty() ? 0 : double(3 * lookCount + 40 * suggestCount) / double(todo.size());
+    runOnWords(todo, wordMs, threads, cancel, helpers, made,
+               [&](const Dictionary* ru, const Dictionary* en, qsizetype i) {
+                   const QString& word = todo[i];
+                   if (i < lookCount) {
+                       const NearWords near = nearWith(ru, en, word);
+                       const std::lock_guard lock(m_suggestionsMutex);
+                       m_near.insert(word, near);
+                   } else {
+                       QStringList list = suggestWith(ru, en, word);
+                       const std::lock_guard lock(m_suggestionsMutex);
+                       m_suggestions.insert(word, std::move(list));
+                   }
+               });
+}
+
+QStringList Speller::toDo(const QStringList& words,
+                          const std::function<bool(const QString&)>& wanted) const
+{
     QStringList todo;
-    {
-        const std::lock_guard lock(m_suggestionsMutex);
-        QSet<QString> seen;
-        for (const QString& word : words) {
-            if (!word.isEmpty() && !m_suggestions.contains(word) && !seen.contains(word)) {
-                seen.insert(word);
-                todo.append(word);
-            }
+    const std::lock_guard lock(m_suggestionsMutex);
+    QSet<QString> seen;
+    for (const QString& word : words) {
+        if (!seen.contains(word) && wanted(word)) {
+            seen.insert(word);
+            todo.append(word);
         }
     }
+    return todo;
+}
+
+void Speller::runOnWords(const QStringList& todo, double wordMs, int threads,
+                         const std::atomic<bool>* cancel, Helpers helpers,
+                         const std::function<void()>& made, const WordJob& job)
+{
     if (todo.isEmpty())
         return;
     // A worker first loads dictionaries of its own (a tenth of a second, and
-    // one at a time: see Dictionary), then takes tens of milliseconds a word;
-    // about sqrt(words) workers balance the two. This thread is one of them,
-    // with the speller's own dictionaries unless they are to stay free.
-    const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * 0.4)));
+    // one at a time: see Dictionary), then takes `wordMs` a word; about
+    // sqrt(words * wordMs / load) workers balance the two. This thread is one
+    // of them, with the speller's own dictionaries unless they are to stay free.
+    constexpr double LoadMs = 100;
+    const auto wanted = qsizetype(std::lround(std::sqrt(double(todo.size()) * wordMs / LoadMs)));
     const bool withCaller = helpers == Helpers::WithCaller;
     const int workers = int(std::clamp<qsizetype>(wanted, 1, std::max(threads, 1)));
     const bool latin = std::any_of(todo.cbegin(), todo.cend(), [](const QString& w) {
@@ -344,23 +487,18 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
     });
     const DictionaryFiles ruFiles = m_ru->files();
     const std::optional<DictionaryFiles> enFiles =
-        m_en && latin ? std::optional<DictionaryFiles>(m_en->files()) : std::nullopt;
+        checksLatin() && latin ? std::optional<DictionaryFiles>(m_en->files()) : std::nullopt;
     std::atomic<qsizetype> next{0};
     // `shared`: the speller's own dictionaries, used under its lock.
     auto work = [&](const Dictionary* ru, const Dictionary* en, bool shared) {
         for (qsizetype i = next++; i < todo.size(); i = next++) {
             if (cancel && cancel->load())
                 return;
-            QStringList list;
             if (shared) {
                 const std::lock_guard lock(m_mutex);
-                list = suggestWith(ru, en, todo[i]);
+                job(ru, en, i);
             } else {
-                list = suggestWith(ru, en, todo[i]);
-            }
-            {
-                const std::lock_guard lock(m_suggestionsMutex);
-                m_suggestions.insert(todo[i], std::move(list));
+                job(ru, en, i);
             }
             if (made)
                 made();
@@ -370,7 +508,7 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
     // there is seldom a word left to load dictionaries for.
     runTasks(workers, [&](int t) {
         if (t == 0 && withCaller) {
-            work(m_ru.get(), m_en.get(), true);
+            work(m_ru.get(), checksLatin() ? m_en.get() : nullptr, true);
             return;
         }
         if ((cancel && cancel->load()) || next.load() >= todo.size())
@@ -380,6 +518,63 @@ void Speller::suggestAll(const QStringList& words, int threads, const std::atomi
         if (ru)
             work(ru.get(), en.get(), false);
     });
+}
+
+bool Speller::needsLook(const QString& word)
+{
+    return startsWithCapital(word) && scriptOf(word) != Script::Mixed;
+}
+
+NearWords Speller::nearWith(const Dictionary* ru, const Dictionary* en, const QString& word)
+{
+    NearWords near;
+    const Dictionary* dictionary = scriptOf(word) == Script::Cyrillic ? ru : en;
+    if (!dictionary)
+        return near;
+    // "РОссии": only the case is wrong.
+    const QString plainCase = word.left(1) + word.mid(1).toLower();
+    if (plainCase != word && dictionary->spell(plainCase)) {
+        near.properName = true;
+        return near;
+    }
+    forEachTypoFix(word, [&](const QString& fix) {
+        if (!keepsSurnameEnding(word, fix) || !dictionary->spell(fix))
+            return false;
+        if (!dictionary->spell(withLowerFirst(fix)) ||
+            (hasAdjectiveEnding(word) && hasAdjectiveEnding(fix)))
+            near.properName = true;
+        else
+            near.commonWord = true;
+        return near.properName;
+    });
+    return near;
+}
+
+std::optional<UnknownKind> Speller::cachedKindOf(const QString& word, bool atSentenceStart) const
+{
+    if (!needsLook(word))
+        return UnknownKind::Misspelling;
+    const std::lock_guard lock(m_suggestionsMutex);
+    const auto it = m_near.constFind(word);
+    if (it == m_near.constEnd())
+        return std::nullopt;
+    return kindFromNearWords(*it, atSentenceStart);
+}
+
+UnknownKind Speller::kindOf(const QString& word, bool atSentenceStart)
+{
+    if (auto kind = cachedKindOf(word, atSentenceStart))
+        return *kind;
+    if (!isActive())
+        return UnknownKind::Misspelling;
+    NearWords near;
+    {
+        const std::lock_guard lock(m_mutex);
+        near = nearWith(m_ru.get(), checksLatin() ? m_en.get() : nullptr, word);
+    }
+    const std::lock_guard lock(m_suggestionsMutex);
+    m_near.insert(word, near);
+    return kindFromNearWords(near, atSentenceStart);
 }
 
 quint64 Speller::dictionaryLookups() const

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "spell/Dictionary.h"
+#include "spell/Names.h"
 #include "spell/Words.h"
 
 #include <QHash>
@@ -34,22 +35,31 @@ public:
     explicit Speller(const QStringList& folders = standardDictionaryFolders());
     ~Speller();
 
-    // False without the Russian dictionary: nothing is checked at all.
-    bool isActive() const { return m_ru != nullptr; }
+    // False without the Russian dictionary, or once it turned out damaged:
+    // nothing is checked at all.
+    bool isActive() const;
     // Without the English one, Latin words are not checked.
-    bool checksLatin() const { return m_en != nullptr; }
-    // Empty when both dictionaries loaded; otherwise the one note saying what
-    // is off and which packages to install.
+    bool checksLatin() const;
+    // Empty when both dictionaries loaded and work; otherwise the one note
+    // saying what is off: which packages to install, or which file is damaged.
     QString note() const;
+    // The note of a dictionary found damaged since the last call, once: what a
+    // window tells the user in a message of its own.
+    QString takeDamageNote();
 
     // The user's word list, one word a line in UTF-8. A missing file is an
     // empty list. Later additions are saved to the same file.
     std::optional<Failure> loadUserDictionary(const QString& path);
     QString userDictionaryPath() const;
     // Adds the word to the user's file (merged with what is on disk now, so
-    // another editor's additions stay) through the guarded save. On a failure
-    // the word stays unknown.
+    // another editor's additions stay) through the guarded save. Every other
+    // line stays as it was, byte for byte, a line that is not UTF-8 too. On a
+    // failure the word stays unknown.
     std::optional<Failure> addToUserDictionary(const QString& word);
+    // Takes the word out of the user's file the same way; the rest stays.
+    std::optional<Failure> removeFromUserDictionary(const QString& word);
+    // The user's words as loaded, sorted.
+    QStringList userWords() const;
     // Words known for this session only (a word list given on the command line).
     void addSessionWords(const QStringList& words);
     // The same from a word list file like the user's; a missing file is a failure.
@@ -64,6 +74,15 @@ public:
     QStringList suggestions(const QString& word);
     // The kept suggestions, when the word was asked before.
     std::optional<QStringList> cachedSuggestions(const QString& word) const;
+
+    // What an unknown word most likely is; `atSentenceStart`: some place of it
+    // opens a sentence, so its capital may be the sentence's. A word in lower
+    // case is a misspelling; for a capitalised one the spellings one typo away
+    // are looked at, once per word (a few milliseconds).
+    UnknownKind kindOf(const QString& word, bool atSentenceStart);
+    // The same without looking: none when the look is still to be made.
+    std::optional<UnknownKind> cachedKindOf(const QString& word, bool atSentenceStart) const;
+
     // How suggestAll() shares the work.
     enum class Helpers
     {
@@ -83,6 +102,17 @@ public:
     void suggestAll(const QStringList& words, int threads,
                     const std::atomic<bool>* cancel = nullptr,
                     Helpers helpers = Helpers::WithCaller, const std::function<void()>& made = {});
+    // The looks of kindOf() for all `words` at once, shared out as suggestAll() does.
+    void lookNearAll(const QStringList& words, int threads,
+                     const std::atomic<bool>* cancel = nullptr,
+                     Helpers helpers = Helpers::WithCaller);
+    // Both at once, the looks first, on the same threads with the same
+    // dictionaries: what a fill of the check window does; `made` as above,
+    // after each look too.
+    void lookAndSuggestAll(const QStringList& looks, const QStringList& words, int threads,
+                           const std::atomic<bool>* cancel = nullptr,
+                           Helpers helpers = Helpers::WithCaller,
+                           const std::function<void()>& made = {});
 
     // How many times a dictionary was asked whether a word is right.
     quint64 dictionaryLookups() const;
@@ -92,10 +122,24 @@ public:
     quint64 ownWordsGeneration() const;
 
 private:
+    std::optional<Failure> changeUserDictionary(const QString& word, bool add);
     bool inUserWords(const QString& word) const;
     bool isKnownLocked(const QString& word);
     bool askDictionaries(const QString& word);
     static QStringList suggestWith(const Dictionary* ru, const Dictionary* en, const QString& word);
+    static NearWords nearWith(const Dictionary* ru, const Dictionary* en, const QString& word);
+    // Whether a word still needs a look at its near spellings.
+    static bool needsLook(const QString& word);
+    // Each of `words` once that `wanted` (called under m_suggestionsMutex) keeps.
+    QStringList toDo(const QStringList& words,
+                     const std::function<bool(const QString&)>& wanted) const;
+    // Works on the i-th word.
+    using WordJob = std::function<void(const Dictionary* ru, const Dictionary* en, qsizetype i)>;
+    // `job` for each of `todo`, which takes about `wordMs` a word, on up to
+    // `threads` threads (see suggestAll).
+    void runOnWords(const QStringList& todo, double wordMs, int threads,
+                    const std::atomic<bool>* cancel, Helpers helpers,
+                    const std::function<void()>& made, const WordJob& job);
 
     std::unique_ptr<Dictionary> m_ru;
     std::unique_ptr<Dictionary> m_en;
@@ -107,6 +151,10 @@ private:
     // the helpers of suggestAll() keep their results without waiting for it.
     mutable std::mutex m_suggestionsMutex;
     QHash<QString, QStringList> m_suggestions;
+    QHash<QString, NearWords> m_near; // under m_suggestionsMutex too
+    std::optional<DictionaryFiles> m_ruFiles;
+    std::optional<DictionaryFiles> m_enFiles;
+    std::atomic<bool> m_damageTold{false};
     QSet<QString> m_userWords;
     QSet<QString> m_sessionWords;
     QString m_userPath;

@@ -16,11 +16,13 @@
 
 #include <cstring>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace qb::test {
 
@@ -51,12 +53,10 @@ inline QString badNameTwin()
     return QStringLiteral("bad\uFFFD.qb0");
 }
 
-// Makes a path of `kind` named "<kind>.qb0" in `folder` (the bad name:
-// "bad\xFF.qb0", beside a loadable twin named as its usual decoding) and
-// returns the path as the program gets it.
-inline QString makeHostilePath(const QString& folder, const QString& kind)
+#ifdef Q_OS_UNIX
+// The kinds only POSIX systems have, at `path` in `folder`.
+inline QString makePosixHostilePath(const QString& folder, const QString& kind, const QString& path)
 {
-    const QString path = QDir(folder).filePath(kind + QStringLiteral(".qb0"));
     const QByteArray native = QFile::encodeName(path);
     if (kind == QLatin1String("fifo")) {
         if (::mkfifo(native.constData(), 0600) != 0)
@@ -64,9 +64,6 @@ inline QString makeHostilePath(const QString& folder, const QString& kind)
     } else if (kind == QLatin1String("device")) {
         if (!QFile::link(QStringLiteral("/dev/zero"), path))
             qFatal("link to a device");
-    } else if (kind == QLatin1String("folder")) {
-        if (!QDir(folder).mkdir(kind + QStringLiteral(".qb0")))
-            qFatal("mkdir");
     } else if (kind == QLatin1String("socket")) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr = {};
@@ -77,11 +74,6 @@ inline QString makeHostilePath(const QString& folder, const QString& kind)
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
             qFatal("bind");
         ::close(fd);
-    } else if (kind == QLatin1String("huge")) {
-        // Sparse: no disk is used.
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(40) << 30))
-            qFatal("sparse file");
     } else if (kind == QLatin1String("badname")) {
         QFile twin(QDir(folder).filePath(badNameTwin()));
         if (!twin.open(QIODevice::WriteOnly) || twin.write(oneQuestionBase()) <= 0)
@@ -97,6 +89,35 @@ inline QString makeHostilePath(const QString& folder, const QString& kind)
     }
     return path;
 }
+#endif
+
+// Makes a path of `kind` named "<kind>.qb0" in `folder` (the bad name:
+// "bad\xFF.qb0", beside a loadable twin named as its usual decoding) and
+// returns the path as the program gets it. On Windows the device is NUL, and
+// FIFOs, sockets and names that are no UTF-16 do not exist.
+inline QString makeHostilePath(const QString& folder, const QString& kind)
+{
+    const QString path = QDir(folder).filePath(kind + QStringLiteral(".qb0"));
+    if (kind == QLatin1String("folder")) {
+        if (!QDir(folder).mkdir(kind + QStringLiteral(".qb0")))
+            qFatal("mkdir");
+    } else if (kind == QLatin1String("huge")) {
+        // Sparse: no disk is used.
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(40) << 30))
+            qFatal("sparse file");
+#ifdef Q_OS_UNIX
+    } else {
+        return makePosixHostilePath(folder, kind, path);
+#else
+    } else if (kind == QLatin1String("device")) {
+        return QStringLiteral("NUL");
+    } else {
+        qFatal("unknown kind of path");
+#endif
+    }
+    return path;
+}
 
 // A temporary folder for hostile paths that it also removes again: QTemporaryDir
 // cannot remove a name that is no UTF-8.
@@ -105,12 +126,23 @@ class HostileFolder
 public:
     ~HostileFolder()
     {
+#ifdef Q_OS_UNIX
         const QByteArray bad = QFile::encodeName(m_dir.path()) + '/' + badNameBytes();
         ::unlink(bad.constData());
+#endif
     }
-    bool isValid() const { return m_dir.isValid(); }
-    QString path() const { return m_dir.path(); }
-    QString make(const QString& kind) const { return makeHostilePath(m_dir.path(), kind); }
+    bool isValid() const
+    {
+        return m_dir.isValid();
+    }
+    QString path() const
+    {
+        return m_dir.path();
+    }
+    QString make(const QString& kind) const
+    {
+        return makeHostilePath(m_dir.path(), kind);
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -134,8 +166,14 @@ inline QList<HostileKind> hostileKinds(bool listed = false)
         {"socket", QStringLiteral("socket"), FailNo::PathFileAccess},
         {"40 GB sparse file", QStringLiteral("huge"), FailNo::Overflow},
         {"name that is no UTF-8", QStringLiteral("badname"), FailNo::BadFileName}};
+#ifndef Q_OS_UNIX
+    kinds.removeIf([](const HostileKind& k) {
+        return k.kind == QLatin1String("fifo") || k.kind == QLatin1String("socket") ||
+               k.kind == QLatin1String("badname");
+    });
+#endif
     if (listed)
-        kinds.removeAt(2);
+        kinds.removeIf([](const HostileKind& k) { return k.kind == QLatin1String("folder"); });
     return kinds;
 }
 

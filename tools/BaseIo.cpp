@@ -16,7 +16,9 @@ namespace {
 std::optional<Failure> copyStandardInput(QTemporaryFile& copy)
 {
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
+    // By its descriptor, not its FILE: Qt on Windows reports a read after the
+    // end of a piped FILE as an error, where the descriptor reads 0.
+    if (!in.open(fileno(stdin), QIODevice::ReadOnly))
         return Failure::fromNumber(FailNo::DeviceIo);
     if (!copy.open())
         return Failure::fromFile(copy, copy.fileTemplate(), true);

@@ -92,8 +92,10 @@ private:
     bool loadSpeller(const QStringList& wordLists)
     {
         auto speller = std::make_unique<spell::Speller>();
-        if (!speller->note().isEmpty())
+        if (!speller->note().isEmpty()) {
             report(speller->note());
+            speller->takeDamageNote(); // said now, not again at the end
+        }
         for (const QString& path : wordLists) {
             if (auto failure = speller->addSessionWordList(path)) {
                 reportFile(shownInput(path), u"словарь: "_s + failure->text());
@@ -118,13 +120,14 @@ void addSpelling(const QuestionStore& store, spell::Speller& speller,
                  std::vector<Finding>& findings)
 {
     for (const spell::QuestionSpelling& question : spell::findUnknownWords(store, speller)) {
-        for (const QString& word : question.words)
-            findings.push_back(check::spellingFinding({0, question.number}, word));
+        for (const spell::UnknownWord& word : question.words) {
+            findings.push_back(check::spellingFinding({0, question.number}, word.text));
+            findings.back().atSentenceStart = word.atSentenceStart;
+        }
     }
 }
 
-// The suggestions of every unknown word, asked once a word on several threads.
-void addSuggestions(std::vector<Finding>& findings, spell::Speller& speller)
+QStringList spellingWords(const std::vector<Finding>& findings)
 {
     QStringList words;
     QSet<QString> seen;
@@ -134,7 +137,29 @@ void addSuggestions(std::vector<Finding>& findings, spell::Speller& speller)
             words.append(f.word);
         }
     }
-    speller.suggestAll(words, workerCount(8));
+    return words;
+}
+
+// Unknown words that look like names become name findings, kept only when
+// `names`; the misspellings get their suggestions. Each word is looked at and
+// suggested for once, on several threads.
+void classifyAndSuggest(std::vector<Finding>& findings, spell::Speller& speller, bool names)
+{
+    const int threads = workerCount(8);
+    speller.lookNearAll(spellingWords(findings), threads);
+    std::vector<Finding> kept;
+    kept.reserve(findings.size());
+    for (Finding& f : findings) {
+        if (f.kind == Finding::Spelling &&
+            speller.kindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
+            if (names)
+                kept.push_back(check::nameFinding(f.place, f.word));
+        } else {
+            kept.push_back(std::move(f));
+        }
+    }
+    findings = std::move(kept);
+    speller.suggestAll(spellingWords(findings), threads);
     for (Finding& f : findings) {
         if (f.kind == Finding::Spelling)
             f = check::spellingFinding(f.place, f.word,
@@ -186,7 +211,8 @@ int runCheck(const Invocation& call)
     const int count = int(files.size());
     std::vector<CheckedFile> results(static_cast<std::size_t>(count));
     const QStringList wordLists = call.values(u"dictionary"_s);
-    const bool wantSpelling = call.isSet(u"spelling"_s) || !wordLists.isEmpty();
+    const bool wantNames = call.isSet(u"names"_s);
+    const bool wantSpelling = call.isSet(u"spelling"_s) || wantNames || !wordLists.isEmpty();
     RunSpelling spelling(wantSpelling);
     bool refused = false;
     std::atomic<int> next{0};
@@ -216,8 +242,13 @@ int runCheck(const Invocation& call)
                                  {u"read"_s, checked.loaded == Loaded::Whole}});
     }
     std::vector<Finding> findings = checker.finish();
-    if (spell::Speller* speller = spelling.speller())
-        addSuggestions(findings, *speller);
+    if (spell::Speller* speller = spelling.speller()) {
+        classifyAndSuggest(findings, *speller, wantNames);
+        // A dictionary that broke on the way is said once; the rest stands.
+        const QString damage = speller->takeDamageNote();
+        if (!damage.isEmpty())
+            report(damage);
+    }
 
     if (call.isSet(u"json"_s)) {
         QJsonArray list;
@@ -233,6 +264,8 @@ int runCheck(const Invocation& call)
             if (f.kind == Finding::Spelling) {
                 o.insert(u"word"_s, f.word);
                 o.insert(u"suggestions"_s, QJsonArray::fromStringList(f.suggestions));
+            } else if (f.kind == Finding::Name) {
+                o.insert(u"word"_s, f.word);
             }
             list.append(o);
         }

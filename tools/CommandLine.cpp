@@ -113,8 +113,13 @@ int dispatch(const QStringList& arguments, const ToolCommand*& chosen)
                  QCoreApplication::applicationVersion() + u'\n');
         return ExitOk;
     }
-    if (parser.isSet(u"help-all"_s))
-        parser.process(QCoreApplication::arguments()); // prints Qt's options too and ends
+    // Not through the parser's own help: on Windows it shows it in a message box
+    // when it finds no console, and a run with its output in a file waits on it.
+    // Qt's options for a program without QML are none a user needs.
+    if (parser.isSet(u"help-all"_s)) {
+        writeOut(generalHelp());
+        return ExitOk;
+    }
     QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {
         if (!parser.isSet(help))

@@ -74,6 +74,8 @@ QList<ToolCommand> makeCommands()
          {{u"json"_s, u"Замечания в виде JSON."_s},
           {u"spelling"_s, u"Также неизвестные слова с предложениями замены (словари пакетов "
                           u"hunspell-ru и hunspell-en-us)."_s},
+          {u"names"_s, u"Также вероятные имена и названия среди неизвестных слов; включает "
+                       u"--spelling."_s},
           {u"dictionary"_s,
            u"Свои известные слова, по одному в строке (UTF-8); включает --spelling."_s,
            u"WORDS.txt"_s}},

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -83,6 +85,10 @@ void prepareConsole()
 {
 #ifdef Q_OS_WIN
     SetConsoleOutputCP(CP_UTF8);
+    // Bytes as they are: no CR added before each LF, and a 0x1A in a JSON on
+    // stdin is no end of file.
+    for (FILE* stream : {stdin, stdout, stderr})
+        _setmode(_fileno(stream), _O_BINARY);
 #endif
 }
 

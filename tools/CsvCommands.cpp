@@ -54,7 +54,7 @@ bool saveBytes(const QString& path, const QByteArray& bytes)
 std::optional<int> openInput(QFile& file, const QString& path, qint64 maxSize)
 {
     if (isStdStream(path)) {
-        if (file.open(stdin, QIODevice::ReadOnly))
+        if (file.open(fileno(stdin), QIODevice::ReadOnly))
             return std::nullopt;
         reportFile(shownInput(path), Failure::fromNumber(FailNo::DeviceIo));
         return ExitFailed;

@@ -132,7 +132,7 @@ int importJson(const QString& in, const QString& out)
     // Only "-" is read as a stream; a named FIFO or device is refused at once.
     std::optional<Failure> failure;
     if (isStdStream(in)) {
-        if (!file.open(stdin, QIODevice::ReadOnly))
+        if (!file.open(fileno(stdin), QIODevice::ReadOnly))
             failure = readFailure(file, in);
     } else {
         failure = openRegularFile(file, in, MaxJsonBytes);

@@ -6,6 +6,8 @@
 #include "base/Random.h"
 #include "base/TextCodec.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
 using namespace qb::test;
@@ -500,6 +502,53 @@ private slots:
         const QString line = QStringLiteral("Эта база \"x\" ё №");
         QCOMPARE(qb::TextCodec::toCp1251(line), cp1251(line));
         QCOMPARE(qb::TextCodec::fromCp1251(cp1251(line)), line);
+    }
+
+    // Every byte decodes to the code page's character, the unassigned 0x98 to
+    // itself, and every character with a code encodes back to its byte.
+    void wholeCodePageBothWays()
+    {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        const QString chars = qb::TextCodec::fromCp1251(all);
+        QCOMPARE(chars.size(), 256);
+        for (int b = 0; b < 256; ++b) {
+            const QChar expected = b == 0x98 ? QChar(char16_t(0x98)) : cp1251Char(b);
+            QVERIFY2(chars[b] == expected, qPrintable(QStringLiteral("byte %1").arg(b, 0, 16)));
+        }
+        QCOMPARE(qb::TextCodec::toCp1251(chars), all);
+    }
+
+    // The table is the program's own, as a Qt without ICU has no such codec;
+    // where Qt has one, both agree on every byte and on every UTF-16 unit.
+    void agreesWithQtsCodec()
+    {
+        QStringDecoder decoder("windows-1251");
+        QStringEncoder encoder("windows-1251");
+        if (!decoder.isValid() || !encoder.isValid())
+            QSKIP("this Qt has no windows-1251 codec");
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        QCOMPARE(qb::TextCodec::fromCp1251(all), QString(decoder.decode(all)));
+        for (int u = 1; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            if (c.isSurrogate())
+                continue;
+            const QByteArray ours = qb::TextCodec::toCp1251(QString(c));
+            QCOMPARE(ours.size(), 1);
+            QStringEncoder qtEncoder("windows-1251");
+            const QByteArray theirs = qtEncoder.encode(QString(c));
+            if (ours != "?" || u == u'?') {
+                QVERIFY2(theirs == ours, qPrintable(QStringLiteral("U+%1").arg(u, 4, 16)));
+            } else {
+                // No code here: Qt has none either, whatever stand-in it writes.
+                QStringDecoder back("windows-1251");
+                QVERIFY2(QString(back.decode(theirs)) != QString(c),
+                         qPrintable(QStringLiteral("U+%1").arg(u, 4, 16)));
+            }
+        }
     }
 };
 

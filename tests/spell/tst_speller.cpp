@@ -74,6 +74,8 @@ private slots:
 
     void userDictionary();
     void addingKeepsOtherAdditionsAndSurvivesRestart();
+    void additionKeepsLinesInAnotherEncoding();
+    void removingFromUserDictionary();
     void failedSaveLeavesWordUnknown();
     void hostileUserDictionaryIsRefusedAtOnce();
     void sessionWordsAndSkipped();
@@ -301,6 +303,50 @@ void TestSpeller::userDictionary()
     QVERIFY(speller.ownWordsGeneration() != loaded);
 }
 
+void TestSpeller::additionKeepsLinesInAnotherEncoding()
+{
+    // A list an older editor kept in Windows-1251, with Windows line ends, one
+    // UTF-8 line and no line end after the last: its lines are no words here,
+    // but they are the user's, byte for byte.
+    const QString path = m_dir.filePath(u"user-cp1251.txt"_s);
+    QStringEncoder cp1251("windows-1251");
+    const QByteArray old = QByteArray(cp1251.encode(u"квиз\r\nблиц\r\n"_s)) + u"брейн"_s.toUtf8();
+    writeFile(path, old);
+    qb::spell::Speller speller;
+    QCOMPARE(speller.loadUserDictionary(path), std::nullopt);
+    QVERIFY(speller.isKnown(u"брейн"_s));
+    QVERIFY(!speller.isKnown(u"квиз"_s));
+
+    QCOMPARE(speller.addToUserDictionary(u"тривикон"_s), std::nullopt);
+    QCOMPARE(readFile(path), old + "\n"_ba + u"тривикон\n"_s.toUtf8());
+    QVERIFY(speller.isKnown(u"тривикон"_s));
+    // A word the list holds already leaves the file as it is.
+    QCOMPARE(speller.addToUserDictionary(u"брейн"_s), std::nullopt);
+    QCOMPARE(readFile(path), old + "\n"_ba + u"тривикон\n"_s.toUtf8());
+}
+
+void TestSpeller::removingFromUserDictionary()
+{
+    const QString path = m_dir.filePath(u"user-remove.txt"_s);
+    const QByteArray other = QStringEncoder("windows-1251").encode(u"квиз"_s);
+    writeFile(path, u"брейн\r\n"_s.toUtf8() + other + u"\nблиц\nбрейн\n"_s.toUtf8());
+    qb::spell::Speller speller;
+    QCOMPARE(speller.loadUserDictionary(path), std::nullopt);
+    QVERIFY(speller.isKnown(u"брейн"_s));
+    const quint64 before = speller.ownWordsGeneration();
+
+    // Every line of the word goes, whatever its line end; the rest stays.
+    QCOMPARE(speller.removeFromUserDictionary(u"брейн"_s), std::nullopt);
+    QCOMPARE(readFile(path), other + u"\nблиц\n"_s.toUtf8());
+    QVERIFY(!speller.isKnown(u"брейн"_s));
+    QVERIFY(speller.isKnown(u"блиц"_s));
+    QVERIFY(speller.ownWordsGeneration() != before); // the check window splits anew
+    QCOMPARE(speller.userWords(), QStringList{u"блиц"_s});
+    // A word the list lacks changes nothing on disk.
+    QCOMPARE(speller.removeFromUserDictionary(u"нет"_s), std::nullopt);
+    QCOMPARE(readFile(path), other + u"\nблиц\n"_s.toUtf8());
+}
+
 void TestSpeller::addingKeepsOtherAdditionsAndSurvivesRestart()
 {
     // The settings folder is made by the first save of a setting; it may not exist yet.
@@ -414,9 +460,11 @@ void TestSpeller::wholeBasePass()
     const auto findings = qb::spell::findUnknownWords(store, speller);
     QCOMPARE(findings.size(), size_t(2));
     QCOMPARE(findings[0].number, 1);
-    QCOMPARE(findings[0].words, (QStringList{u"карова"_s, u"малако"_s}));
+    using Unknown = std::vector<qb::spell::UnknownWord>;
+    QVERIFY(findings[0].words == (Unknown{{u"карова"_s, false}, {u"малако"_s, false}}));
     QCOMPARE(findings[1].number, 7);
-    QCOMPARE(findings[1].words, QStringList{u"Shakespeer"_s});
+    // An answer is a sentence of its own: its first word's capital says nothing.
+    QVERIFY(findings[1].words == (Unknown{{u"Shakespeer"_s, true}}));
     QCOMPARE(qb::spell::distinctWords(findings),
              (QStringList{u"карова"_s, u"малако"_s, u"Shakespeer"_s}));
 }
@@ -479,6 +527,8 @@ void TestSpeller::dicPathIsSearchedFirst()
     else
         qputenv("DICPATH", saved);
     QCOMPARE(folders.value(1), folder.path());
+    // Then the folder beside the program, before the system's.
+    QCOMPARE(folders.value(2), QCoreApplication::applicationDirPath() + u"/dictionaries"_s);
     QVERIFY(folders.contains(u"/usr/share/hunspell"_s));
     QVERIFY(!speller.isKnown(u"собака"_s)); // the fixture's two words, not Debian's
     QVERIFY(speller.isKnown(u"hello"_s));   // English still from the system folder

@@ -26,8 +26,12 @@ inline ToolRun runQbtool(const QStringList& args, const std::function<void()>& i
                          int timeoutMs = 120000)
 {
     QProcess p;
+#ifdef Q_OS_UNIX
     if (inChild)
         p.setChildProcessModifier(inChild);
+#else
+    Q_ASSERT_X(!inChild, "runQbtool", "no child-process hook on this system");
+#endif
     p.start(QStringLiteral(QBTOOL_PATH), args);
     ToolRun r;
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit)

@@ -43,8 +43,8 @@ QString writeBase(const QString& path, const QList<Question>& questions)
 // empty answer (file 1).
 const QList<Question> TyposOnly{
     {u"Какая карова даёт малако?"_s, u"Бурёнка"_s, u"Зорька"_s, u"карова"_s, u"Пеструшка"_s},
-    q(u"Столица Франции?"_s),
-    {u"Who wrote Hamlet?"_s, u"Shakespeer"_s, u"Dickens"_s, u"Tolstoy"_s, u"Twain"_s},
+    q(u"Что открыл Амундсен?"_s),
+    {u"Who wrote Hamlet?"_s, u"Shakspeare"_s, u"Dickens"_s, u"Tolstoy"_s, u"Twain"_s},
 };
 const QList<Question> TypoAndEmpty{
     {u"Где живёт карова?"_s, u"В хлеву"_s, u"В лесу"_s, u"В море"_s, QString()},
@@ -313,18 +313,22 @@ void TestCheck::spelling_data()
     // question's other findings; English words too.
     const QStringList typos{u"0:1: "_s + unknownWord(u"карова"_s),
                             u"0:1: "_s + unknownWord(u"малако"_s),
-                            u"0:3: "_s + unknownWord(u"Shakespeer"_s), u"1:1: пустой ответ 4"_s,
+                            u"0:3: "_s + unknownWord(u"Shakspeare"_s), u"1:1: пустой ответ 4"_s,
                             u"1:1: "_s + unknownWord(u"карова"_s)};
     QTest::newRow("--spelling") << QStringList{u"--spelling"_s} << QString() << 1 << typos << false;
     QTest::newRow("--spelling, threads refused")
         << QStringList{u"--spelling"_s} << QString() << 1 << typos << true;
+    // A probable name is said only when asked for, as a line of its own kind.
+    QStringList names = typos;
+    names.insert(2, u"0:2: возможно, имя или название «Амундсен»"_s);
+    QTest::newRow("--names") << QStringList{u"--names"_s} << QString() << 1 << names << false;
     QTest::newRow("--dictionary: its words are known, and it checks spelling")
-        << QStringList{} << u"малако\nShakespeer\n"_s << 1
+        << QStringList{} << u"малако\nShakspeare\n"_s << 1
         << QStringList{u"0:1: "_s + unknownWord(u"карова"_s), u"1:1: пустой ответ 4"_s,
                        u"1:1: "_s + unknownWord(u"карова"_s)}
         << false;
     QTest::newRow("a word list with every word: no spelling findings")
-        << QStringList{u"--spelling"_s} << u"\uFEFFкарова\r\nмалако\r\nShakespeer"_s << 1
+        << QStringList{u"--spelling"_s} << u"\uFEFFкарова\r\nмалако\r\nShakspeare"_s << 1
         << QStringList{u"1:1: пустой ответ 4"_s} << false;
 }
 
@@ -378,13 +382,25 @@ void TestCheck::spellingJson()
         suggestions << s.toString();
     QVERIFY2(suggestions.contains(u"корова"_s), qPrintable(suggestions.join(u", "_s)));
     QCOMPARE(suggestions, spell::Speller().suggestions(u"карова"_s));
-    QCOMPARE(findings[2].toObject()[u"word"_s].toString(), u"Shakespeer"_s);
+    QCOMPARE(findings[2].toObject()[u"word"_s].toString(), u"Shakspeare"_s);
     // The other kinds keep their shape.
     const QJsonObject empty = findings[3].toObject();
     QCOMPARE(empty[u"kind"_s].toString(), u"empty"_s);
     QVERIFY(!empty.contains(u"word"_s));
     QVERIFY(!empty.contains(u"suggestions"_s));
     QCOMPARE(doc[u"summary"_s].toObject()[u"findings"_s].toInt(), 5);
+
+    // With --names the probable name is a finding of its own kind.
+    const ToolRun n = runQbtool(QStringList{u"check"_s, u"--json"_s, u"--names"_s} + files);
+    const QJsonArray all =
+        QJsonDocument::fromJson(n.out.toUtf8()).object()[u"findings"_s].toArray();
+    QCOMPARE(all.size(), 6);
+    const QJsonObject name = all[2].toObject();
+    QCOMPARE(name[u"kind"_s].toString(), u"name"_s);
+    QCOMPARE(name[u"number"_s].toInt(), 2);
+    QCOMPARE(name[u"word"_s].toString(), u"Амундсен"_s);
+    QCOMPARE(name[u"message"_s].toString(), u"возможно, имя или название «Амундсен»"_s);
+    QVERIFY(!name.contains(u"suggestions"_s));
 }
 
 // A dictionary that does not load (here one without its word count) is as no

@@ -69,6 +69,10 @@ QByteArray nativeBytes(const QString& name)
 // shell: QProcess would pass a name that is no UTF-8 as another one.
 Result runToolOn(const QString& command, const QString& path, const QStringList& rest = {})
 {
+#ifdef Q_OS_WIN
+    // Names are UTF-16 there and reach the program as they are.
+    return runTool(QStringList{command, path} + rest);
+#endif
     QString octal;
     for (const char byte : nativeBytes(path))
         octal += u'\\' + QString::number(static_cast<unsigned char>(byte), 8);

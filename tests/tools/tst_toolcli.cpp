@@ -136,7 +136,7 @@ void TestToolCli::commandHelp_data()
     QTest::newRow("info") << u"info"_s << QStringList{u"--help"_s};
     QTest::newRow("sample") << u"sample"_s << QStringList{u"--help"_s, u"--seed"_s};
     QTest::newRow("check") << u"check"_s
-                           << QStringList{u"--help"_s, u"--json"_s, u"--spelling"_s,
+                           << QStringList{u"--help"_s, u"--json"_s, u"--spelling"_s, u"--names"_s,
                                           u"--dictionary"_s};
     QTest::newRow("export") << u"export"_s
                             << QStringList{u"--help"_s, u"--format"_s, u"--header"_s, u"--info"_s};
@@ -338,6 +338,9 @@ void TestToolCli::unreadableStandardInput_data()
 // input, not a missing file named "-".
 void TestToolCli::unreadableStandardInput()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a folder as standard input needs a POSIX shell");
+#endif
     QFETCH(QStringList, args);
     QProcess p;
     p.start(u"/bin/sh"_s,

@@ -146,6 +146,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
          HostCommand::Find, HostCommand::FindNext, HostCommand::FindPrevious, HostCommand::Check});
     m_commands->setEntryActions(
         [this](QMenu& menu, int row) { addFindingActions(menu, shownFinding(row), *this); });
+    lstFindings->installEventFilter(this);
     // The entries are redrawn as suggestions come in; a burst of them is one redraw.
     connect(&m_fill, &BackgroundJob::progressed, this, &CheckWindow::redrawEntries);
     connect(&m_fill, &BackgroundJob::ended, this, &CheckWindow::fillEnded);
@@ -219,9 +220,40 @@ void CheckWindow::addSpelling(check::BaseChecker& checker)
             kept.texts = {store.QuestText[n], answers[0], answers[1], answers[2], answers[3]};
             kept.words = spell::unknownWordsOf(store, n, m_speller);
         }
-        for (const QString& word : std::as_const(kept.words))
-            checker.add(check::spellingFinding({0, n}, word));
+        for (const spell::UnknownWord& word : kept.words)
+            checker.add(wordFinding(n, word));
     }
+}
+
+check::Finding CheckWindow::wordFinding(int number, const spell::UnknownWord& word) const
+{
+    // A word not yet looked at stands as a misspelling until the fill has looked.
+    if (m_speller.cachedKindOf(word.text, word.atSentenceStart) == spell::UnknownKind::Name)
+        return check::nameFinding({0, number}, word.text);
+    check::Finding finding = check::spellingFinding({0, number}, word.text);
+    finding.atSentenceStart = word.atSentenceStart;
+    return finding;
+}
+
+bool CheckWindow::hasNewNames() const
+{
+    return std::any_of(m_findings.cbegin(), m_findings.cend(), [this](const check::Finding& f) {
+        return f.kind == check::Finding::Spelling &&
+               m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name;
+    });
+}
+
+bool CheckWindow::settleNames(std::vector<check::Finding>& findings) const
+{
+    bool changed = false;
+    for (check::Finding& f : findings) {
+        if (f.kind == check::Finding::Spelling &&
+            m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
+            f = check::nameFinding(f.place, f.word);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QString CheckWindow::shownText(int row) const
@@ -230,6 +262,8 @@ QString CheckWindow::shownText(int row) const
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding);
     const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
+    if (!m_speller.cachedKindOf(finding.word, finding.atSentenceStart))
+        return number + finding.message + u" (предложения ищутся…)"_s;
     if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
         return number + check::spellingMessage(finding.word, *suggestions);
     return number + finding.message + u" (предложения ищутся…)"_s;
@@ -237,16 +271,22 @@ QString CheckWindow::shownText(int row) const
 
 void CheckWindow::fillSuggestions()
 {
-    QStringList words;
+    // First the looks that tell names from misspellings (a few milliseconds a
+    // word), then the misspellings' suggestions, then the names' for their menus.
+    QStringList looks, words, names;
     QSet<QString> seen;
     for (const check::Finding& f : m_findings) {
-        if (f.kind == check::Finding::Spelling && !seen.contains(f.word) &&
-            !m_speller.cachedSuggestions(f.word)) {
-            seen.insert(f.word);
-            words.append(f.word);
-        }
+        const bool word = f.kind == check::Finding::Spelling || f.kind == check::Finding::Name;
+        if (!word || seen.contains(f.word))
+            continue;
+        seen.insert(f.word);
+        if (!m_speller.cachedKindOf(f.word, f.atSentenceStart))
+            looks.append(f.word);
+        if (!m_speller.cachedSuggestions(f.word))
+            (f.kind == check::Finding::Name ? names : words).append(f.word);
     }
-    if (words.isEmpty())
+    words += names;
+    if (words.isEmpty() && looks.isEmpty())
         return;
     if (m_fill.running()) {
         m_refill = true; // started again for what is left once this one ends
@@ -255,14 +295,21 @@ void CheckWindow::fillSuggestions()
     m_cancelFill = false;
     // A core stays free for the window and the rest of the desktop.
     const int threads = std::max(1, workerCount(MaxFillThreads + 1) - 1);
-    m_fill.start([this, words, threads] {
-        m_speller.suggestAll(words, threads, &m_cancelFill, spell::Speller::Helpers::Apart,
-                             [this] { m_fill.tellProgress(); });
+    m_fill.start([this, looks, words, threads] {
+        m_speller.lookAndSuggestAll(looks, words, threads, &m_cancelFill,
+                                    spell::Speller::Helpers::Apart,
+                                    [this] { m_fill.tellProgress(); });
     });
 }
 
 void CheckWindow::redrawEntries()
 {
+    // The names found so far leave the misspellings for their own entries.
+    if (hasNewNames()) {
+        std::vector<check::Finding> settled = m_findings;
+        settleNames(settled);
+        takeFindings(std::move(settled));
+    }
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
 }
@@ -299,6 +346,38 @@ void CheckWindow::choose(int n)
     }
 }
 
+void CheckWindow::wordAdded(const QString& word)
+{
+    m_lastAdded = word;
+}
+
+bool CheckWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Z right after "Добавить в словарь" takes the word out again; after
+    // anything else it is the base's undo.
+    if (watched == lstFindings && !m_lastAdded.isEmpty() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                undoAddition();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CheckWindow::undoAddition()
+{
+    const QString word = std::exchange(m_lastAdded, QString());
+    if (const auto failure = m_speller.removeFromUserDictionary(word)) {
+        showMessage(this, failure->text(), Buttons::Ok, Icon::Critical);
+        return;
+    }
+    runChecks();
+}
+
 void CheckWindow::dropFindings(const std::function<bool(const check::Finding&)>& drop)
 {
     std::vector<check::Finding> kept;
@@ -307,7 +386,9 @@ void CheckWindow::dropFindings(const std::function<bool(const check::Finding&)>&
         if (!drop(f))
             kept.push_back(f);
     }
+    const QString added = m_lastAdded;
     takeFindings(std::move(kept));
+    m_lastAdded = added;
 }
 
 void CheckWindow::baseChanged()
@@ -327,6 +408,7 @@ void CheckWindow::baseChanged()
 
 void CheckWindow::takeFindings(std::vector<check::Finding> findings)
 {
+    m_lastAdded.clear(); // the list changed since: Ctrl+Z is the base's again
     const std::vector<check::Finding> old = std::exchange(m_findings, std::move(findings));
     const std::vector<int> oldShown = m_shown;
     const int current = lstFindings->currentIndex().row();

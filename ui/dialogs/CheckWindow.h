@@ -2,6 +2,7 @@
 
 #include "base/Parallel.h"
 #include "check/BaseCheck.h"
+#include "spell/BaseSpelling.h"
 #include "ui/dialogs/FindingKinds.h"
 
 #include <QDialog>
@@ -84,6 +85,10 @@ private:
     QWidget* window() override { return this; }
     void choose(int n) override;
     void dropFindings(const std::function<bool(const check::Finding&)>& drop) override;
+    void wordAdded(const QString& word) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void undoAddition();
 
     // Shows the findings the filter lets through, then selects the first of
     // `candidates` (each a finding or null past the last) that is shown.
@@ -92,6 +97,11 @@ private:
     void baseChanged();
     void chooseRow(int row);
     void addSpelling(check::BaseChecker& checker);
+    check::Finding wordFinding(int number, const spell::UnknownWord& word) const;
+    // Misspelling entries of words the fill found to be names turn into name
+    // entries; true when any did.
+    bool settleNames(std::vector<check::Finding>& findings) const;
+    bool hasNewNames() const;
     void fillSuggestions();
     void redrawEntries();
     void fillEnded();
@@ -103,6 +113,7 @@ private:
     SideCommands* m_commands = nullptr;
     std::vector<check::Finding> m_findings;
     std::vector<int> m_shown; // the findings' indices the filter lets through
+    QString m_lastAdded;      // added to the dictionary with nothing done since
     int m_generation = -1;
     bool m_queued = false;
 
@@ -112,7 +123,7 @@ private:
     {
         bool held = false;
         std::array<QString, 5> texts;
-        QStringList words;
+        std::vector<spell::UnknownWord> words;
     };
     std::vector<CheckedWords> m_words; // by number
     quint64 m_ownWordsGeneration = 0;

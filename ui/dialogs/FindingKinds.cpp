@@ -13,11 +13,13 @@ using Kind = check::Finding::Kind;
 const std::vector<FindingFilter>& findingFilters()
 {
     static const std::vector<FindingFilter> filters{
-        {u"Все замечания"_s, {}},
+        // Names are many in any base, and rarely wrong: shown on their own.
+        {u"Все замечания"_s, {}, {Kind::Name}},
         {u"Повторы"_s, {Kind::Repeat, Kind::Copy}},
         {u"Ответы"_s, {Kind::Answers, Kind::Empty}},
         {u"Символы и длины"_s, {Kind::Charset, Kind::Length}},
         {u"Орфография"_s, {Kind::Spelling}},
+        {u"Имена и названия"_s, {Kind::Name}},
     };
     return filters;
 }
@@ -30,6 +32,7 @@ const std::pair<Kind, Actions> KindActions[] = {
     {Kind::Repeat, addRepeatActions},
     {Kind::Copy, addRepeatActions},
     {Kind::Spelling, addSpellingActions},
+    {Kind::Name, addSpellingActions},
 };
 
 // A group of hundreds of copies is reached through its entries, not the menu.

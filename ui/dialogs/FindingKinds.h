@@ -27,9 +27,13 @@ class DialogHost;
 struct FindingFilter
 {
     QString caption;
-    QList<check::Finding::Kind> kinds; // none: every kind
+    QList<check::Finding::Kind> kinds; // none: every kind but the `hidden`
+    QList<check::Finding::Kind> hidden = {};
 
-    bool shows(check::Finding::Kind kind) const { return kinds.isEmpty() || kinds.contains(kind); }
+    bool shows(check::Finding::Kind kind) const
+    {
+        return kinds.isEmpty() ? !hidden.contains(kind) : kinds.contains(kind);
+    }
 };
 // The entries of "Показывать", "Все замечания" first.
 const std::vector<FindingFilter>& findingFilters();
@@ -46,6 +50,8 @@ public:
     virtual void choose(int n) = 0;
     // Takes from the list every finding `drop` says, keeping the place.
     virtual void dropFindings(const std::function<bool(const check::Finding&)>& drop) = 0;
+    // The word was just added to the user's dictionary: Ctrl+Z takes it out.
+    virtual void wordAdded(const QString& word) = 0;
 
 protected:
     ~FindingContext() = default;
@@ -57,7 +63,8 @@ void addFindingActions(QMenu& menu, const check::Finding& finding, FindingContex
 // The actions of each kind that has some.
 // A repeat and its copies: "Перейти к №N" for each other copy.
 void addRepeatActions(QMenu& menu, const check::Finding& finding, FindingContext& context);
-// An unknown word (FindingSpelling.cpp): "Добавить в словарь".
+// An unknown word or a probable name (FindingSpelling.cpp): "Пропустить везде"
+// and "Добавить в словарь", each taking away every entry of the word.
 void addSpellingActions(QMenu& menu, const check::Finding& finding, FindingContext& context);
 
 } // namespace qb::ui

@@ -2,8 +2,11 @@
 
 #include "spell/Speller.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/SpellAccessible.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -11,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -20,26 +24,63 @@ namespace qb::ui {
 class SpellHighlighter : public QSyntaxHighlighter
 {
 public:
+    // Owned by `document`, and set on it by the caller.
     SpellHighlighter(spell::Speller& speller, QTextDocument* document)
-        : QSyntaxHighlighter(document), m_speller(speller)
+        : QSyntaxHighlighter(static_cast<QObject*>(document)), m_speller(speller)
     {
         m_format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
         m_format.setUnderlineColor(Qt::red);
+        // A probable name is still unknown, and may be misspelt itself: shown,
+        // but a dotted grey line does not call for attention as a typo does.
+        m_nameFormat.setUnderlineStyle(QTextCharFormat::DotLine);
+        m_nameFormat.setUnderlineColor(QColor(0x90, 0x90, 0x90));
     }
+
+    // The place just after the user's last keystroke; -1 when the caret left
+    // the word typed there. That word is not marked until it is finished.
+    int typingAt() const { return m_typingAt; }
+    void setTypingAt(int position) { m_typingAt = position; }
 
 protected:
     void highlightBlock(const QString& text) override
     {
-        for (const spell::Word& word : m_speller.misspelledWords(text))
-            setFormat(int(word.start), int(word.length), m_format);
+        const int blockStart = currentBlock().position();
+        for (const spell::Word& word : m_speller.misspelledWords(text)) {
+            const int start = blockStart + int(word.start);
+            if (m_typingAt >= start && m_typingAt <= start + int(word.length))
+                continue;
+            const bool name = m_speller.kindOf(word.text, spell::opensSentence(text, word.start)) ==
+                              spell::UnknownKind::Name;
+            setFormat(int(word.start), int(word.length), name ? m_nameFormat : m_format);
+        }
     }
 
 private:
     spell::Speller& m_speller;
     QTextCharFormat m_format;
+    QTextCharFormat m_nameFormat;
+    int m_typingAt = -1;
 };
 
 namespace {
+
+// True while `position` (just after a keystroke) and the caret are in one word.
+bool isInTypedWord(QPlainTextEdit* box, int position)
+{
+    const QTextCursor caret = box->textCursor();
+    const QTextBlock block = box->document()->findBlock(position);
+    if (caret.block() != block)
+        return false;
+    int low = std::min(position, caret.position()) - block.position();
+    int high = std::max(position, caret.position()) - block.position();
+    const QString text = block.text();
+    for (int i = low; i < high; ++i) {
+        if (i >= 0 && i < text.size() && !text[i].isLetterOrNumber() && text[i] != u'-' &&
+            text[i] != u'\'' && text[i] != QChar(0x2019))
+            return false;
+    }
+    return true;
+}
 
 // The misspelt word under `pos`, with its place in the whole text; none when
 // the word there is known or there is no word.
@@ -75,11 +116,65 @@ SpellChecking::~SpellChecking() = default;
 
 void SpellChecking::attach(QPlainTextEdit* box)
 {
-    if (m_speller.isActive())
-        m_highlighters.push_back({box, new SpellHighlighter(m_speller, box->document())});
+    if (m_speller.isActive()) {
+        QTextDocument* document = box->document();
+        // Connected before the highlighter is made, so that it is told of a
+        // keystroke before it marks the block again.
+        auto* highlighter = new SpellHighlighter(m_speller, document);
+        connect(document, &QTextDocument::contentsChange, highlighter,
+                [highlighter](int from, int /*removed*/, int added) {
+                    // A keystroke adds one character at most; a paste or a
+                    // text set as a whole is marked at once.
+                    highlighter->setTypingAt(added <= 1 ? from + added : -1);
+                });
+        highlighter->setDocument(document);
+        connect(box, &QPlainTextEdit::cursorPositionChanged, highlighter, [box, highlighter] {
+            const int at = highlighter->typingAt();
+            if (at < 0 || isInTypedWord(box, at))
+                return;
+            highlighter->setTypingAt(-1);
+            const QSignalBlocker quiet(box);
+            highlighter->rehighlightBlock(box->document()->findBlock(at));
+        });
+        m_highlighters.push_back({box, highlighter});
+        exposeSpellingToScreenReaders(box);
+    }
     box->setContextMenuPolicy(Qt::CustomContextMenu);
+    box->installEventFilter(this);
     connect(box, &QWidget::customContextMenuRequested, this,
             [this, box](const QPoint& pos) { showContextMenu(box, pos); });
+}
+
+bool SpellChecking::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QPlainTextEdit*>(watched);
+    if (!box)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Shift+F10 is the Menu key of keyboards without one.
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            showContextMenu(box, caretPoint(box));
+            return true;
+        }
+        // Right after an addition, with no edit since; else the text's own undo.
+        if (key->matches(QKeySequence::Undo) && m_lastAdded && m_lastAdded->box == box &&
+            m_lastAdded->revision == box->document()->revision()) {
+            undoAddition();
+            return true;
+        }
+    } else if (event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard the menu is the caret's word's, wherever the mouse is.
+        showContextMenu(box, caretPoint(box));
+        return true;
+    }
+    return false;
+}
+
+QPoint SpellChecking::caretPoint(QPlainTextEdit* box)
+{
+    return box->cursorRect().center();
 }
 
 QMenu* SpellChecking::createContextMenu(QPlainTextEdit* box, const QPoint& pos)
@@ -101,6 +196,12 @@ QMenu* SpellChecking::createContextMenu(QPlainTextEdit* box, const QPoint& pos)
     const int length = int(word->length);
     const QString checked = word->text;
     const QStringList suggestions = m_speller.suggestions(checked);
+    if (!m_speller.isActive()) {
+        // The dictionary broke on this word: said once, and the box's own menu stays.
+        tellDamage(box);
+        rehighlightAll();
+        return menu;
+    }
     for (const QString& suggestion : suggestions) {
         QAction* action = new QAction(menuText(suggestion), menu);
         QFont font = action->font();
@@ -149,7 +250,26 @@ void SpellChecking::addToDictionary(QPlainTextEdit* box, const QString& word)
         showMessage(box->window(), failure->text(), Buttons::Ok, Icon::Critical);
         return;
     }
+    rehighlightAll(); // the box's revision counts the new marks too
+    m_lastAdded = LastAddition{box, word, box->document()->revision()};
+}
+
+void SpellChecking::undoAddition()
+{
+    const LastAddition last = *m_lastAdded;
+    m_lastAdded.reset();
+    if (const auto failure = m_speller.removeFromUserDictionary(last.word)) {
+        showMessage(last.box->window(), failure->text(), Buttons::Ok, Icon::Critical);
+        return;
+    }
     rehighlightAll();
+}
+
+void SpellChecking::tellDamage(QWidget* parent)
+{
+    const QString note = m_speller.takeDamageNote();
+    if (!note.isEmpty())
+        showMessage(parent->window(), note, Buttons::Ok, Icon::Critical);
 }
 
 void SpellChecking::rehighlightAll()

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/DictionaryDialog.h"
 #include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form4.h"
@@ -48,6 +49,8 @@ void showDialog(Dialog which, DialogHost& host)
         return run<Form6>(host);
     case Dialog::Settings:
         return run<Form7>(host);
+    case Dialog::Dictionary:
+        return run<DictionaryDialog>(host);
     }
 }
 

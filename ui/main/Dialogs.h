@@ -14,7 +14,8 @@ enum class Dialog
     Information, // Form4: the base's information record
     About,       // Form5
     Count,       // Form6: question count and size of selected files
-    Settings     // Form7
+    Settings,    // Form7
+    Dictionary   // the user's own spelling words
 };
 
 // Shows `which` modally over the host's window and returns when it closes. Its

@@ -196,6 +196,7 @@ public:
     QAction* mnuEditFindPrevious = nullptr;
     QAction* mnuEditReplace = nullptr;
     QAction* mnuEditCheck = nullptr;
+    QAction* mnuEditDictionary = nullptr; // "Словарь...": the user's own words
 
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -234,6 +235,7 @@ private:
     // The "Правка" menu: undo and redo first (Form1Undo.cpp), then find and check (Form1Edit.cpp).
     void buildUndoItems();
     void buildFindItems();
+    void buildDictionaryItem();
     // The base changed (or, without a name, closed): the windows beside follow.
     void tellBaseChanged();
     void connectCommands();

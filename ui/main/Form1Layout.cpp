@@ -356,6 +356,7 @@ void Form1::buildMenus()
 
     buildUndoItems();
     buildFindItems();
+    buildDictionaryItem();
 
     mnuHelp = bar->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);

@@ -133,8 +133,9 @@ private slots:
         QStringList filters;
         for (int i = 0; i < w.cboShow->count(); ++i)
             filters << w.cboShow->itemText(i);
-        QCOMPARE(filters, (QStringList{u"Все замечания"_s, u"Повторы"_s, u"Ответы"_s,
-                                       u"Символы и длины"_s, u"Орфография"_s}));
+        QCOMPARE(filters,
+                 (QStringList{u"Все замечания"_s, u"Повторы"_s, u"Ответы"_s, u"Символы и длины"_s,
+                              u"Орфография"_s, u"Имена и названия"_s}));
         QCOMPARE(w.lstFindings->accessibleName(), u"Замечания"_s);
         QCOMPARE(w.cmdRefresh->text(), u"Обновить"_s);
         QVERIFY(!w.lblSpelling->isVisibleTo(&w)); // the dictionaries are there
@@ -233,8 +234,12 @@ private slots:
         const std::unique_ptr<QMenu> menu(
             w.createContextMenu(w.lstFindings->visualRect(typo).center()));
         QVERIFY(menu);
-        QCOMPARE(menuTexts(*menu),
-                 (QStringList{u"Изменить..."_s, u"Удалить"_s, u"Добавить в словарь"_s}));
+        // The commands, the word's corrections, then what to do with the word.
+        const QStringList fixes = spell::Speller().suggestions(u"карова"_s);
+        QVERIFY(fixes.contains(u"корова"_s));
+        const QStringList expected = QStringList{u"Изменить..."_s, u"Удалить"_s} + fixes +
+                                     QStringList{u"Пропустить везде"_s, u"Добавить в словарь"_s};
+        QCOMPARE(menuTexts(*menu), expected);
         menuAction(*menu, u"Добавить в словарь"_s)->trigger();
 
         QStringList rows = typoRows();
@@ -249,6 +254,111 @@ private slots:
         // Checked again, the word stays known.
         w.cmdRefresh->click();
         QTRY_COMPARE(rowTexts(w.lstFindings), rows);
+    }
+
+    // Probable names are listed under their own filter only; their menu is a
+    // misspelling's.
+    void namesHaveTheirOwnFilter()
+    {
+        putTypos(host().store());
+        putQuestion(host().store(), 8, u"Что открыл Амундсен?"_s, u"Южный полюс"_s,
+                    u"Северный полюс"_s, u"Гренландию"_s, u"Шпицберген"_s);
+        const auto speller = freshSpeller(u"names/dictionary.txt"_s);
+        CheckWindow w(host(), speller.get());
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.fillingSuggestions(), 30000);
+        QCOMPARE(rowTexts(w.lstFindings), typoRows());
+        QCOMPARE(w.lblCount->text(), u"Замечаний: 9 из 10"_s);
+
+        w.cboShow->setCurrentIndex(w.cboShow->findText(u"Орфография"_s));
+        QCOMPARE(rowTexts(w.lstFindings), typoRows().mid(5, 3));
+        w.cboShow->setCurrentIndex(w.cboShow->findText(u"Имена и названия"_s));
+        QCOMPARE(rowTexts(w.lstFindings),
+                 QStringList{u"№8: возможно, имя или название «Амундсен»"_s});
+        const QModelIndex name = w.lstFindings->model()->index(0, 0);
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(name).center()));
+        QVERIFY(menu);
+        QVERIFY(menuAction(*menu, u"Пропустить везде"_s));
+        QVERIFY(menuAction(*menu, u"Добавить в словарь"_s));
+    }
+
+    // "Пропустить везде" takes every entry of the word, without a save; Ctrl+Z
+    // right after "Добавить в словарь" brings its entries back.
+    void skipEverywhereAndUndoingAnAddition()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller(u"undo/dictionary.txt"_s);
+        CheckWindow w(host(), speller.get());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.fillingSuggestions(), 30000);
+        const QModelIndex typo = rowOf(w.lstFindings, u"№4: неизвестное слово «карова»"_s);
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(typo).center()));
+        menuAction(*menu, u"Пропустить везде"_s)->trigger();
+        QStringList rows = typoRows();
+        rows.removeAt(6);
+        rows.removeAt(5);
+        QCOMPARE(rowTexts(w.lstFindings), rows);
+        QVERIFY(speller->isKnown(u"карова"_s));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(u"undo/dictionary.txt"_s)));
+
+        const QModelIndex other = rowOf(w.lstFindings, u"№7: неизвестное слово «малако»"_s);
+        w.lstFindings->setCurrentIndex(other);
+        const std::unique_ptr<QMenu> again(
+            w.createContextMenu(w.lstFindings->visualRect(other).center()));
+        menuAction(*again, u"Добавить в словарь"_s)->trigger();
+        QCOMPARE(rowTexts(w.lstFindings), rows.mid(0, 5) + rows.mid(6));
+        w.lstFindings->setFocus();
+        QTest::keyClick(w.lstFindings, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(rowTexts(w.lstFindings), rows);
+        QVERIFY(!speller->isKnown(u"малако"_s));
+        QFile file(m_dir.filePath(u"undo/dictionary.txt"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray());
+        QVERIFY(!host().calls.join(u' ').contains(u"Undo"_s)); // the base was left alone
+        // Only right after: the next Ctrl+Z is the base's undo again.
+        QTest::keyClick(w.lstFindings, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(host().calls.join(u' ').contains(u"Undo"_s));
+        QCOMPARE(rowTexts(w.lstFindings), rows);
+    }
+
+    // A correction replaces the word in that question only, every place of it
+    // there, as one change of the base that undo takes back; its entry goes.
+    void correctionReplacesTheWordInItsQuestion()
+    {
+        putTypos(host().store());
+        const auto speller = freshSpeller(u"fix/dictionary.txt"_s);
+        CheckWindow w(host(), speller.get());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.fillingSuggestions(), 30000);
+        const QModelIndex typo = rowOf(w.lstFindings, u"№7: неизвестное слово «карова»"_s);
+        w.lstFindings->setCurrentIndex(typo);
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(typo).center()));
+        QAction* fix = menuAction(*menu, u"корова"_s);
+        QVERIFY(fix);
+        QVERIFY(fix->font().bold());
+        fix->trigger();
+        QVERIFY(host().calls.contains(u"storeReplacements исправление «карова»"_s));
+        const QuestionStore& store = host().store();
+        QCOMPARE(store.QuestText[7], u"Какая корова даёт малако?"_s);
+        QCOMPARE(store.QuestVersions[7][1], u"корова"_s); // the answer too
+        QCOMPARE(store.QuestVersions[4][0], u"карова"_s); // another question: as it was
+        QStringList rows = typoRows();
+        rows.removeAt(6);
+        QTRY_COMPARE(rowTexts(w.lstFindings), rows);
+
+        // Refused while a save runs: nothing changes.
+        host().refuseStore = true;
+        const QModelIndex other = rowOf(w.lstFindings, u"№4: неизвестное слово «карова»"_s);
+        const std::unique_ptr<QMenu> again(
+            w.createContextMenu(w.lstFindings->visualRect(other).center()));
+        menuAction(*again, u"корова"_s)->trigger();
+        QCOMPARE(store.QuestVersions[4][0], u"карова"_s);
+        host().refuseStore = false;
     }
 
     // A dictionary that cannot be saved says why, and the entries stay.

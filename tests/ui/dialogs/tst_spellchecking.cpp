@@ -9,6 +9,7 @@
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/SpellChecking.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -30,16 +31,23 @@ using namespace qb::test;
 
 namespace {
 
-// The words drawn with the spelling underline, in order.
-QStringList underlined(const QPlainTextEdit* box)
+// The words drawn with `style` (the spelling underline unless told), in order.
+QStringList underlined(const QPlainTextEdit* box,
+                       QTextCharFormat::UnderlineStyle style = QTextCharFormat::SpellCheckUnderline)
 {
     QStringList words;
     const QTextBlock block = box->document()->firstBlock();
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+        if (range.format.underlineStyle() == style)
             words.append(block.text().mid(range.start, range.length));
     }
     return words;
+}
+
+// The probable names, drawn with the fainter dotted line.
+QStringList dotted(const QPlainTextEdit* box)
+{
+    return underlined(box, QTextCharFormat::DotLine);
 }
 
 // A point inside the character at `position`, in the box's viewport.
@@ -124,7 +132,7 @@ private slots:
         QTest::newRow("capital at the start, ё, hyphen")
             << u"Почему ёлка кто-то поставил в 1999-м?"_s << QStringList{};
         QTest::newRow("English name and typo")
-            << u"Кто написал Hamlet, Shakespeer?"_s << QStringList{u"Shakespeer"_s};
+            << u"Кто написал Hamlet, Shakspeare?"_s << QStringList{u"Shakspeare"_s};
         QTest::newRow("stress mark kept in the underline")
             << u"Где за\u0301мок каралевы?"_s << QStringList{u"каралевы"_s};
         QTest::newRow("wrong layout letter") << u"Скажи пpивет"_s << QStringList{u"пpивет"_s};
@@ -150,19 +158,138 @@ private slots:
         d->show();
         box->setFocus();
         box->clear();
+        // The word at the caret is still being typed: no line under it yet.
         typeText(box, u"Где живёт сабак"_s);
-        QCOMPARE(underlined(box), QStringList{u"сабак"_s});
+        QCOMPARE(underlined(box), QStringList{});
         typeText(box, u"а"_s);
+        QCOMPARE(underlined(box), QStringList{});
+        // A space after it finishes it.
+        typeText(box, u" "_s);
         QCOMPARE(underlined(box), QStringList{u"сабака"_s});
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClick(box, Qt::Key_Backspace);
+        // Back into the word with Backspace is typing it again.
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(underlined(box), QStringList{});
         typeText(box, u"ака?"_s);
         QCOMPARE(box->toPlainText(), u"Где живёт сабака?"_s);
         QCOMPARE(underlined(box), QStringList{u"сабака"_s});
+        // The caret leaving a word finishes it too.
+        typeText(box, u" Где каровы"_s);
+        QCOMPARE(underlined(box), QStringList{u"сабака"_s});
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(underlined(box), (QStringList{u"сабака"_s, u"каровы"_s}));
         box->selectAll();
         typeText(box, u"Где живёт собака?"_s);
         QCOMPARE(underlined(box), QStringList{});
+        // A text set as a whole is marked at once, its last word too.
+        box->setPlainText(u"Где живёт сабака"_s);
+        QCOMPARE(underlined(box), QStringList{u"сабака"_s});
+    }
+
+    void probableNamesGetTheFaintLine()
+    {
+        const QString text = u"Что написал Тургенев в Росии?"_s;
+        const auto d = open(text, {u"Амундсен"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        // A name no word is one typo from; «Росии» is one from «России».
+        QCOMPARE(underlined(d->Text1(0)), QStringList{u"Росии"_s});
+        QCOMPARE(dotted(d->Text1(0)), QStringList{u"Тургенев"_s});
+        QCOMPARE(dotted(d->Text1(1)), QStringList{u"Амундсен"_s});
+        // The same menu as a misspelling's.
+        QPlainTextEdit* box = d->Text1(0);
+        const std::unique_ptr<QMenu> menu(
+            spelling(*d)->createContextMenu(box, pointAt(box, int(text.indexOf(u"Тургенев"_s)))));
+        QVERIFY(menuEntry(*menu, u"Добавить в словарь"_s));
+        QVERIFY(menuEntry(*menu, u"Пропустить"_s));
+    }
+
+    // A screen reader hears of a misspelt word through the text's attributes.
+    void misspeltWordsAreToldToScreenReaders()
+    {
+        const QString text = u"Какая карова даёт молоко?"_s;
+        const auto d = open(text, {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(iface && iface->textInterface());
+        QCOMPARE(iface->text(QAccessible::Name), box->accessibleName());
+        QAccessibleTextInterface* t = iface->textInterface();
+        QCOMPARE(t->text(0, t->characterCount()), text);
+        const int typo = int(text.indexOf(u"карова"_s));
+        int start = -1, end = -1;
+        QCOMPARE(t->attributes(typo + 2, &start, &end), u"invalid:spelling;"_s);
+        QCOMPARE(std::pair(start, end), std::pair(typo, typo + 6));
+        // Around it the runs carry nothing, and end where the word begins and ends.
+        QCOMPARE(t->attributes(1, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(0, typo));
+        QCOMPARE(t->attributes(typo + 7, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(typo + 6, int(text.size())));
+        // Fixed, the word is no longer reported.
+        iface->editableTextInterface()->replaceText(typo, typo + 6, u"корова"_s);
+        QCOMPARE(box->toPlainText(), u"Какая корова даёт молоко?"_s);
+        QCOMPARE(t->attributes(typo + 2, &start, &end), QString());
+    }
+
+    void keyboardMenuKeysOpenTheCaretsWord_data()
+    {
+        QTest::addColumn<bool>("shiftF10");
+        QTest::newRow("Shift+F10") << true;
+        QTest::newRow("Menu key") << false;
+    }
+    void keyboardMenuKeysOpenTheCaretsWord()
+    {
+        QFETCH(bool, shiftF10);
+        const QString text = u"Превет всем"_s;
+        const auto d = open(text, {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        box->setFocus();
+        QTextCursor caret = box->textCursor();
+        caret.setPosition(2);
+        box->setTextCursor(caret);
+        QStringList seen;
+        QTimer::singleShot(0, d.get(), [&seen] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen = actionTexts(*menu);
+            if (QAction* fix = menuEntry(*menu, u"Привет"_s))
+                fix->trigger();
+            menu->close();
+        });
+        if (shiftF10) {
+            QTest::keyClick(box, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            // The mouse is elsewhere: the menu is still the caret's word's.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                    box->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(box, &event);
+        }
+        QVERIFY2(seen.contains(u"Привет"_s), qPrintable(seen.join(u" | "_s)));
+        QCOMPARE(box->toPlainText(), u"Привет всем"_s);
+    }
+
+    void ctrlZRightAfterAnAdditionTakesItBack()
+    {
+        const auto d = open(u"Что такое флюггегехаймен?"_s,
+                            {u"Бурёнка"_s, u"Зорька"_s, u"Ночка"_s, u"Пеструшка"_s});
+        QPlainTextEdit* box = d->Text1(0);
+        d->show();
+        box->setFocus();
+        const std::unique_ptr<QMenu> menu(spelling(*d)->createContextMenu(box, pointAt(box, 12)));
+        menuEntry(*menu, u"Добавить в словарь"_s)->trigger();
+        QCOMPARE(underlined(box), QStringList{});
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(underlined(box), QStringList{u"флюггегехаймен"_s});
+        QCOMPARE(readFileBytes(dictionaryFile()), QByteArray());
+        QCOMPARE(box->toPlainText(), u"Что такое флюггегехаймен?"_s);
+        // After an edit Ctrl+Z is the text's own again.
+        const std::unique_ptr<QMenu> again(spelling(*d)->createContextMenu(box, pointAt(box, 12)));
+        menuEntry(*again, u"Добавить в словарь"_s)->trigger();
+        box->moveCursor(QTextCursor::End);
+        typeText(box, u"!"_s);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), u"Что такое флюггегехаймен?"_s);
+        QCOMPARE(readFileBytes(dictionaryFile()), u"флюггегехаймен\n"_s.toUtf8());
     }
 
     void menuOfMisspeltWord()

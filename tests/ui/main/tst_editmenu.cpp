@@ -4,6 +4,8 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/main/Dialogs.h"
+
 #include "ui/dialogs/CheckWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
@@ -80,9 +82,23 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty() && a->statusTip() == a->toolTip(),
                      qPrintable(a->objectName()));
         }
-        QCOMPARE(items, (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                                     u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s,
-                                     u"mnuEditReplace"_s, u"mnuEditCheck"_s}));
+        QCOMPARE(items,
+                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
+                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditReplace"_s,
+                              u"mnuEditCheck"_s, u"mnuEditDictionary"_s}));
+    }
+
+    // The user's words are there with or without a base.
+    void dictionaryOpensWithoutABase()
+    {
+        form().mnuDataBaseClose_Click();
+        form().Timer1_Timer();
+        QVERIFY(form().mnuEditDictionary->isEnabled());
+        QList<Dialog> opened;
+        setDialogHandler([&opened](Dialog which, DialogHost&) { opened << which; });
+        form().mnuEditDictionary->trigger();
+        setDialogHandler({});
+        QCOMPARE(opened, QList<Dialog>{Dialog::Dictionary});
     }
 
     void enabledWithABase()
