@@ -213,9 +213,9 @@ int main(int argc, char** argv)
                 mScanAll, mTypedAll / mScanAll, FindTarget,
                 mTypedAll / mScanAll <= FindTarget ? "" : "  MISSED");
     std::printf("  repeat label, per typed character      %8.3f ms   %.2f%% of LoadBase (target "
-                "< %.0f%%)%s\n",
+                "< %.0f%%: %s)\n",
                 mLabel, 100 * mLabel / mLoad, 100 * RepeatTarget,
-                mLabel / mLoad < RepeatTarget ? "" : "  MISSED");
+                mLabel / mLoad < RepeatTarget ? "ok" : "MISSED");
     std::printf("    of it the label's fold and look-up   %8.4f ms   %.3f%% of LoadBase\n", mLooked,
                 100 * mLooked / mLoad);
     std::printf("  check window                           %8.2f ms\n", mChecked);
