@@ -343,7 +343,8 @@ unsigned TextSearch::foldedHolding(const FoldedQuestions& folded, int n) const
 {
     // One look through the searched fields instead of one a field.
     const QString& pattern = m_terms.front().pattern;
-    const QStringView all = searched(folded, n);
+    const QStringView all =
+        searched(folded.foldedText(n), folded.foldedAnswers(n), folded.foldedFields(n));
     const auto [first, last] = fieldRange(m_options.where);
     unsigned holding = 0;
     int f = first;
