@@ -1,6 +1,7 @@
 #include "LoadThreads.h"
 
 #include "BaseFile.h"
+#include "Memory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,8 @@ void Decoders::start(qint64 fileSize)
     const int wanted = workerCount(MaxLoadThreads, fileSize, BytesPerThread);
     if (wanted < 2)
         return;
+    // What each thread's texts will take: about its share of the file.
+    m_shareBytes = size_t(fileSize / wanted) * 5 / 4;
     m_threads.reserve(size_t(wanted));
     for (int t = 0; t < wanted; ++t) {
         // Fewer threads, or none: this one decodes what no thread takes.
@@ -26,6 +29,9 @@ void Decoders::start(qint64 fileSize)
 
 void Decoders::work(int t)
 {
+    // While the file is read and its lines found: its texts then find their
+    // pages mapped instead of faulting each in, side by side with the others.
+    growThreadHeap(m_shareBytes);
     std::unique_lock lock(m_mutex);
     m_released.wait(lock, [this] { return m_go; });
     lock.unlock();
@@ -62,13 +68,14 @@ void Decoders::finish()
 
 Stop Decoders::run(int records, const Slice& decode)
 {
-    constexpr int QuestionsPerThread = 4000;
+    // The threads were counted by the file's bytes: each takes a share, however
+    // few the questions those bytes hold.
     const int threads = int(m_threads.size());
     if (threads == 0) {
         finish();
         return decode(1, records + 1);
     }
-    release(records, std::clamp(records / QuestionsPerThread, 1, threads), &decode);
+    release(records, std::clamp(records, 1, threads), &decode);
     finish();
     for (const std::exception_ptr& error : m_errors) {
         if (error)

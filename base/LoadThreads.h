@@ -62,6 +62,7 @@ private:
     int m_records = 0;
     int m_slices = 0;
     int m_sliceSize = 0;
+    size_t m_shareBytes = 0;
     const Slice* m_decode = nullptr;
     std::array<Stop, MaxLoadThreads> m_stops;
     std::array<std::exception_ptr, MaxLoadThreads> m_errors;

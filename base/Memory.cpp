@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <cstdlib>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -89,6 +90,19 @@ void adviseHugePages(void* data, std::size_t size)
 {
     if (shortRun && !hugePages(data, size))
         populate(data, size);
+}
+
+void growThreadHeap(std::size_t size)
+{
+    // Below the mapping threshold the block comes from the top of the heap and
+    // goes back there when freed: it is never trimmed in a short run.
+    if (!shortRun || size >= MmapThreshold)
+        return;
+    void* block = std::malloc(size);
+    if (!block)
+        return;
+    populate(block, size);
+    std::free(block);
 }
 
 } // namespace qb

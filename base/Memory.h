@@ -19,4 +19,10 @@ void tuneHeapForShortRun();
 // mapped in one call); does nothing otherwise.
 void adviseHugePages(void* data, std::size_t size);
 
+// In a short run, grows the calling thread's heap by `size` bytes mapped at
+// once, for the many small texts it is about to allocate: otherwise each of
+// their pages costs a fault, and the faults of several threads wait for one
+// another. Does nothing otherwise.
+void growThreadHeap(std::size_t size);
+
 } // namespace qb

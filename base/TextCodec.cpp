@@ -143,9 +143,12 @@ template <int P> inline void split(Random& random, unsigned code, char* group)
     }
 }
 
-template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype n, char* dst)
+template <int P> char* encodeChars(Random& shared, const QChar* chars, qsizetype n, char* dst)
 {
     const quint8* codes = cp1251().encodeCode.get();
+    // A copy the compiler keeps in a register: through the reference every
+    // byte written might change it, and each draw waited for its store.
+    Random random = shared;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = chars[i].unicode();
         const unsigned code = codes[u];
@@ -159,6 +162,7 @@ template <int P> char* encodeChars(Random& random, const QChar* chars, qsizetype
         split<P>(random, code, dst);
         dst += P;
     }
+    shared = random;
     return dst;
 }
 
@@ -185,32 +189,29 @@ int TextCodec::codeOf(QChar c)
 
 void TextCodec::encodeTo(QByteArray& out, const QString& text, int parts)
 {
-    Q_ASSERT(parts >= 1 && parts <= 5);
-    parts = qBound(1, parts, 5);
-    const qsizetype n = text.size();
     // Replacements only shorten the text, so this is enough room.
     const qsizetype base = out.size();
-    out.resize(base + n * parts);
-    char* dst = out.data() + base;
+    out.resize(base + text.size() * qBound(1, parts, 5));
+    out.resize(encodeInto(out.data() + base, text, parts) - out.constData());
+}
+
+char* TextCodec::encodeInto(char* dst, const QString& text, int parts)
+{
+    Q_ASSERT(parts >= 1 && parts <= 5);
+    const qsizetype n = text.size();
     const QChar* chars = text.constData();
-    switch (parts) {
+    switch (qBound(1, parts, 5)) {
     case 1:
-        dst = encodeChars<1>(m_random, chars, n, dst);
-        break;
+        return encodeChars<1>(m_random, chars, n, dst);
     case 2:
-        dst = encodeChars<2>(m_random, chars, n, dst);
-        break;
+        return encodeChars<2>(m_random, chars, n, dst);
     case 3:
-        dst = encodeChars<3>(m_random, chars, n, dst);
-        break;
+        return encodeChars<3>(m_random, chars, n, dst);
     case 4:
-        dst = encodeChars<4>(m_random, chars, n, dst);
-        break;
+        return encodeChars<4>(m_random, chars, n, dst);
     default:
-        dst = encodeChars<5>(m_random, chars, n, dst);
-        break;
+        return encodeChars<5>(m_random, chars, n, dst);
     }
-    out.resize(dst - out.constData());
 }
 
 QString TextCodec::CodeToKV(const QString& Text, int Parts)

@@ -42,8 +42,11 @@ public:
     static bool chrTest(int Symbol);
 
     // Byte-level forms used by the loader and writer on the hot path.
-    // encodeTo appends the encoded bytes of `text` to `out`.
+    // encodeTo appends the encoded bytes of `text` to `out`; encodeInto
+    // writes them at `dst`, which has room for text.size() * parts bytes, and
+    // returns their end.
     void encodeTo(QByteArray& out, const QString& text, int parts);
+    char* encodeInto(char* dst, const QString& text, int parts);
     // Decodes `len` bytes; sets DecodeOk and reports a failure like EnCodeFromKV.
     QString decode(const char* data, qsizetype len, int parts);
     // The same into `out`, whose buffer is reused when it fits: a load into a
@@ -52,6 +55,10 @@ public:
     // The same without DecodeOk and without a report, so that several threads
     // may decode at once: false on a failure, `out` holding what came before it.
     bool decodeQuietly(QString& out, const char* data, qsizetype len, int parts) const;
+
+    // The generator the encoder draws from: a writer on several threads seeds
+    // a generator for each from it.
+    Random& random() { return m_random; }
 
     // Windows-1251 conversions of whole lines (section lines, the closing line).
     static QByteArray toCp1251(const QString& text);

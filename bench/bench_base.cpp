@@ -32,9 +32,12 @@ using namespace qb::bench;
 namespace {
 
 constexpr int Questions = 30000;
-constexpr double LoadTarget = 5.0;
+// The goals the issues set, as ratios in one run: one more load within 12× of
+// reading the file, a save within 3× of writing its bytes, what a load adds
+// under 3× the file.
+constexpr double LoadTarget = 12.0;
 constexpr double WriteTarget = 3.0;
-constexpr double MemoryTarget = 2.5;
+constexpr double MemoryTarget = 3.0;
 
 struct Base
 {

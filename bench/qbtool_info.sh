@@ -40,8 +40,12 @@ cat5=$(median_us_of 1)
 info1=$(median_us_of 2)
 info5=$(median_us_of 3)
 
-echo "base: $(stat -c %s "$base") bytes; medians of $runs runs (microseconds)"
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "ok" : "MISSED") }'; }
+fresh=$(ratio "$info1" "$cat1")
+more=$(ratio $((info5 - info1)) $((cat5 - cat1)))
+# The fresh load's goal depends on how busy the machine is: say how busy it was.
+echo "base: $(stat -c %s "$base") bytes; medians of $runs runs (microseconds); load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "cat 1: $cat1   cat 5: $cat5   qbtool info 1: $info1   qbtool info 5: $info5"
-echo "fresh qbtool info / cat:            $(ratio "$info1" "$cat1")×  (target ≤ 8×, stretch 5×)"
-echo "one more load / one more cat:       $(ratio $((info5 - info1)) $((cat5 - cat1)))×  (target ≤ 12×)"
+echo "fresh qbtool info / cat:            ${fresh}×  (target ≤ 4× on a quiet machine: $(verdict "$fresh" 4); ≤ 6× with every core busy: $(verdict "$fresh" 6))"
+echo "one more load / one more cat:       ${more}×  (target ≤ 12×: $(verdict "$more" 12))"
 echo "qbtool info of five / cat of five:  $(ratio "$info5" "$cat5")×"

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <iterator>
@@ -351,19 +352,33 @@ void runShards(int count, bool parallel, const std::function<void(int)>& job)
 
 std::vector<Finding> charsetFindings(const QuestionStore& store)
 {
-    std::vector<Finding> found;
-    const auto check = [&found](const QString& text, const Place& place, const QString& where) {
+    // The name of the place is made only for a finding.
+    const auto check = [](std::vector<Finding>& found, const QString& text, const Place& place,
+                          const auto& where) {
         const FieldScan scan(text);
         if (scan.altered > 0)
-            found.push_back({Finding::Charset, place, charsetMessage(where, scan), {}});
+            found.push_back({Finding::Charset, place, charsetMessage(where(), scan), {}});
     };
+    std::vector<Finding> found;
     for (const InfoName& info : InfoNames)
-        check(store.BaseInformation[info.field], {0, 0},
-              u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»');
-    for (int n = 1; n <= MaxQuest; ++n) {
-        for (int f = 0; f < 5 && store.isReady(n); ++f)
-            check(store.field(n, f), {0, n}, fieldName(f));
-    }
+        check(found, store.BaseInformation[info.field], {0, 0}, [&]() -> QString {
+            return u"сведения, поле «"_s + QString::fromUtf16(info.caption) + u'»';
+        });
+    // The questions in shards, side by side on a full base, then in their order.
+    constexpr int ShardSize = 2048;
+    constexpr int Shards = (MaxQuest + ShardSize - 1) / ShardSize;
+    std::array<std::vector<Finding>, Shards> shards;
+    runShards(Shards, store.count() > ShardSize, [&](int s) {
+        const int last = std::min(MaxQuest, (s + 1) * ShardSize);
+        for (int n = s * ShardSize + 1; n <= last; ++n) {
+            for (int f = 0; f < 5 && store.isReady(n); ++f)
+                check(shards[std::size_t(s)], store.field(n, f), {0, n},
+                      [f] { return fieldName(f); });
+        }
+    });
+    for (auto& shard : shards)
+        found.insert(found.end(), std::make_move_iterator(shard.begin()),
+                     std::make_move_iterator(shard.end()));
     return found;
 }
 

@@ -1,15 +1,19 @@
 #include "BaseCsvParse.h"
 
+#include "base/Memory.h"
 #include "base/Parallel.h"
 #include "base/TextCodec.h"
-
-#include <csv.h>
+#include "tools/Utf8.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -30,20 +34,6 @@ constexpr int MaxThreads = 6;
 QString rowText(int row)
 {
     return u"строка "_s + QString::number(row);
-}
-
-int noSpace(unsigned char)
-{
-    return 0; // spaces around a field are part of it
-}
-
-RowKind kindOf(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return bytes.isValidUtf8() ? RowKind::Utf8 : RowKind::Other;
-    }
-    return RowKind::Ascii;
 }
 
 // The delimiter that gives the first rows five fields most often.
@@ -103,52 +93,60 @@ bool readBlock(QIODevice& input, QByteArray& data, qsizetype size, bool& atEnd)
     return true;
 }
 
-// libcsv grows its buffer for a field by a fixed step, which makes a long
-// field cost the square of its length; it gets twice the room instead, and no
-// room for a field no base could hold.
-constexpr size_t FieldHeader = alignof(std::max_align_t);
-constexpr size_t FieldStep = 4096; // what libcsv asks for more at a time
-
-void* growField(void* block, size_t size)
+// The first delimiter, quote, CR or LF in [p, end), or `end`: sixteen bytes
+// at a time, as most bytes of a table are none of them.
+const char* nextSpecial(const char* p, const char* end, char delimiter)
 {
-    if (size > MaxFieldBytes + FieldStep)
-        return nullptr;
-    char* start = block ? static_cast<char*>(block) - FieldHeader : nullptr;
-    const size_t capacity = start ? *reinterpret_cast<size_t*>(start) : 0;
-    if (size <= capacity)
-        return block;
-    const size_t room = std::max(size, std::min(capacity * 2, MaxFieldBytes + FieldStep));
-    start = static_cast<char*>(std::realloc(start, FieldHeader + room));
-    if (!start)
-        return nullptr;
-    *reinterpret_cast<size_t*>(start) = room;
-    return start + FieldHeader;
+#ifdef __SSE2__
+    const __m128i delimiters = _mm_set1_epi8(delimiter);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, delimiters), _mm_cmpeq_epi8(v, quotes)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, lfs)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == delimiter || *p == '"' || *p == '\r' || *p == '\n')
+            return p;
+    }
+    return end;
 }
 
-void freeField(void* block)
+// Past the line end at p: CR LF is one.
+const char* afterLineEnd(const char* p, const char* end)
 {
-    if (block)
-        std::free(static_cast<char*>(block) - FieldHeader);
+    return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
 }
 
-// Flips `quoted` for each quote in [from, to).
+// Flips `quoted` for each quote in [from, to): only whether their count is
+// odd matters, and a bit of the masks of sixteen bytes flips with each.
 void passQuotes(const char* p, qsizetype from, qsizetype to, bool& quoted)
 {
-    while (from < to) {
-        const void* q = std::memchr(p + from, '"', size_t(to - from));
-        if (!q)
-            return;
-        quoted = !quoted;
-        from = static_cast<const char*>(q) - p + 1;
+    unsigned odd = 0;
+#ifdef __SSE2__
+    const __m128i quotes = _mm_set1_epi8('"');
+    for (; to - from >= 16; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        odd ^= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes)));
     }
+#endif
+    for (; from < to; ++from)
+        odd ^= p[from] == '"' ? 1u : 0u;
+    quoted = quoted != bool(__builtin_parity(odd));
 }
 
 // Where `data` may be cut into pieces of whole rows: at line ends outside
 // quotes (an even count of quotes before them, as RFC 4180 has it; a stray
 // quote fails in its own piece, which starts where a row does). The first is 0,
 // the last the end of the rows that are whole, or the end of `data` at the
-// end of the input. Quotes and line ends are rare among the bytes: memchr
-// skips what lies between.
+// end of the input. Line ends are rare among the bytes: memchr skips what
+// lies between them.
 std::vector<qsizetype> cutPoints(QByteArrayView data, int pieces, bool atEnd, char lineEnd)
 {
     const char* p = data.data();
@@ -243,79 +241,165 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     lines = 0;
     malformed = false;
     fieldTooLong = false;
+    m_spans.clear();
     m_bytes.clear();
-    m_ends.clear();
-    m_lastTerm = 0;
+    m_piece = piece.data();
     m_maxRows = maxRows;
     m_decode = decode;
-    csv_parser parser;
-    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
-    const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
-    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
-    csv_set_space_func(&parser, noSpace);
-    csv_set_realloc_func(&parser, growField);
-    csv_set_blk_size(&parser, FieldStep);
-    csv_set_free_func(&parser, freeField);
-    const size_t parsed =
-        csv_parse(&parser, piece.data(), size_t(piece.size()), onField, onRowEnd, this);
-    malformed = parsed != size_t(piece.size()) || csv_fini(&parser, onField, onRowEnd, this) != 0;
-    fieldTooLong = malformed && csv_error(&parser) == CSV_ENOMEM;
-}
-
-void RawChunk::onField(void* data, size_t len, void* self)
-{
-    auto* c = static_cast<RawChunk*>(self);
-    const auto* bytes = static_cast<const char*>(data);
-    c->m_bytes.insert(c->m_bytes.end(), bytes, bytes + len);
-    c->m_ends.push_back(c->m_bytes.size());
-    c->m_lastTerm = 0;
-}
-
-void RawChunk::onRowEnd(int term, void* self)
-{
-    auto* c = static_cast<RawChunk*>(self);
-    const int fields = int(c->m_ends.size());
-    // Every unquoted CR and LF ends a row here: CR LF is one line end.
-    const bool secondHalf = term == '\n' && c->m_lastTerm == '\r' && fields == 0;
-    c->m_lastTerm = term;
-    if (secondHalf)
-        return;
-    ++c->lines;
-    if (fields > 0 && (c->m_maxRows < 0 || int(c->rows.size()) < c->m_maxRows)) {
-        // Field by field: the halves of a broken character on both sides of a
-        // delimiter make valid UTF-8 when the fields are joined.
-        RowKind kind = RowKind::Ascii;
-        for (int i = 0; i < fields && kind != RowKind::Other; ++i) {
-            const size_t begin = i == 0 ? 0 : c->m_ends[size_t(i) - 1];
-            const RowKind field = kindOf(
-                QByteArrayView(c->m_bytes.data() + begin, qsizetype(c->m_ends[size_t(i)] - begin)));
-            kind = std::max(kind, field);
+    // The texts of a piece take about one and a half times its bytes: UTF-8
+    // Russian is as long in UTF-16, each text has a header.
+    if (decode)
+        growThreadHeap(size_t(piece.size()) * 3 / 2);
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    bool inRow = false; // a delimiter of this row passed: a field starts at p even at a line end
+    for (;;) {
+        if (p == end) {
+            if (inRow) {
+                m_spans.push_back({0, 0, false}); // after a last delimiter
+                endRow();
+            }
+            return;
         }
-        c->rows.push_back({c->lines, fields, c->texts.size(), kind});
-        for (int i = 0; c->m_decode && i < fields; ++i) {
-            const size_t begin = i == 0 ? 0 : c->m_ends[size_t(i) - 1];
-            const QByteArrayView bytes(c->m_bytes.data() + begin,
-                                       qsizetype(c->m_ends[size_t(i)] - begin));
-            if (kind == RowKind::Ascii)
-                c->texts.push_back(QString::fromLatin1(bytes));
-            else if (kind == RowKind::Utf8)
-                c->texts.push_back(QString::fromUtf8(bytes));
-            else
-                c->texts.push_back(
-                    TextCodec::fromCp1251(QByteArray::fromRawData(bytes.data(), bytes.size())));
+        if (!inRow && (*p == '\r' || *p == '\n')) {
+            p = afterLineEnd(p, end); // an empty line: a row without fields
+            ++lines;
+            continue;
         }
+        if (!(*p == '"' ? readQuoted(p, end, delimiter) : readPlain(p, end, delimiter)))
+            return;
+        if (p == end) {
+            endRow();
+            return;
+        }
+        if (*p == delimiter) {
+            ++p;
+            inRow = true;
+            continue;
+        }
+        p = afterLineEnd(p, end);
+        endRow();
+        inRow = false;
     }
-    c->m_bytes.clear();
-    c->m_ends.clear();
+}
+
+bool RawChunk::readPlain(const char*& p, const char* end, char delimiter)
+{
+    const char* const stop = nextSpecial(p, end, delimiter);
+    if (stop != end && *stop == '"') {
+        malformed = true; // a quote inside a field that does not start with one
+        return false;
+    }
+    if (size_t(stop - p) > MaxFieldBytes) {
+        malformed = fieldTooLong = true;
+        return false;
+    }
+    m_spans.push_back({size_t(p - m_piece), size_t(stop - p), false});
+    p = stop;
+    return true;
+}
+
+bool RawChunk::readQuoted(const char*& p, const char* end, char delimiter)
+{
+    const char* const start = ++p;
+    // Once a doubled quote is met the text goes to m_bytes with one quote of the two.
+    const size_t own = m_bytes.size();
+    bool copied = false;
+    for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        if (!quote) {
+            malformed = true; // no closing quote
+            fieldTooLong = size_t(end - start) > MaxFieldBytes;
+            return false;
+        }
+        const bool doubled = quote + 1 != end && quote[1] == '"';
+        if (doubled || copied) {
+            m_bytes.insert(m_bytes.end(), p, quote + (doubled ? 1 : 0));
+            copied = true;
+        }
+        const size_t size = copied ? m_bytes.size() - own : size_t(quote - start);
+        if (size > MaxFieldBytes) {
+            malformed = fieldTooLong = true;
+            return false;
+        }
+        if (doubled) {
+            p = quote + 2;
+            continue;
+        }
+        p = quote + 1;
+        if (p != end && *p != delimiter && *p != '\r' && *p != '\n') {
+            malformed = true; // text after the closing quote
+            return false;
+        }
+        m_spans.push_back(copied ? Span{own, size, true}
+                                 : Span{size_t(start - m_piece), size, false});
+        return true;
+    }
+}
+
+void RawChunk::endRow()
+{
+    ++lines;
+    const int fields = int(m_spans.size());
+    if (m_maxRows < 0 || int(rows.size()) < m_maxRows) {
+        const size_t first = texts.size();
+        const RowKind kind = m_decode ? decodeRow(fields) : RowKind::Ascii;
+        rows.push_back({lines, fields, first, kind});
+    }
+    m_spans.clear();
+    m_bytes.clear();
+}
+
+QByteArrayView RawChunk::field(int i) const
+{
+    const Span& span = m_spans[size_t(i)];
+    return QByteArrayView((span.copied ? m_bytes.data() : m_piece) + span.begin,
+                          qsizetype(span.size));
+}
+
+RowKind RawChunk::decodeRow(int fields)
+{
+    // Field by field: the halves of a broken character on both sides of a
+    // delimiter make valid UTF-8 when the fields are joined.
+    const size_t first = texts.size();
+    RowKind kind = RowKind::Ascii;
+    for (int i = 0; i < fields; ++i) {
+        const QByteArrayView bytes = field(i);
+        if (m_units.size() < size_t(bytes.size()))
+            m_units.resize(size_t(bytes.size()));
+        qsizetype units = 0;
+        const Utf8Text text = decodeUtf8(bytes, m_units.data(), units);
+        if (text == Utf8Text::Invalid) {
+            // Windows-1251, or damaged: either way the row is refused in a UTF-8 table.
+            texts.resize(first);
+            for (int k = 0; k < fields; ++k) {
+                const QByteArrayView raw = field(k);
+                texts.push_back(
+                    TextCodec::fromCp1251(QByteArray::fromRawData(raw.data(), raw.size())));
+            }
+            return RowKind::Other;
+        }
+        if (text == Utf8Text::Utf8)
+            kind = RowKind::Utf8;
+        texts.push_back(units == 0
+                            ? QString()
+                            : QString(reinterpret_cast<const QChar*>(m_units.data()), units));
+    }
+    return kind;
 }
 
 SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
                     QString& error, int rowsWanted)
 {
     QByteArray data; // read and not yet parsed
-    data.reserve(2 * Block);
+    // A file smaller than a block in one read into room of its size, one more
+    // byte telling its end; its pages mapped at once rather than one by one.
+    const qint64 left = input.isSequential() ? -1 : input.size() - input.pos();
+    const qsizetype first = left >= 0 && left < Block ? qsizetype(left) + 1 : Block;
+    data.reserve(first < Block ? first : 2 * Block);
+    adviseHugePages(data.data(), size_t(data.capacity()));
     bool atEnd = false;
-    if (!readBlock(input, data, Block, atEnd))
+    if (!readBlock(input, data, first, atEnd))
         return SheetRead::ReadFailed;
     if (looksLikeUtf16(QByteArrayView(data).first(std::min(data.size(), Probe)))) {
         error = u"таблица в кодировке UTF-16; сохраните её в UTF-8 или Windows-1251"_s;

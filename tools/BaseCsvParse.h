@@ -1,7 +1,7 @@
 #pragma once
 
 // The reading side of BaseCsv: a table cut at line ends outside quotes, the
-// pieces split by libcsv on a few threads, and their rows passed on in order.
+// pieces split into rows on a few threads, and their rows passed on in order.
 
 #include "tools/CsvFormat.h"
 
@@ -34,11 +34,11 @@ struct RawRow
 {
     int line = 0; // its row number in its piece, from 1 (empty lines count)
     int fields = 0;
-    size_t first = 0; // its first field in the piece's texts
-    RowKind kind = RowKind::Ascii;
+    size_t first = 0;              // its first field in the piece's texts
+    RowKind kind = RowKind::Ascii; // when decoded
 };
 
-// The rows of one piece of a table as libcsv splits them, each field decoded
+// The rows of one piece of a table as RFC 4180 splits them, each field decoded
 // as its row reads (ASCII, UTF-8 or else Windows-1251) while its bytes are at
 // hand: a row whose kind does not fit the table is refused later anyway.
 class RawChunk
@@ -56,12 +56,28 @@ public:
     bool fieldTooLong = false;  // stopped there at a field over MaxFieldBytes
 
 private:
-    static void onField(void* data, size_t len, void* self);
-    static void onRowEnd(int term, void* self);
+    // A field of the row being read: in the piece, or in m_bytes when its
+    // quotes were doubled.
+    struct Span
+    {
+        size_t begin = 0;
+        size_t size = 0;
+        bool copied = false;
+    };
 
-    std::vector<char> m_bytes;  // the fields of the row being read, one after another
-    std::vector<size_t> m_ends; // where each of them ends in m_bytes
-    int m_lastTerm = 0;         // the terminator of the previous end of a row, 0 after data
+    // Reads the field at p, moving p past it; false when the piece stops there.
+    bool readPlain(const char*& p, const char* end, char delimiter);
+    bool readQuoted(const char*& p, const char* end, char delimiter);
+    void endRow();
+    // Field i of the row being read.
+    QByteArrayView field(int i) const;
+    // Appends the row's fields to `texts`; returns what they read as.
+    RowKind decodeRow(int fields);
+
+    const char* m_piece = nullptr;
+    std::vector<Span> m_spans;
+    std::vector<char> m_bytes;     // the fields with doubled quotes, each quote once
+    std::vector<char16_t> m_units; // a field decoded, before it has a text of its own
     int m_maxRows = -1;
     bool m_decode = true;
 };

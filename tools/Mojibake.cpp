@@ -26,6 +26,10 @@ int byteOf(QChar c)
     // continue a UTF-8 character.
     if (c == QChar::ReplacementCharacter)
         return 0x81;
+    // Between the Latin and the punctuation ones of the table lies all
+    // Cyrillic: most texts stop at their first letter here.
+    if ((u > 0x02DC && u < 0x2013) || u > 0x2122)
+        return -1;
     for (int i = 0; i < 32; ++i) {
         if (Cp1252High[i] == u)
             return 0x80 + i;

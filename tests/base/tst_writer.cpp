@@ -282,6 +282,79 @@ private slots:
         QCOMPARE(differing, 10);
     }
 
+    // A full base is written in slices side by side: every question once, in
+    // number order, wherever the slices fall among lines of unequal length.
+    void fullBaseInOrder()
+    {
+        auto env = makeEnv();
+        newBase(*env);
+        const auto text = [](int n) -> QString {
+            return QStringLiteral("Какая река впадает в Каспийское море? Вопрос %1 ").arg(n) +
+                   QString(n % 97, QChar(u'ж'));
+        };
+        const std::array<QString, 4> answers{QStringLiteral("Волга"), QStringLiteral("Дон"),
+                                             QStringLiteral("Нева"), QStringLiteral("Обь")};
+        for (int n = 1; n <= qb::MaxQuest; ++n)
+            putQuestion(env->store, n, text(n), answers);
+        const QList<QByteArray> lines = crlfLines(build(*env));
+        QCOMPARE(lines.size(), qb::MaxQuest + 6);
+        for (int n = 1; n <= qb::MaxQuest; ++n) {
+            const QStringList fields = recordFields(lines[n + 1]);
+            QVERIFY2(!fields.isEmpty() && fields[0] == text(n), qPrintable(QString::number(n)));
+        }
+        QCOMPARE(lines[qb::MaxQuest + 2], QByteArray("End Section"));
+    }
+
+    // The slices draw from generators of their own: the same question
+    // scrambles differently wherever it stands.
+    void sameQuestionsScrambledApart()
+    {
+        auto env = makeEnv();
+        newBase(*env);
+        for (int n = 1; n <= qb::MaxQuest; ++n)
+            putQuestion(env->store, n,
+                        QStringLiteral("Какой город на Сене — столица Франции с 987 года?"),
+                        QStringLiteral("Париж"), QStringLiteral("Лион"), QStringLiteral("Марсель"),
+                        QStringLiteral("Ницца"));
+        const QList<QByteArray> lines = crlfLines(build(*env));
+        const QSet<QByteArray> records(lines.begin() + 2, lines.begin() + 2 + qb::MaxQuest);
+        QCOMPARE(records.size(), qb::MaxQuest);
+    }
+
+    // A line the loader could not read back refuses the save, naming the
+    // first such question in number order whatever slice it is in.
+    void tooLongQuestionRefused_data()
+    {
+        QTest::addColumn<QList<int>>("tooLong");
+        QTest::addColumn<int>("named");
+        QTest::newRow("the first") << QList<int>{1} << 1;
+        QTest::newRow("the last") << QList<int>{qb::MaxQuest} << qb::MaxQuest;
+        QTest::newRow("two far apart") << QList<int>{29000, 150} << 150;
+    }
+
+    void tooLongQuestionRefused()
+    {
+        QFETCH(QList<int>, tooLong);
+        QFETCH(int, named);
+        auto env = makeEnv();
+        newBase(*env);
+        for (int n = 1; n <= qb::MaxQuest; ++n)
+            putQuestion(env->store, n, QStringLiteral("Сколько лап у паука? %1").arg(n),
+                        QStringLiteral("Восемь"), QStringLiteral("Шесть"), QStringLiteral("Десять"),
+                        QStringLiteral("Четыре"));
+        // Each character takes QuestText bytes: one more than a line may hold.
+        for (const int n : tooLong)
+            env->store.QuestText[std::size_t(n)] = QString(qb::MaxTextLength / QuestText, u'ю');
+        QByteArray out;
+        const std::optional<qb::Failure> failure = env->file.buildFile(out);
+        QVERIFY(failure);
+        QCOMPARE(failure->number, qb::FailNo::Overflow);
+        QCOMPARE(failure->description,
+                 QStringLiteral("Вопрос №%1 слишком длинный: его строка в файле длиннее 32767 "
+                                "знаков. Сократите текст вопроса или ответов")
+                     .arg(named));
+    }
+
     // Whatever the texts hold, no field breaks a line or carries a marker.
     void fieldsNeverBreakLines()
     {
