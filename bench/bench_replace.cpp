@@ -1,5 +1,6 @@
 // Replace and the find options on a full base: "Заменить все" of a word held
-// by about a tenth of the questions, with its undo record, and its undo,
+// by about a tenth of the questions (and of the one nearest 30%), with its
+// undo record, and its undo,
 // against one ReloadCombo, each with the find list's refresh after it and as
 // the change alone; find per typed character with "Слово целиком" and
 // with several words, against a plain case-insensitive contains scan.
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     QuestionStore& store = *bench.store;
     bench.openSample(u"bench.qb3"_s, Questions, 20250101u);
     const auto [word, holders] = wordHeldBy(store, 0.1);
+    const auto [common, commonHolders] = wordHeldBy(store, 0.3);
 
     std::vector<double> list;
     for (int r = 0; r < reps; ++r) {
@@ -95,20 +97,26 @@ int main(int argc, char** argv)
     // whole words and as letters inside words.
     window.mnuEditReplace_Click();
     ui::FindWindow* find = window.findWindow();
-    find->txtFind->setText(word);
     find->txtReplace->setText(u"Заменено"_s);
     struct Shape
     {
         const char* name = "";
+        QString word;
         bool wholeWord = false;
         std::vector<double> replace, undo, store, undoOnly;
         int found = 0;
     };
-    std::vector<Shape> shapes(2);
+    std::vector<Shape> shapes(3);
     shapes[0].name = "whole word";
+    shapes[0].word = word;
     shapes[0].wholeWord = true;
     shapes[1].name = "letters";
+    shapes[1].word = word;
+    shapes[2].name = "common word";
+    shapes[2].word = common;
+    shapes[2].wholeWord = true;
     for (Shape& shape : shapes) {
+        find->txtFind->setText(shape.word);
         find->chkWholeWord->setChecked(shape.wholeWord);
         QCoreApplication::processEvents();
         shape.found = int(find->found().size());
@@ -136,7 +144,7 @@ int main(int argc, char** argv)
             check::SearchOptions o;
             o.wholeWord = shape.wholeWord;
             o.anyOrder = false;
-            rule.setNeedle(word, o);
+            rule.setNeedle(shape.word, o);
             const check::FoldedQuestions& folded = window.baseWatch().folded();
             rule.search(folded, window.baseWatch().generation());
             std::vector<check::Replacement> replacements;
@@ -180,8 +188,10 @@ int main(int argc, char** argv)
     if (!bench.messages.isEmpty())
         fail(u"unexpected message: "_s + bench.messages.first());
 
-    std::printf("bench_replace: %d questions, %d runs, medians; the word \"%s\" in %d of them\n",
-                Questions, reps, word.toUtf8().constData(), holders);
+    std::printf("bench_replace: %d questions, %d runs, medians; the word \"%s\" in %d of them, "
+                "\"%s\" in %d\n",
+                Questions, reps, word.toUtf8().constData(), holders, common.toUtf8().constData(),
+                commonHolders);
     std::printf("  ReloadCombo                            %8.3f ms\n", mList);
     for (const Shape& s : shapes) {
         const double mReplace = median(s.replace), mUndo = median(s.undo);

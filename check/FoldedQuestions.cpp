@@ -17,17 +17,28 @@ void insertSorted(QList<int>& list, int n)
     list.insert(std::lower_bound(list.begin(), list.end(), n) - list.begin(), n);
 }
 
+// The same text; a text shared with the store (the most) is not read at all.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 } // namespace
 
-FoldedQuestions::FoldedQuestions() : m_slots(std::size_t(MaxQuest) + 1) {}
+FoldedQuestions::FoldedQuestions()
+    : m_slots(std::size_t(MaxQuest) + 1), m_listedKey(std::size_t(MaxQuest) + 1),
+      m_settling(std::size_t(MaxQuest) + 1)
+{
+}
 
 FoldedQuestions::~FoldedQuestions() = default;
 
 bool FoldedQuestions::update(const QuestionStore& store)
 {
     m_changed.clear();
+    m_kept.clear();
     for (int n = 1; n <= MaxQuest; ++n) {
-        if (follow(n, store))
+        if (follow(n, store, false))
             m_changed.push_back(n);
     }
     if (!m_changed.empty())
@@ -38,38 +49,67 @@ bool FoldedQuestions::update(const QuestionStore& store)
 bool FoldedQuestions::update(const QuestionStore& store, const std::vector<int>& numbers)
 {
     m_changed.clear();
+    std::vector<std::pair<int, Slot>> kept;
+    kept.swap(m_kept);
+    m_kept.reserve(numbers.size());
+    auto back = kept.begin(); // numbers and kept both ascend
     bool heldChanged = false;
     for (int n : numbers) {
         if (n < 1 || n > MaxQuest)
             continue;
-        const bool held = m_slots[std::size_t(n)].held;
-        if (follow(n, store)) {
-            m_changed.push_back(n);
-            heldChanged = heldChanged || held != m_slots[std::size_t(n)].held;
+        Slot& slot = m_slots[std::size_t(n)];
+        const bool held = slot.held;
+        while (back != kept.end() && back->first < n)
+            ++back;
+        // A text brought back (an undo, a redo) takes its folded form back.
+        if (back != kept.end() && back->first == n && store.isReady(n) &&
+            changedFields(slot, n, store) && !changedFields(back->second, n, store)) {
+            m_kept.emplace_back(n, std::move(slot));
+            slot = std::move(back->second);
+            keyChanged(n);
+        } else if (!follow(n, store, true)) {
+            continue;
         }
+        m_changed.push_back(n);
+        heldChanged = heldChanged || held != slot.held;
     }
     if (heldChanged)
         listNumbers();
     return !m_changed.empty();
 }
 
-bool FoldedQuestions::follow(int n, const QuestionStore& store)
+unsigned FoldedQuestions::changedFields(const Slot& slot, int n, const QuestionStore& store)
+{
+    if (!slot.held)
+        return AllFields;
+    unsigned changed = 0;
+    for (int f = 0; f < 5; ++f) {
+        if (!sameText(slot.raw[std::size_t(f)], store.field(n, f)))
+            changed |= 1u << f;
+    }
+    return changed;
+}
+
+bool FoldedQuestions::follow(int n, const QuestionStore& store, bool keep)
 {
     Slot& slot = m_slots[std::size_t(n)];
     if (!store.isReady(n)) {
         if (!slot.held)
             return false;
+        if (keep)
+            m_kept.emplace_back(n, std::move(slot));
         drop(n);
         return true;
     }
-    unsigned changed = slot.held ? 0u : AllFields;
-    for (int f = 0; f < 5 && slot.held; ++f) {
-        if (slot.raw[std::size_t(f)] != store.field(n, f))
-            changed |= 1u << f;
-    }
+    const unsigned changed = changedFields(slot, n, store);
     if (!changed)
         return false;
-    take(n, store, changed);
+    if (keep && slot.held) {
+        m_kept.emplace_back(n, std::move(slot));
+        take(n, store, changed, m_kept.back().second);
+    } else {
+        take(n, store, changed, slot);
+    }
     return true;
 }
 
@@ -88,47 +128,48 @@ void FoldedQuestions::clear()
         m_slots[std::size_t(n)] = Slot();
     m_numbers.clear();
     m_changed.clear();
+    m_kept.clear();
     m_byQuestion.clear();
+    std::fill(m_listedKey.begin(), m_listedKey.end(), QString());
+    std::fill(m_settling.begin(), m_settling.end(), false);
+    m_keysToSettle.clear();
 }
 
-void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed)
+void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed, const Slot& from)
 {
-    Slot& slot = m_slots[std::size_t(n)];
-    if (!slot.held)
+    if (!from.held)
         changed = AllFields;
-    if ((changed & 1u) && slot.held)
-        dropKey(n);
     qsizetype size = 16;
     for (int f = 0; f < 5; ++f)
         size += store.field(n, f).size();
-    QString fields;
+    Slot next;
+    QString& fields = next.fields;
     fields.reserve(size);
     fields += u' ';
-    std::array<qsizetype, 5> at{};
     for (int f = 0; f < 5; ++f) {
-        at[std::size_t(f)] = fields.size();
+        next.at[std::size_t(f)] = fields.size();
         if (changed & (1u << f)) {
             const QString& text = store.field(n, f);
             // A text the store alone holds gets a copy of its own, so that a
             // load may rewrite the store's in place; a shared one is copied by
             // whoever rewrites it.
-            slot.raw[std::size_t(f)] =
+            next.raw[std::size_t(f)] =
                 text.isDetached() ? QString(text.constData(), text.size()) : text;
             foldAppend(fields, text);
         } else {
             // An unchanged field keeps its folded form.
-            fields += QStringView(slot.fields).mid(slot.at[std::size_t(f)], foldedLength(slot, f));
+            next.raw[std::size_t(f)] = from.raw[std::size_t(f)];
+            fields += QStringView(from.fields).mid(from.at[std::size_t(f)], foldedLength(from, f));
         }
-        if (f == 0 && (changed & 1u))
-            slot.question = fields.mid(at[0]);
+        if (f == 0)
+            next.question = (changed & 1u) ? fields.mid(next.at[0]) : from.question;
         fields += f < 4 ? u" \n "_s : u" "_s;
     }
-    slot.held = true;
-    slot.fields = std::move(fields);
-    slot.at = at;
-    slot.answersAt = at[1] - 1;
-    if ((changed & 1u) && !slot.question.isEmpty())
-        insertSorted(m_byQuestion[slot.question], n);
+    next.held = true;
+    next.answersAt = next.at[1] - 1;
+    m_slots[std::size_t(n)] = std::move(next);
+    if (changed & 1u)
+        keyChanged(n);
 }
 
 qsizetype FoldedQuestions::foldedLength(const Slot& slot, int f)
@@ -138,24 +179,47 @@ qsizetype FoldedQuestions::foldedLength(const Slot& slot, int f)
     return end - slot.at[std::size_t(f)];
 }
 
-void FoldedQuestions::dropKey(int n)
+void FoldedQuestions::keyChanged(int n)
 {
-    Slot& slot = m_slots[std::size_t(n)];
-    if (slot.question.isEmpty())
+    if (m_settling[std::size_t(n)])
         return;
-    auto it = m_byQuestion.find(slot.question);
-    if (it != m_byQuestion.end()) {
-        it->removeOne(n);
-        if (it->isEmpty())
-            m_byQuestion.erase(it);
+    m_settling[std::size_t(n)] = true;
+    m_keysToSettle.push_back(n);
+}
+
+void FoldedQuestions::settleKeys() const
+{
+    for (int n : m_keysToSettle) {
+        m_settling[std::size_t(n)] = false;
+        QString& listed = m_listedKey[std::size_t(n)];
+        const QString& key = m_slots[std::size_t(n)].question;
+        if (sameText(listed, key))
+            continue;
+        if (!listed.isEmpty()) {
+            auto it = m_byQuestion.find(listed);
+            if (it != m_byQuestion.end()) {
+                it->removeOne(n);
+                if (it->isEmpty())
+                    m_byQuestion.erase(it);
+            }
+        }
+        if (!key.isEmpty())
+            insertSorted(m_byQuestion[key], n);
+        listed = key;
     }
-    slot.question.clear();
+    m_keysToSettle.clear();
+}
+
+QList<int> FoldedQuestions::numbersOf(const QString& folded) const
+{
+    settleKeys();
+    return m_byQuestion.value(folded);
 }
 
 void FoldedQuestions::drop(int n)
 {
-    dropKey(n);
     m_slots[std::size_t(n)] = Slot();
+    keyChanged(n);
 }
 
 bool FoldedQuestions::contains(int n, const QString& needle, bool folded) const

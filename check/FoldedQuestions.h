@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace qb::check {
@@ -38,8 +39,10 @@ public:
     bool held(int n) const { return n >= 1 && n <= MaxQuest && m_slots[std::size_t(n)].held; }
     // Field 0 the question text, 1..4 the answers, as the store held them.
     const QString& text(int n, int field) const { return m_slots[std::size_t(n)].raw[field]; }
-    // Held numbers whose folded question text is `folded`, ascending.
-    QList<int> numbersOf(const QString& folded) const { return m_byQuestion.value(folded); }
+    // Held numbers whose folded question text is `folded`, ascending. The
+    // index of them is brought up to date here, not at each update (so not
+    // from two threads at once).
+    QList<int> numbersOf(const QString& folded) const;
 
     // Does question n hold `needle` (made by foldNeedle) in its text or an
     // answer? Folded: as foldText folds both; otherwise letter for letter.
@@ -76,20 +79,34 @@ private:
         std::array<qsizetype, 5> at{}; // where each field's folded text starts
     };
     static constexpr unsigned AllFields = 0x1f;
-    // Takes number n as the store holds it; true when that was a change.
-    bool follow(int n, const QuestionStore& store);
-    // Takes the fields `changed` (a bit each) of number n from the store; a
-    // number not held yet takes all.
-    void take(int n, const QuestionStore& store, unsigned changed);
+    // Takes number n as the store holds it; true when that was a change. With
+    // `keep`, what it held before goes into m_kept.
+    bool follow(int n, const QuestionStore& store, bool keep);
+    // The fields (a bit each) of number n the store holds otherwise than
+    // `slot`; all when `slot` holds nothing.
+    static unsigned changedFields(const Slot& slot, int n, const QuestionStore& store);
+    // Number n from the fields `changed` of the store and the rest of `from`
+    // (what it held); a number not held yet takes all.
+    void take(int n, const QuestionStore& store, unsigned changed, const Slot& from);
     static qsizetype foldedLength(const Slot& slot, int f);
-    void dropKey(int n);
+    // Number n's repeat key is looked at again by the next numbersOf.
+    void keyChanged(int n);
+    void settleKeys() const;
     void drop(int n);
     void listNumbers();
 
     std::vector<Slot> m_slots; // 0..MaxQuest, [0] unused
     std::vector<int> m_numbers;
     std::vector<int> m_changed;
-    QHash<QString, QList<int>> m_byQuestion;
+    // The slots the last update of told numbers replaced: an undo brings
+    // their texts back, and they are taken again instead of refolded.
+    std::vector<std::pair<int, Slot>> m_kept; // ascending numbers
+    // The repeat index, brought up to date by numbersOf: numbers by the key
+    // each is listed under, that key, and the numbers whose key may differ.
+    mutable QHash<QString, QList<int>> m_byQuestion;
+    mutable std::vector<QString> m_listedKey;
+    mutable std::vector<int> m_keysToSettle;
+    mutable std::vector<bool> m_settling;
 };
 
 // `text` folded for a search: as foldText, but a gap at either end stays one

@@ -329,6 +329,32 @@ TextSpan TextSearch::firstMatch(const FoldedQuestions& folded, int n) const
     });
 }
 
+unsigned TextSearch::foldedHolding(const FoldedQuestions& folded, int n) const
+{
+    // One look through the searched fields instead of one a field.
+    const QString& pattern = m_terms.front().pattern;
+    const QStringView all = searched(folded, n);
+    const auto [first, last] = fieldRange(m_options.where);
+    unsigned holding = 0;
+    int f = first;
+    for (qsizetype at = all.indexOf(pattern); at >= 0 && f <= last;) {
+        // Field f's folded text with its spaces ends where the next starts.
+        qsizetype end = 0;
+        for (; f <= last; ++f) {
+            const QStringView field = folded.foldedField(n, f);
+            end = field.data() - all.data() + field.size();
+            if (at < end)
+                break;
+        }
+        if (f > last)
+            break;
+        holding |= 1u << f;
+        ++f;
+        at = end < all.size() ? all.indexOf(pattern, end) : -1;
+    }
+    return holding;
+}
+
 Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QString& with,
                                  const TextSpan* only) const
 {
@@ -341,15 +367,13 @@ Replacement TextSearch::replaced(const FoldedQuestions& folded, int n, const QSt
     if (!replaceable())
         return result;
     const auto [first, last] = fieldRange(m_options.where);
+    const unsigned holding = m_options.exact ? ~0u : foldedHolding(folded, n);
     std::vector<TextSpan> spans;
     for (int f = first; f <= last; ++f) {
-        if (only && only->field != f)
+        if ((only && only->field != f) || !(holding & (1u << f)))
             continue;
         const QString& text = folded.text(n, f);
         spans.clear();
-        // The folded field tells at once whether the text holds a match.
-        if (!m_options.exact && !folded.foldedField(n, f).contains(m_terms.front().pattern))
-            continue;
         spansIn(text, f, m_terms.front(), spans);
         if (only) {
             const auto it = std::find_if(spans.begin(), spans.end(), [only](const TextSpan& s) {

@@ -146,6 +146,8 @@ private:
     QStringView searched(const FoldedQuestions& folded, int n) const;
     void spansIn(const QString& text, int field, const Term& term,
                  std::vector<TextSpan>& out) const;
+    // The fields (a bit each) whose folded form holds the one term's pattern.
+    unsigned foldedHolding(const FoldedQuestions& folded, int n) const;
     bool narrows(const std::vector<Term>& before, const SearchOptions& optionsBefore) const;
 
     QString m_typed;

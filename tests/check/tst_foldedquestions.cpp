@@ -25,7 +25,30 @@ private slots:
     void followsTheStore();
     void keepsItsCopyWhileTheStoreHoldsAnother();
     void updatesTheNumbersTold();
+    void textsBroughtBack_data();
+    void textsBroughtBack();
 };
+
+namespace {
+
+// Every held number's texts, folded forms and repeat key as a copy folded afresh has them.
+void compareWithFresh(const FoldedQuestions& index, const QuestionStore& store)
+{
+    FoldedQuestions fresh;
+    fresh.update(store);
+    QCOMPARE(index.numbers(), fresh.numbers());
+    for (int n : fresh.numbers()) {
+        for (int f = 0; f < 5; ++f)
+            QCOMPARE(index.text(n, f), fresh.text(n, f));
+        QCOMPARE(index.foldedFields(n), fresh.foldedFields(n));
+        QCOMPARE(index.foldedText(n), fresh.foldedText(n));
+        QCOMPARE(index.foldedAnswers(n), fresh.foldedAnswers(n));
+        const QString key = index.foldedText(n).trimmed().toString();
+        QCOMPARE(index.numbersOf(key), fresh.numbersOf(key));
+    }
+}
+
+} // namespace
 
 void TestFoldedQuestions::needle_data()
 {
@@ -164,6 +187,72 @@ void TestFoldedQuestions::updatesTheNumbersTold()
     QCOMPARE(index.foldedText(3), u" третий но новый "_s);
     QCOMPARE(index.numbersOf(u"третий"_s), QList<int>{});
     QCOMPARE(index.numbersOf(u"третий но новый"_s), QList<int>{3});
+}
+
+// An undo puts texts back that the copy held before: it takes their folded
+// forms back unless the store holds something else by then.
+void TestFoldedQuestions::textsBroughtBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the same strings (undo)") << u"same"_s;
+    QTest::newRow("equal strings in new memory") << u"equal"_s;
+    QTest::newRow("other texts than before") << u"other"_s;
+    QTest::newRow("after another change in between") << u"between"_s;
+    QTest::newRow("a freed question back") << u"freed"_s;
+}
+
+void TestFoldedQuestions::textsBroughtBack()
+{
+    QFETCH(QString, how);
+    auto store =
+        makeStore({q(u"Кот и пёс"_s, 1), q(u"Первый"_s, 2), q(u"Третий"_s, 3), q(u"Первый"_s, 4)});
+    FoldedQuestions index;
+    index.update(*store);
+    QCOMPARE(index.numbersOf(u"первый"_s), (QList<int>{2, 4}));
+    const std::array<QString, 3> before{store->QuestText[1], store->QuestText[2],
+                                        store->QuestVersions[3][0]};
+    store->QuestText[1] = u"Кит и пёс"_s;
+    store->QuestText[2] = u"Третий"_s; // its repeat key moves to 3's
+    store->QuestVersions[3][0] = u"Ёжик"_s;
+    QVERIFY(index.update(*store, {1, 2, 3}));
+    compareWithFresh(index, *store);
+    QCOMPARE(index.numbersOf(u"третий"_s), (QList<int>{2, 3}));
+
+    if (how == u"between"_s) {
+        store->QuestText[4] = u"Четвёртый"_s;
+        QVERIFY(index.update(*store, {4}));
+    }
+    if (how == u"freed"_s) {
+        store->freeQuest(2);
+        QVERIFY(index.update(*store, {2}));
+        QCOMPARE(index.numbers(), (std::vector<int>{1, 3, 4}));
+        store->QuestReady[2] = 1;
+        store->QuestText[2] = before[1];
+        QVERIFY(index.update(*store, {2}));
+    } else if (how == u"other"_s) {
+        store->QuestText[1] = u"Кот и пёс, но другой"_s;
+        store->QuestText[2] = u"Второй"_s;
+        store->QuestVersions[3][0] = u"Ёж"_s;
+        QVERIFY(index.update(*store, {1, 2, 3}));
+    } else {
+        const auto back = [&how](const QString& text) {
+            return how == u"equal"_s ? QString(text.constData(), text.size()) : text;
+        };
+        store->QuestText[1] = back(before[0]);
+        store->QuestText[2] = back(before[1]);
+        store->QuestVersions[3][0] = back(before[2]);
+        QVERIFY(index.update(*store, {1, 2, 3}));
+        QCOMPARE(index.lastChanged(), (std::vector<int>{1, 2, 3}));
+        QCOMPARE(index.text(1, 0), u"Кот и пёс"_s);
+        const QList<int> repeats = how == u"between"_s ? QList<int>{2} : QList<int>{2, 4};
+        QCOMPARE(index.numbersOf(u"первый"_s), repeats);
+        // And forward again (a redo).
+        store->QuestText[1] = u"Кит и пёс"_s;
+        QVERIFY(index.update(*store, {1}));
+        QCOMPARE(index.lastChanged(), std::vector<int>{1});
+    }
+    compareWithFresh(index, *store);
+    QVERIFY(!index.update(*store, {1, 2, 3, 4}));
 }
 
 QTEST_GUILESS_MAIN(TestFoldedQuestions)

@@ -320,6 +320,14 @@ private slots:
             << 1;
         QTest::newRow("in answers") << u"рим"_s << u"a"_s << 2 << u"Х"_s
                                     << Question{two[0], two[1], u"Х"_s, two[3], two[4]} << 1;
+        const Question four = Questions[3];
+        QTest::newRow("every answer, the last too")
+            << u"19"_s << u"a"_s << 4 << u"Х"_s
+            << Question{four[0], u"Х61"_s, u"Х57"_s, u"Х65"_s, u"Х69"_s} << 4;
+        QTest::newRow("the last answer alone")
+            << u"бородин"_s << u"w"_s << 1 << u"Х"_s
+            << Question{Questions[0][0], Questions[0][1], Questions[0][2], Questions[0][3], u"Х"_s}
+            << 1;
         QTest::newRow("exact: case counts")
             << u"Рим"_s << u"e"_s << 1 << u"Х"_s
             << Question{Questions[0][0], u"Хский-Корсаков"_s, Questions[0][2], Questions[0][3],

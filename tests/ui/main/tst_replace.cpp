@@ -5,6 +5,8 @@
 
 #include "UiTestSupport.h"
 
+#include "check/FoldedQuestions.h"
+#include "check/TextSearch.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
 
@@ -59,6 +61,30 @@ class TestReplace : public QObject, public OpenBaseFixture
                 out << a;
         }
         return out;
+    }
+
+    // The find list and the folded copy it searched are what a search of the
+    // store folded afresh gives.
+    void compareWithFreshSearch(FindWindow& w)
+    {
+        check::FoldedQuestions fresh;
+        fresh.update(store());
+        check::SearchOptions o;
+        o.exact = w.chkExact->isChecked();
+        o.wholeWord = w.chkWholeWord->isChecked();
+        o.anyOrder = false; // replacing: one text
+        o.where = check::SearchFields(w.cmbWhere->currentIndex());
+        check::TextSearch search;
+        search.setNeedle(w.txtFind->text(), o);
+        search.search(fresh, 0);
+        QTRY_COMPARE(w.found(), search.found()); // after a change, the window looks again
+        const check::FoldedQuestions& folded = form().baseWatch().folded();
+        QCOMPARE(folded.numbers(), fresh.numbers());
+        for (int n : fresh.numbers()) {
+            QCOMPARE(folded.foldedFields(n), fresh.foldedFields(n));
+            const QString key = fresh.foldedText(n).trimmed().toString();
+            QCOMPARE(folded.numbersOf(key), fresh.numbersOf(key));
+        }
     }
 
 private slots:
@@ -121,6 +147,51 @@ private slots:
         QTRY_COMPARE(w.found(), (std::vector<int>{1, 2, 3}));
         form().mnuEditRedo->trigger();
         QCOMPARE(allTexts(), after);
+    }
+
+    // What the find list and the folded copy hold after replace all, its undo,
+    // its redo and the undo again is what a fresh search finds.
+    void findsAfterReplaceAllAsAfresh_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<int>("where");
+        QTest::addColumn<std::vector<int>>("foundAfter");
+        QTest::newRow("whole words, the replacement holds the word")
+            << u"бизе"_s << u"Жорж Бизе"_s << true << 0 << std::vector<int>{1, 2, 3};
+        QTest::newRow("letters, none left")
+            << u"бизе"_s << u"Гуно"_s << false << 0 << std::vector<int>{};
+        QTest::newRow("answers only")
+            << u"верди"_s << u"Бизе"_s << false << 2 << std::vector<int>{};
+        QTest::newRow("a question text becomes another's repeat")
+            << u"аиду"_s << u"Кармен»? Бизе или не Бизе"_s << false << 1 << std::vector<int>{};
+    }
+    void findsAfterReplaceAllAsAfresh()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, with);
+        QFETCH(bool, wholeWord);
+        QFETCH(int, where);
+        QFETCH(std::vector<int>, foundAfter);
+        FindWindow& w = replaceWith(typed, with);
+        w.chkWholeWord->setChecked(wholeWord);
+        w.cmbWhere->setCurrentIndex(where);
+        const std::vector<int> foundBefore = w.found();
+        QVERIFY(!foundBefore.empty());
+        compareWithFreshSearch(w);
+        w.cmdReplaceAll->click();
+        QCOMPARE(w.found(), foundAfter);
+        compareWithFreshSearch(w);
+        form().mnuEditUndo->trigger();
+        QTRY_COMPARE(w.found(), foundBefore);
+        compareWithFreshSearch(w);
+        form().mnuEditRedo->trigger();
+        QTRY_COMPARE(w.found(), foundAfter);
+        compareWithFreshSearch(w);
+        form().mnuEditUndo->trigger();
+        QTRY_COMPARE(w.found(), foundBefore);
+        compareWithFreshSearch(w);
     }
 
     // "Заменить" is a step of its own for each match; the main window's box
