@@ -257,7 +257,8 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
         growThreadHeap(size_t(piece.size()) * 3 / 2);
     // Strict: a stray quote, text after a closing one or an unclosed one stops
     // the piece; every CR and LF ends a row (CR alone is a line end of old Mac
-    // tables), onRowEnd takes CR LF as one. The whole piece goes in one call.
+    // tables), onRowEnd takes CR LF as one. The whole piece goes in one call,
+    // unless rows are wanted only up to a count: then a step at a time, up to it.
     csv_parser parser;
     csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
     const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
@@ -266,10 +267,19 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     csv_set_realloc_func(&parser, growField);
     csv_set_free_func(&parser, freeField);
     csv_set_blk_size(&parser, FieldStep);
-    const size_t parsed =
-        csv_parse(&parser, piece.data(), size_t(piece.size()), onField, onRowEnd, this);
-    const bool failed =
-        parsed != size_t(piece.size()) || csv_fini(&parser, onField, onRowEnd, this) != 0;
+    const char* p = piece.data();
+    size_t left = size_t(piece.size());
+    const size_t step = maxRows < 0 ? left : size_t(4096);
+    bool failed = false;
+    while (left > 0 && !failed && !malformed) {
+        if (maxRows >= 0 && int(rows.size()) >= maxRows)
+            return; // the reader stops by then
+        const size_t size = std::min(step, left);
+        failed = csv_parse(&parser, p, size, onField, onRowEnd, this) != size;
+        p += size;
+        left -= size;
+    }
+    failed = failed || csv_fini(&parser, onField, onRowEnd, this) != 0;
     if (failed && !malformed) {
         malformed = true;
         fieldTooLong = csv_error(&parser) == CSV_ENOMEM;
