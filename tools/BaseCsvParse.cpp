@@ -246,6 +246,7 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     lines = 0;
     malformed = false;
     fieldTooLong = false;
+    capped = false;
     m_bytes.clear();
     m_ends.clear();
     m_lastTerm = 0;
@@ -272,8 +273,8 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     const size_t step = maxRows < 0 ? left : size_t(4096);
     bool failed = false;
     while (left > 0 && !failed && !malformed) {
-        if (maxRows >= 0 && int(rows.size()) >= maxRows)
-            return; // the reader stops by then
+        if (capped)
+            return; // the reader reads the piece again if it goes on
         const size_t size = std::min(step, left);
         failed = csv_parse(&parser, p, size, onField, onRowEnd, this) != size;
         p += size;
@@ -315,7 +316,9 @@ void RawChunk::onRowEnd(int term, void* self)
     if (secondHalf)
         return;
     ++c->lines;
-    if (fields > 0 && (c->m_maxRows < 0 || int(c->rows.size()) < c->m_maxRows)) {
+    if (fields > 0 && c->m_maxRows >= 0 && int(c->rows.size()) >= c->m_maxRows) {
+        c->capped = true;
+    } else if (fields > 0) {
         const size_t first = c->texts.size();
         const RowKind kind = c->m_decode ? c->decodeRow(fields) : RowKind::Ascii;
         c->rows.push_back({c->lines, fields, first, kind});
@@ -398,16 +401,27 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
             return SheetRead::Refused;
         }
         chunks.resize(cuts.size() - 1);
+        const auto piece = [&](size_t i) {
+            return QByteArrayView(data).sliced(cuts[i], cuts[i + 1] - cuts[i]);
+        };
         runTasks(int(chunks.size()), [&](int i) {
-            chunks[size_t(i)].parse(
-                QByteArrayView(data).sliced(cuts[size_t(i)], cuts[size_t(i) + 1] - cuts[size_t(i)]),
-                format.delimiter, rowsWanted);
+            chunks[size_t(i)].parse(piece(size_t(i)), format.delimiter, rowsWanted);
         });
-        for (RawChunk& chunk : chunks) {
-            for (const RawRow& row : chunk.rows) {
-                const int number = nextRow + row.line - 1;
-                if (!judge.accept(row.kind, number, error) || !sink.row(chunk, row, number, error))
-                    return SheetRead::Refused;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            RawChunk& chunk = chunks[i];
+            for (size_t given = 0;;) {
+                for (; given < chunk.rows.size(); ++given) {
+                    const RawRow& row = chunk.rows[given];
+                    const int number = nextRow + row.line - 1;
+                    if (!judge.accept(row.kind, number, error) ||
+                        !sink.row(chunk, row, number, error))
+                        return SheetRead::Refused;
+                }
+                if (!chunk.capped)
+                    break;
+                // The sink passed over rows (empty ones) and went on: the rest
+                // of the piece is wanted after all.
+                chunk.parse(piece(i), format.delimiter);
             }
             if (chunk.malformed) {
                 error = rowText(nextRow + chunk.lines) +

@@ -54,6 +54,7 @@ public:
     int lines = 0;              // rows ended, empty ones included
     bool malformed = false;     // stopped at a quote in row `lines + 1`
     bool fieldTooLong = false;  // stopped there at a field over MaxFieldBytes
+    bool capped = false;        // stopped after `maxRows` rows, before a row more
 
 private:
     static void onField(void* data, size_t len, void* self);
@@ -88,9 +89,9 @@ public:
 // BOM or the first row that is not plain ASCII decides, and a later row in the
 // other encoding is refused rather than read as mojibake (a row that is no
 // UTF-8 in a UTF-8 table may as well be damaged). A UTF-16 table is refused by
-// name. Sets the delimiter and encoding of `format`. A sink that stops by its
-// `rowsWanted`-th row at the latest (-1: none) lets each piece keep no more
-// rows than that.
+// name. Sets the delimiter and encoding of `format`. A sink that mostly stops
+// by its `rowsWanted`-th row (-1: none) lets each piece keep no more rows than
+// that at first; a piece is read again whole when the sink goes on past them.
 SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
                     QString& error, int rowsWanted = -1);
 
