@@ -259,7 +259,7 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     // Strict: a stray quote, text after a closing one or an unclosed one stops
     // the piece; every CR and LF ends a row (CR alone is a line end of old Mac
     // tables), onRowEnd takes CR LF as one. The whole piece goes in one call,
-    // unless rows are wanted only up to a count: then a step at a time, up to it.
+    // unless rows are wanted only up to a count: then in growing steps, up to it.
     csv_parser parser;
     csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
     const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
@@ -270,12 +270,13 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     csv_set_blk_size(&parser, FieldStep);
     const char* p = piece.data();
     size_t left = size_t(piece.size());
-    const size_t step = maxRows < 0 ? left : size_t(4096);
+    size_t step = maxRows < 0 ? left : size_t(4096); // doubled after each step
     bool failed = false;
     while (left > 0 && !failed && !malformed) {
         if (capped)
             return; // the reader reads the piece again if it goes on
         const size_t size = std::min(step, left);
+        step *= 2;
         failed = csv_parse(&parser, p, size, onField, onRowEnd, this) != size;
         p += size;
         left -= size;
