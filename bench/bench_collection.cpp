@@ -24,7 +24,7 @@ using namespace qb::bench;
 
 namespace {
 
-constexpr double TargetRatio = 1.2;  // indexing / qbtool check
+constexpr double TargetRatio = 1.2; // indexing / qbtool check
 constexpr double FrameMs = 1000.0 / 60;
 
 struct Shape
