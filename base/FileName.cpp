@@ -1,6 +1,15 @@
 #include "FileName.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace qb {
 
@@ -87,6 +96,45 @@ bool samePath(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 #else
     return a == b;
+#endif
+}
+
+QStringList folderFiles(const QString& folder, const QStringList& masks)
+{
+#ifdef Q_OS_UNIX
+    QList<QRegularExpression> patterns;
+    for (const QString& mask : masks)
+        patterns.append(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
+    auto matches = [&](const QString& name) {
+        const QString shown = shownName(name);
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const QRegularExpression& p) { return p.match(shown).hasMatch(); });
+    };
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        // A link counts as what it leads to; a dangling one is listed.
+        struct stat st = {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        const QString name = nameFromNative(raw);
+        if (matches(name))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+#else
+    return QDir(folder).entryList(masks, QDir::Files | QDir::Hidden | QDir::System,
+                                  QDir::Name | QDir::IgnoreCase);
 #endif
 }
 

@@ -29,4 +29,10 @@ Failure unfaithfulName();
 // ignored on Windows only).
 bool samePath(const QString& a, const QString& b);
 
+// The names of a folder's files (everything but folders, hidden and system
+// files included) that match one of `masks`, letter case aside, sorted by name.
+// Read from the bytes the system keeps, so that a name that is no UTF-8 is
+// listed as what it is: QDir leaves it out, or lists it as another file's name.
+QStringList folderFiles(const QString& folder, const QStringList& masks);
+
 } // namespace qb

@@ -15,22 +15,16 @@ namespace qb {
 
 RecoveryWriter::RecoveryWriter(RecoveryStore& store) : m_store(store)
 {
-    m_threaded = m_thread.start([this] { run(); });
+    QObject::connect(&m_job, &BackgroundJob::ended, &m_job, [this] { tellDone(); });
 }
 
 RecoveryWriter::~RecoveryWriter()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    finish();
 }
 
 void RecoveryWriter::setDoneHandler(QObject* context, DoneHandler handler)
 {
-    const std::lock_guard lock(m_mutex);
     m_context = context;
     m_done = std::move(handler);
 }
@@ -83,14 +77,6 @@ void RecoveryWriter::setAside(const QString& key)
 
 void RecoveryWriter::post(Job job)
 {
-    if (!m_threaded) {
-        perform(job);
-        if (job.snapshot) {
-            const std::lock_guard lock(m_mutex);
-            m_spare = std::move(job.snapshot);
-        }
-        return;
-    }
     {
         const std::lock_guard lock(m_mutex);
         // A waiting copy of the same base is out of date once a newer one or
@@ -103,49 +89,95 @@ void RecoveryWriter::post(Job job)
                                         }),
                          m_jobs.end());
         m_jobs.push_back(std::move(job));
+        // A work still draining the queue takes this job too.
+        if (std::exchange(m_draining, true))
+            return;
     }
-    m_wake.notify_all();
+    // The work before, if any, has found the queue empty: start() waits only
+    // for its thread to end, never for a copy. Refused a thread, the job runs
+    // here.
+    m_job.start([this] { drain(); });
+}
+
+void RecoveryWriter::drain()
+{
+    std::unique_lock lock(m_mutex);
+    try {
+        while (!m_jobs.empty()) {
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            std::optional<Failure> failure = perform(job);
+            lock.lock();
+            if (job.snapshot)
+                m_spare = std::move(job.snapshot);
+            if (job.kind == Kind::Write)
+                m_told.push_back({job.key, std::move(failure)});
+        }
+    } catch (...) {
+        // The next job handed over starts a work for what is left.
+        if (!lock.owns_lock())
+            lock.lock();
+        m_draining = false;
+        throw;
+    }
+    m_draining = false;
+}
+
+void RecoveryWriter::finish()
+{
+    for (;;) {
+        m_job.wait();
+        {
+            const std::lock_guard lock(m_mutex);
+            // Left only by a work that threw: each work takes at least one job.
+            if (m_jobs.empty())
+                return;
+            m_draining = true;
+        }
+        m_job.start([this] { drain(); });
+    }
 }
 
 void RecoveryWriter::waitIdle()
 {
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    finish();
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_told.empty())
+            return;
+    }
+    // wait() drops the ended() of the work it waited for: tell from the event
+    // loop all the same, never from inside this call.
+    if (!std::exchange(m_tellPosted, true))
+        QMetaObject::invokeMethod(
+            &m_job, [this] { tellDone(); }, Qt::QueuedConnection);
 }
 
-void RecoveryWriter::run()
+void RecoveryWriter::tellDone()
 {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-        if (m_jobs.empty()) {
-            if (m_stop)
-                return;
-            continue;
-        }
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        m_busy = true;
-        lock.unlock();
-        perform(job);
-        lock.lock();
-        if (job.snapshot)
-            m_spare = std::move(job.snapshot);
-        m_busy = false;
-        if (m_jobs.empty())
-            m_idle.notify_all();
+    m_tellPosted = false;
+    std::vector<Told> told;
+    {
+        const std::lock_guard lock(m_mutex);
+        told.swap(m_told);
+    }
+    for (const Told& one : told) {
+        if (!m_context || !m_done)
+            return;
+        m_done(one.key, one.failure);
     }
 }
 
-void RecoveryWriter::perform(const Job& job)
+std::optional<Failure> RecoveryWriter::perform(const Job& job)
 {
     switch (job.kind) {
     case Kind::Remove:
         m_store.remove(job.key);
-        return;
+        return std::nullopt;
     case Kind::SetAside:
         m_store.setAside(job.key);
-        return;
+        return std::nullopt;
     case Kind::Write:
         break;
     }
@@ -157,19 +189,12 @@ void RecoveryWriter::perform(const Job& job)
     fields.ZeroInfo = job.info.zeroInfo;
     BaseFile file(*job.snapshot, fields, codec, sink);
     QByteArray bytes;
-    std::optional<Failure> failure;
     try {
-        failure = file.buildFile(bytes);
-        if (!failure)
-            failure = m_store.write(job.key, job.info, bytes);
+        if (std::optional<Failure> failure = file.buildFile(bytes))
+            return failure;
+        return m_store.write(job.key, job.info, bytes);
     } catch (const std::bad_alloc&) {
-        failure = Failure::outOfMemory();
-    }
-    const std::lock_guard lock(m_mutex);
-    if (m_context && m_done) {
-        QMetaObject::invokeMethod(
-            m_context, [done = m_done, key = job.key, failure] { done(key, failure); },
-            Qt::QueuedConnection);
+        return Failure::outOfMemory();
     }
 }
 

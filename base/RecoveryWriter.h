@@ -3,27 +3,28 @@
 #include "Parallel.h"
 #include "RecoveryStore.h"
 
-#include <condition_variable>
+#include <QPointer>
+
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-class QObject;
+#include <vector>
 
 namespace qb {
 
 class QuestionStore;
 
-// Writes recovery copies on a thread of its own, so typing never waits for a
-// base to be encoded and synced. Jobs run in order; a copy that is still
-// waiting is replaced by a newer one of the same base, and a removal drops it.
-// Where the system refuses the thread, each job runs when it is handed over.
+// Writes recovery copies in the background, so typing never waits for a base
+// to be encoded and synced. Jobs run in order; a copy that is still waiting is
+// replaced by a newer one of the same base, and a removal drops it. Where the
+// system refuses the thread, each job runs when it is handed over. Used from
+// the thread it was made on.
 class RecoveryWriter
 {
 public:
-    // Told on `context`'s thread once a copy was written (no failure) or could
-    // not be.
+    // Told through the event loop once a copy was written (no failure) or
+    // could not be, as long as `context` lives.
     using DoneHandler = std::function<void(const QString& key, std::optional<Failure>)>;
 
     explicit RecoveryWriter(RecoveryStore& store);
@@ -57,24 +58,33 @@ private:
         RecoveryInfo info;
         std::shared_ptr<QuestionStore> snapshot;
     };
+    struct Told
+    {
+        QString key;
+        std::optional<Failure> failure;
+    };
     void post(Job job);
     std::shared_ptr<QuestionStore> snapshotOf(const QuestionStore& store);
-    void run();
-    void perform(const Job& job);
+    void drain();
+    std::optional<Failure> perform(const Job& job);
+    void finish();
+    void tellDone();
 
     RecoveryStore& m_store;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<Job> m_jobs;
-    bool m_busy = false;
-    bool m_stop = false;
-    QObject* m_context = nullptr;
+    QPointer<QObject> m_context;
     DoneHandler m_done;
-    // A snapshot the thread is done with, for the next one to update.
+    bool m_tellPosted = false;
+
+    // Shared with the work, under m_mutex.
+    std::mutex m_mutex;
+    std::deque<Job> m_jobs;
+    // A work was started and has not yet found the queue empty.
+    bool m_draining = false;
+    std::vector<Told> m_told;
+    // A snapshot the work is done with, for the next one to update.
     std::shared_ptr<QuestionStore> m_spare;
-    bool m_threaded = false;
-    Thread m_thread; // last: it goes first, waited for
+
+    BackgroundJob m_job; // last: it goes first, waited for
 };
 
 } // namespace qb

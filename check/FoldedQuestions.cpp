@@ -289,6 +289,32 @@ bool FoldedQuestions::contains(int n, const QString& needle, bool folded) const
     return false;
 }
 
+void FoldedQuestion::fold()
+{
+    // The layout of FoldedQuestions::take, so that one search reads both.
+    fields = u" "_s;
+    for (int f = 0; f < 5; ++f) {
+        const qsizetype at = fields.size();
+        foldAppend(fields, raw[std::size_t(f)]);
+        if (f == 0)
+            question = fields.mid(at);
+        fields += f < 4 ? u" \n "_s : u" "_s;
+        if (f == 0)
+            answersAt = fields.size() - 1;
+    }
+}
+
+bool FoldedQuestion::contains(const QString& needle, bool folded) const
+{
+    if (folded)
+        return QStringView(fields).contains(needle);
+    for (const QString& text : raw) {
+        if (QStringView(text).contains(needle))
+            return true;
+    }
+    return false;
+}
+
 QString foldNeedle(const QString& text)
 {
     QString core = foldText(text);

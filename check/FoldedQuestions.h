@@ -13,6 +13,23 @@
 
 namespace qb::check {
 
+// A question kept apart from a copy (of another base of the folder), folded
+// as the copy folds its own: the same texts, repeat key and fields.
+struct FoldedQuestion
+{
+    std::array<QString, 5> raw; // the question text, then the four answers
+    QString question;           // folded text, the repeat key
+    QString fields;             // as FoldedQuestions keeps them
+    qsizetype answersAt = 0;    // where the answers start in `fields`
+
+    // Folds `raw`, set already.
+    void fold();
+    QStringView foldedText() const { return QStringView(fields).left(answersAt - 1); }
+    QStringView foldedAnswers() const { return QStringView(fields).mid(answersAt); }
+    // Does it hold `needle` (made by foldNeedle), as FoldedQuestions::contains?
+    bool contains(const QString& needle, bool folded) const;
+};
+
 // A copy of a base's questions with their folded forms, for finding texts and
 // repeats while the user types. It is brought up to date from the store on
 // request and then refolds only the questions that changed; between updates it
@@ -52,6 +69,7 @@ public:
     bool held(int n) const { return n >= 1 && n <= MaxQuest && m_slots[std::size_t(n)].held; }
     // Field 0 the question text, 1..4 the answers, as the store held them.
     const QString& text(int n, int field) const { return m_slots[std::size_t(n)].raw[field]; }
+    const std::array<QString, 5>& texts(int n) const { return m_slots[std::size_t(n)].raw; }
     // Held numbers whose folded question text is `folded`, ascending. The
     // index of them is brought up to date here, not at each update (so not
     // from two threads at once).

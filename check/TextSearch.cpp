@@ -80,37 +80,47 @@ void TextSearch::setNeedle(const QString& typed, const SearchOptions& options)
         add(words[i], i == 0 && startEdge, i == words.size() - 1 && endEdge);
 }
 
-QStringView TextSearch::searched(const FoldedQuestions& folded, int n) const
+QStringView TextSearch::searched(QStringView text, QStringView answers, QStringView all) const
 {
     switch (m_options.where) {
     case SearchFields::Questions:
-        return folded.foldedText(n);
+        return text;
     case SearchFields::Answers:
-        return folded.foldedAnswers(n);
+        return answers;
     case SearchFields::All:
         break;
     }
-    return folded.foldedFields(n);
+    return all;
 }
 
 int TextSearch::level(const FoldedQuestions& folded, int n) const
+{
+    return level(folded.texts(n),
+                 searched(folded.foldedText(n), folded.foldedAnswers(n), folded.foldedFields(n)));
+}
+
+int TextSearch::level(const FoldedQuestion& q) const
+{
+    return level(q.raw, searched(q.foldedText(), q.foldedAnswers(), q.fields));
+}
+
+int TextSearch::level(const std::array<QString, 5>& raw, QStringView fields) const
 {
     if (m_options.exact) {
         const auto [first, last] = fieldRange(m_options.where);
         const Term& term = m_terms.front();
         bool prefix = false;
         for (int f = first; f <= last && !prefix; ++f)
-            prefix = QStringView(folded.text(n, f)).contains(term.prefix);
+            prefix = QStringView(raw[std::size_t(f)]).contains(term.prefix);
         if (!prefix)
             return 0;
         if (!m_options.wholeWord)
             return 2;
         std::vector<TextSpan> spans;
         for (int f = first; f <= last && spans.empty(); ++f)
-            spansIn(folded.text(n, f), f, term, spans);
+            spansIn(raw[std::size_t(f)], f, term, spans);
         return spans.empty() ? 1 : 2;
     }
-    const QStringView fields = searched(folded, n);
     int result = 2;
     for (const Term& t : m_terms) {
         qsizetype at = fields.indexOf(t.prefix);
@@ -333,7 +343,8 @@ unsigned TextSearch::foldedHolding(const FoldedQuestions& folded, int n) const
 {
     // One look through the searched fields instead of one a field.
     const QString& pattern = m_terms.front().pattern;
-    const QStringView all = searched(folded, n);
+    const QStringView all =
+        searched(folded.foldedText(n), folded.foldedAnswers(n), folded.foldedFields(n));
     const auto [first, last] = fieldRange(m_options.where);
     unsigned holding = 0;
     int f = first;

@@ -9,6 +9,7 @@
 namespace qb::check {
 
 class FoldedQuestions;
+struct FoldedQuestion;
 
 // Which fields a search looks at.
 enum class SearchFields
@@ -101,6 +102,13 @@ public:
     Step next(int shown) const;
     Step previous(int shown) const;
 
+    // The needle set since the last search can only find fewer than it did.
+    bool narrowsSearched() const { return narrows(m_searchedTerms, m_searchedOptions); }
+    // How far `q`, of any base, holds what is looked for: 0 not every prefix,
+    // 1 every prefix (a candidate of a longer needle) but not every pattern,
+    // 2 every pattern (found).
+    int level(const FoldedQuestion& q) const;
+
     // The matches in question n's texts in field order, each field's from its
     // start; a match of several words is each word's.
     std::vector<TextSpan> matches(const FoldedQuestions& folded, int n) const;
@@ -143,7 +151,8 @@ private:
     // Question n holds: 0 not every prefix, 1 every prefix but not every
     // pattern, 2 every pattern.
     int level(const FoldedQuestions& folded, int n) const;
-    QStringView searched(const FoldedQuestions& folded, int n) const;
+    int level(const std::array<QString, 5>& raw, QStringView fields) const;
+    QStringView searched(QStringView text, QStringView answers, QStringView all) const;
     void spansIn(const QString& text, int field, const Term& term,
                  std::vector<TextSpan>& out) const;
     // The fields (a bit each) whose folded form holds the one term's pattern.

@@ -9,6 +9,20 @@ namespace qb::tool {
 
 namespace {
 
+// The information record's options of the commands that write a new base,
+// each help line after `lead`.
+QList<QCommandLineOption> informationOptions(const QString& lead)
+{
+    QList<QCommandLineOption> options{
+        {u"info"_s, lead + u"откуда взять сведения о базе ({\"Author\": …})."_s, u"FILE.json"_s}};
+    for (const auto& [name, caption] :
+         {std::pair{u"author"_s, u"автор"_s}, std::pair{u"compositor"_s, u"наборщик"_s},
+          std::pair{u"description"_s, u"описание"_s}, std::pair{u"year"_s, u"год"_s},
+          std::pair{u"site"_s, u"сайт"_s}})
+        options.append({name, lead + u"сведения о базе, "_s + caption + u'.', u"TEXT"_s});
+    return options;
+}
+
 QCommandLineOption formatOption(const QString& what)
 {
     return {u"format"_s, what, u"json|csv|tsv"_s};
@@ -26,25 +40,16 @@ QList<ToolCommand> makeCommands()
                  1,
                  u"нужен один файл"_s,
                  runDump});
-    list.append({u"import"_s,
-                 u"IN OUT"_s,
+    list.append({u"import"_s, u"IN OUT"_s,
                  u"записать базу OUT из JSON (IN.json) или таблицы CSV, TSV (IN.csv, IN.tsv)"_s,
                  u"Записывает базу OUT из JSON того вида, что выводит dump, или из таблицы CSV или "
                  u"TSV: по строке на вопрос (вопрос, верный ответ, ещё три ответа)."_s,
-                 {formatOption(u"Вид IN: json, csv или tsv (по умолчанию — по расширению; «-» и "
-                               u"прочие имена — json)."_s),
-                  {u"header"_s, u"Таблица: первая строка — заголовки."_s},
-                  {u"info"_s, u"Таблица: откуда взять сведения о базе ({\"Author\": …})."_s,
-                   u"FILE.json"_s},
-                  {u"author"_s, u"Таблица: сведения о базе, автор."_s, u"TEXT"_s},
-                  {u"compositor"_s, u"Таблица: сведения о базе, наборщик."_s, u"TEXT"_s},
-                  {u"description"_s, u"Таблица: сведения о базе, описание."_s, u"TEXT"_s},
-                  {u"year"_s, u"Таблица: сведения о базе, год."_s, u"TEXT"_s},
-                  {u"site"_s, u"Таблица: сведения о базе, сайт."_s, u"TEXT"_s}},
-                 2,
-                 2,
-                 u"нужны файл JSON или таблицы и файл базы"_s,
-                 runImport});
+                 QList<QCommandLineOption>{
+                     formatOption(u"Вид IN: json, csv или tsv (по умолчанию — по расширению; «-» "
+                                  u"и прочие имена — json)."_s),
+                     {u"header"_s, u"Таблица: первая строка — заголовки."_s}} +
+                     informationOptions(u"Таблица: "_s),
+                 2, 2, u"нужны файл JSON или таблицы и файл базы"_s, runImport});
     list.append({u"info"_s,
                  u"FILE…"_s,
                  u"имя, размер, число вопросов и сведения о базах"_s,
@@ -97,6 +102,27 @@ QList<ToolCommand> makeCommands()
                  2,
                  u"нужны файл базы и файл .csv или .tsv"_s,
                  runExport});
+    list.append({u"merge"_s, u"OUT IN…"_s,
+                 u"записать базу OUT из баз IN по порядку, без повторов вопросов"_s,
+                 u"Записывает базу OUT из вопросов баз IN по порядку. Повтор вопроса (тот же "
+                 u"текст, как его сравнивает check) не переносится: остаётся первый, о каждом "
+                 u"пропущенном выводится строка «IN:N: повторяет IN:M». Больше 30000 вопросов "
+                 u"не записывается ничего. Сведения о базе берутся из первой базы, если не "
+                 u"заданы параметрами."_s,
+                 informationOptions(u"Новая база: "_s), 2, -1,
+                 u"нужны файл базы и базы, из которых её собрать"_s, runMerge});
+    list.append({u"split"_s,
+                 u"IN OUT-PREFIX N"_s,
+                 u"разделить базу IN на базы OUT-PREFIX1, OUT-PREFIX2… не больше чем по N "
+                 u"вопросов"_s,
+                 u"Записывает вопросы базы IN по порядку в базы не больше чем по N вопросов: "
+                 u"OUT-PREFIX с номером части и расширением IN; у каждой сведения базы IN. "
+                 u"Выводит имена записанных баз и число вопросов в каждой."_s,
+                 {},
+                 3,
+                 3,
+                 u"нужны файл базы, начало имён новых баз и число вопросов"_s,
+                 runSplit});
     return list;
 }
 

@@ -2,7 +2,11 @@
 
 #include "CommandLine.h"
 
+#include "base/mdlData.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace qb::tool {
 
@@ -39,5 +43,14 @@ SheetKind sheetKind(const Invocation& call, const QString& path);
 // qbtool import IN.csv|IN.tsv OUT
 int runSheetImport(const QString& sheet, const QString& base, SheetKind kind,
                    const Invocation& call);
+// qbtool merge OUT IN...: one base from several, repeats left out
+int runMerge(const Invocation& call);
+// qbtool split IN OUT-PREFIX N: bases of at most N questions each
+int runSplit(const Invocation& call);
+
+// The information record from the import's options (--info FILE.json, then
+// --author and the others over it) into `store`; the exit status of a
+// refusal, after its message.
+std::optional<int> readInformation(const Invocation& call, QuestionStore& store);
 
 } // namespace qb::tool

@@ -107,8 +107,8 @@ std::optional<Failure> judgeTarget(const QString& path)
     return std::nullopt;
 }
 
-// The record from --info FILE.json, then the single options over it. Returns
-// the exit status of a refusal, after its message.
+} // namespace
+
 std::optional<int> readInformation(const Invocation& call, QuestionStore& store)
 {
     if (call.isSet(u"info"_s)) {
@@ -129,6 +129,8 @@ std::optional<int> readInformation(const Invocation& call, QuestionStore& store)
     }
     return std::nullopt;
 }
+
+namespace {
 
 QByteArray informationJson(const QuestionStore& store)
 {

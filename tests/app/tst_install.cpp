@@ -416,7 +416,8 @@ void TestInstall::completionOffersWhatTheCommandTakes_data()
         << u"qbtool info --"_s << QStringList{u"--help"_s};
     QTest::newRow("after an option's value")
         << u"qbtool --seed 3 sample --s"_s << QStringList{u"--seed"_s};
-    QTest::newRow("a command for help") << u"qbtool help s"_s << QStringList{u"sample"_s};
+    QTest::newRow("a command for help")
+        << u"qbtool help s"_s << QStringList{u"sample"_s, u"split"_s};
     QTest::newRow("an option's value is not an option")
         << u"qbtool check --dictionary --"_s << QStringList();
 }

@@ -498,6 +498,30 @@ private slots:
         QVERIFY(!told[0]->text().isEmpty());
     }
 
+    // The handler may hold on to its context: once that is gone, copies
+    // still written are not told.
+    void writerTellsNoContextThatIsGone()
+    {
+        RecoveryStore store(m_dir->filePath(u"recovery"_s));
+        auto env = makeEnv();
+        newBase(*env);
+        QStringList told;
+        RecoveryWriter writer(store);
+        auto context = std::make_unique<QObject>();
+        writer.setDoneHandler(context.get(),
+                              [&](const QString& key, std::optional<Failure>) { told << key; });
+        writer.write(u"n-7"_s, RecoveryInfo{}, env->store);
+        writer.waitIdle();
+        QTRY_COMPARE(told, QStringList{u"n-7"_s});
+        writer.write(u"n-8"_s, RecoveryInfo{}, env->store);
+        context.reset();
+        writer.waitIdle();
+        QVERIFY(store.exists(u"n-8"_s));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(told, QStringList{u"n-7"_s});
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };

@@ -2,6 +2,8 @@
 
 #include "base/mdlData.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -13,6 +15,18 @@ namespace {
 constexpr std::size_t LogLimit = std::size_t(MaxQuest);
 
 } // namespace
+
+BaseWatch::BaseWatch(QuestionStore& store) : m_store(store)
+{
+    // Back from another program, which may have changed the folder's bases
+    // where no watch of the system tells of it (a network folder).
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        m_collection.rescan();
+                });
+}
 
 void BaseWatch::tellChanged()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/Collection.h"
 #include "check/FoldedQuestions.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ class BaseWatch : public QObject
 {
     Q_OBJECT
 public:
-    explicit BaseWatch(QuestionStore& store) : m_store(store) {}
+    explicit BaseWatch(QuestionStore& store);
 
     // The host, after anything that may have changed the questions or the
     // information record, or opened another base.
@@ -46,6 +47,9 @@ public:
     // `numbers`; false when that is not known (too long ago, another base).
     bool changedSince(int generation, std::vector<int>& numbers);
 
+    // The other bases of the open base's folder; the host tells it which folder.
+    check::Collection& collection() { return m_collection; }
+
 signals:
     void changed();
     void closed();
@@ -65,6 +69,7 @@ private:
     int m_logStart = 0;
     bool m_open = true;
     int m_generation = 0;
+    check::Collection m_collection;
 };
 
 } // namespace qb::ui

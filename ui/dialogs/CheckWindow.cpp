@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -120,10 +121,19 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblCount, 1);
     bottom->addWidget(cmdRefresh);
+    chkAllBases = new QCheckBox(u"Все базы &папки"_s, this);
+    chkAllBases->setObjectName(u"chkAllBases"_s);
+    chkAllBases->setToolTip(u"Проверить также другие базы папки открытой базы и повторы между "
+                            u"ними"_s);
+    connect(chkAllBases, &QCheckBox::toggled, this, &CheckWindow::folderChanged);
+    connect(&host.baseWatch().collection(), &check::Collection::changed, this,
+            &CheckWindow::folderChanged);
+
     auto* top = new QHBoxLayout;
     top->addWidget(showLabel);
     top->addWidget(cboShow);
     top->addStretch(1);
+    top->addWidget(chkAllBases);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSpelling);
     layout->addLayout(top);
@@ -140,10 +150,15 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
         m_words.clear(); // holds the closed base's texts
     });
     connect(cboShow, &QComboBox::currentIndexChanged, this, &CheckWindow::filterChanged);
-    m_commands = new SideCommands(
-        this, host, lstFindings, [this](int row) { return shownFinding(row).place.number; },
-        {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo, HostCommand::Redo,
-         HostCommand::Find, HostCommand::FindNext, HostCommand::FindPrevious, HostCommand::Check});
+    m_commands = new SideCommands(this, host, lstFindings,
+                                  [this](int row) {
+                                      // A finding of another base has no question of the open one.
+                                      const check::Place& place = shownFinding(row).place;
+                                      return place.file > 0 ? -1 : place.number;
+                                  },
+                                  {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
+                                   HostCommand::Redo, HostCommand::Find, HostCommand::FindNext,
+                                   HostCommand::FindPrevious, HostCommand::Check});
     m_commands->setEntryActions(
         [this](QMenu& menu, int row) { addFindingActions(menu, shownFinding(row), *this); });
     lstFindings->installEventFilter(this);
@@ -160,16 +175,23 @@ CheckWindow::~CheckWindow()
     stopFill();
 }
 
-QString CheckWindow::entryText(const check::Finding& finding)
+QString CheckWindow::entryText(const check::Finding& finding, const QStringList& files)
 {
-    QString text = finding.place.number > 0
-                       ? u'№' + QString::number(finding.place.number) + u": "_s + finding.message
-                       : finding.message;
+    // "№N" in the open base, "NAME №N" in another.
+    const auto place = [&files](const check::Place& p) {
+        const QString base = p.file > 0 ? files.value(p.file) : QString();
+        const QString number = u'№' + QString::number(p.number);
+        return base.isEmpty() ? number : base + u' ' + number;
+    };
+    const QString base = finding.place.file > 0 ? files.value(finding.place.file) : QString();
+    QString text = finding.place.number > 0 ? place(finding.place) + u": "_s + finding.message
+                   : base.isEmpty()         ? finding.message
+                                            : base + u": "_s + finding.message;
     if (!finding.others.isEmpty()) {
         QStringList others;
         others.reserve(finding.others.size());
         for (const check::Place& p : finding.others)
-            others += u'№' + QString::number(p.number);
+            others += place(p);
         // "вопрос повторяется: №4, №9"; a copy "повторяет №2"
         text += (finding.kind == check::Finding::Copy ? u" "_s : u": "_s) + others.join(u", "_s);
     }
@@ -190,6 +212,7 @@ void CheckWindow::runChecks()
     const QuestionStore& store = m_host.store();
     checker.check(store);
     addSpelling(checker);
+    addFolderBases(checker);
     takeFindings(check::withEveryCopy(checker.finish()));
     fillSuggestions();
 }
@@ -260,7 +283,7 @@ QString CheckWindow::shownText(int row) const
 {
     const check::Finding& finding = shownFinding(row);
     if (finding.kind != check::Finding::Spelling)
-        return entryText(finding);
+        return entryText(finding, m_fileNames);
     const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
     if (!m_speller.cachedKindOf(finding.word, finding.atSentenceStart))
         return number + finding.message + u" (предложения ищутся…)"_s;
@@ -484,9 +507,13 @@ void CheckWindow::chooseRow(int row)
 {
     if (row < 0 || row >= int(m_shown.size()))
         return;
-    const int n = shownFinding(row).place.number;
-    if (n > 0)
-        m_host.chooseQuestion(n);
+    const check::Finding& finding = shownFinding(row);
+    if (finding.place.file > 0) {
+        chooseElsewhere(finding);
+        return;
+    }
+    if (finding.place.number > 0)
+        m_host.chooseQuestion(finding.place.number);
 }
 
 void CheckWindow::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListView;
@@ -59,7 +60,9 @@ public:
     // The entry of a finding: "№N: " and the message; a repeat names the other
     // numbers, a later copy its first. A finding about the base as a whole has
     // no number.
-    static QString entryText(const check::Finding& finding);
+    // A finding of another base (its file > 0) names it, as do other places
+    // in other bases; `files` holds their names by file.
+    static QString entryText(const check::Finding& finding, const QStringList& files = {});
     // The entry as shown: an unknown word with its suggestions once they are made.
     QString shownText(int row) const;
     // The menu of a right click at `pos` in the list's viewport; null where it
@@ -70,6 +73,7 @@ public:
     bool fillingSuggestions() const { return m_fill.running(); }
 
     QComboBox* cboShow = nullptr;     // "Показывать": findingFilters()
+    QCheckBox* chkAllBases = nullptr; // "Все базы папки"
     QListView* lstFindings = nullptr; // "Замечания"
     QLabel* lblCount = nullptr; // "Замечаний: K", "Замечаний: K из M" filtered
     QPushButton* cmdRefresh = nullptr; // "Обновить"
@@ -97,6 +101,12 @@ private:
     void baseChanged();
     void chooseRow(int row);
     void addSpelling(check::BaseChecker& checker);
+    // The folder's other bases (CheckWindowFolder.cpp): each as the next file
+    // of `checker` when "Все базы папки" is on, and a finding in one of them
+    // chosen by opening it.
+    void addFolderBases(check::BaseChecker& checker);
+    void folderChanged();
+    bool chooseElsewhere(const check::Finding& finding);
     check::Finding wordFinding(int number, const spell::UnknownWord& word) const;
     // Misspelling entries of words the fill found to be names turn into name
     // entries; true when any did.
@@ -116,6 +126,11 @@ private:
     QString m_lastAdded;      // added to the dictionary with nothing done since
     int m_generation = -1;
     bool m_queued = false;
+    // The bases checked with the open one: their names and paths by file
+    // (file 0 the open base), and the folder's state they were taken at.
+    QStringList m_fileNames;
+    QStringList m_filePaths;
+    quint64 m_folderGeneration = 0;
 
     // Each question's texts at the last check and their unknown words: a check
     // after a change splits only the questions that changed into words.

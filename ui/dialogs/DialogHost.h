@@ -96,6 +96,10 @@ public:
     // can be made now (a save is running).
     virtual bool storeReplacements(const std::vector<check::Replacement>& replacements,
                                    const QString& caption) = 0;
+    // Opens the base at `path` in place of the open one, after asking to save
+    // its changes; then question n is chosen. False when it was not opened
+    // (the user kept the base, or the file could not be read).
+    virtual bool openOtherBase(const QString& /*path*/, int /*n*/) { return false; }
     // Runs one of the main window's commands; returns once it is done (a
     // dialog it opens has closed).
     virtual void runCommand(HostCommand command) = 0;

@@ -73,7 +73,7 @@ FindWindow::FindWindow(DialogHost& host)
     buildControls();
 
     connect(txtFind, &QLineEdit::textChanged, this, &FindWindow::search);
-    for (QCheckBox* box : {chkExact, chkWholeWord})
+    for (QCheckBox* box : {chkExact, chkWholeWord, chkAllBases})
         connect(box, &QCheckBox::toggled, this, &FindWindow::search);
     connect(cmbWhere, &QComboBox::currentIndexChanged, this, &FindWindow::search);
     // Enter in the text box chooses the entry the list points at, or its first.
@@ -111,15 +111,24 @@ FindWindow::FindWindow(DialogHost& host)
         txtReplace->setFocus(Qt::ShortcutFocusReason);
         txtReplace->selectAll();
     });
-    // F3 and Shift+F3 are the window's own, above.
-    m_commands = new SideCommands(this, host, lstFound,
-                                  [this](int row) { return found()[std::size_t(row)]; },
-                                  {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
-                                   HostCommand::Redo, HostCommand::Find, HostCommand::Check});
+    // F3 and Shift+F3 are the window's own, above. An entry of another base
+    // has no question here.
+    m_commands = new SideCommands(
+        this, host, lstFound,
+        [this](int row) { return row < int(found().size()) ? found()[std::size_t(row)] : -1; },
+        {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo, HostCommand::Redo,
+         HostCommand::Find, HostCommand::Check});
 
     BaseWatch& watch = host.baseWatch();
     connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
     connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
+    // A base of the folder read again: its entries follow.
+    connect(&watch.collection(), &check::Collection::changed, this, [this] {
+        if (chkAllBases->isChecked() && isVisible()) {
+            searchElsewhere();
+            showFound();
+        }
+    });
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
@@ -155,6 +164,10 @@ void FindWindow::buildControls()
     chkWholeWord = new QCheckBox(u"Слово целиком"_s, this);
     chkWholeWord->setObjectName(u"chkWholeWord"_s);
     chkWholeWord->setToolTip(u"Находить только целые слова: «Рим», но не «Римский»"_s);
+    chkAllBases = new QCheckBox(u"Во всех базах &папки"_s, this);
+    chkAllBases->setObjectName(u"chkAllBases"_s);
+    chkAllBases->setToolTip(u"Искать также в других базах папки открытой базы; они в списке "
+                            u"после вопросов открытой базы"_s);
 
     cmbWhere = new QComboBox(this);
     cmbWhere->setObjectName(u"cmbWhere"_s);
@@ -209,6 +222,8 @@ void FindWindow::buildControls()
     checks->addWidget(chkWholeWord);
     checks->addStretch(1);
     layout->addLayout(checks);
+    // A row of its own: the window stays narrow enough to stand beside the main one.
+    layout->addWidget(chkAllBases);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdReplace);
@@ -252,11 +267,29 @@ void FindWindow::search()
     m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();
     m_search.setNeedle(txtFind->text(), options());
+    // A needle that grew looks among what the last one found elsewhere.
+    const bool narrows = m_search.narrowsSearched();
     if (watch.baseOpen())
         m_search.search(watch.folded(), watch.generation());
     else
         m_search.clear(watch.generation());
+    searchElsewhere(narrows);
     showFound();
+}
+
+void FindWindow::searchElsewhere(bool narrows)
+{
+    const BaseWatch& watch = m_host.baseWatch();
+    const check::Collection& collection = m_host.baseWatch().collection();
+    if (!chkAllBases->isChecked() || !watch.baseOpen() || m_search.isEmpty()) {
+        m_elsewhere = {};
+        m_elsewhereGeneration = 0;
+    } else if (narrows && m_elsewhereGeneration == collection.generation()) {
+        m_elsewhere = check::findAmong(m_search, m_elsewhere.candidates);
+    } else {
+        m_elsewhere = check::findInCollection(m_search, collection);
+        m_elsewhereGeneration = collection.generation();
+    }
 }
 
 void FindWindow::searchAgain()
@@ -283,7 +316,9 @@ void FindWindow::catchUp()
     m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();
     const QModelIndex current = lstFound->currentIndex();
-    const int kept = current.isValid() ? found()[std::size_t(current.row())] : 0;
+    const int kept = current.isValid() && current.row() < int(found().size())
+                         ? found()[std::size_t(current.row())]
+                         : 0;
     const int fromTop = current.isValid() ? current.row() - lstFound->indexAt({0, 0}).row() : 0;
     std::vector<int> changed;
     if (!watch.baseOpen())
@@ -292,6 +327,8 @@ void FindWindow::catchUp()
         m_search.searchChanged(watch.folded(), watch.generation(), changed);
     else
         m_search.search(watch.folded(), watch.generation());
+    // Another base opened: the one before is one of the folder's now.
+    searchElsewhere();
     showFound();
     const int row = kept ? m_search.rowNear(kept) : -1;
     if (row < 0)
@@ -308,13 +345,19 @@ bool FindWindow::baseMoved()
 
 void FindWindow::showFound()
 {
-    m_model->reset(int(found().size()), [this](int row) { return entryText(row); });
+    m_model->reset(int(found().size() + m_elsewhere.found.size()),
+                   [this](int row) { return entryText(row); });
     showCount();
     prepareReplacements();
 }
 
 QString FindWindow::entryText(int row) const
 {
+    if (row >= int(found().size())) {
+        const check::CollectionHit& hit = m_elsewhere.found[std::size_t(row) - found().size()];
+        return hit.base->name + u" №"_s + QString::number(hit.question->number) + u"  "_s +
+               oneLine(hit.question->raw[0]);
+    }
     // The question's text, or the answer that holds the match when the text does not.
     const check::FoldedQuestions& folded = m_host.baseWatch().lastFolded();
     const int n = found()[std::size_t(row)];
@@ -329,6 +372,8 @@ QString FindWindow::entryText(int row) const
 void FindWindow::showCount()
 {
     QString text = u"Найдено: "_s + QString::number(found().size());
+    if (chkAllBases->isChecked())
+        text += u"; в других базах: "_s + QString::number(m_elsewhere.found.size());
     if (!m_note.isEmpty())
         text += u". "_s + m_note;
     lblCount->setText(text);
@@ -336,6 +381,11 @@ void FindWindow::showCount()
 
 void FindWindow::chooseRow(int row)
 {
+    if (row >= int(found().size()) && row < int(found().size() + m_elsewhere.found.size())) {
+        lstFound->setCurrentIndex(m_model->index(row));
+        chooseElsewhere(m_elsewhere.found[std::size_t(row) - found().size()]);
+        return;
+    }
     if (row < 0 || row >= int(found().size()))
         return;
     const int n = found()[std::size_t(row)];
@@ -353,6 +403,25 @@ void FindWindow::choose(int row, const check::TextSpan& span)
     m_host.selectShownText(span.field, span.start, span.length);
     m_chosen = n;
     m_chosenSpan = span;
+}
+
+void FindWindow::chooseElsewhere(const check::CollectionHit& hit)
+{
+    // Held here: the list is redone once the base is open.
+    const check::CollectionHit chosen = hit;
+    const int n = chosen.question->number;
+    if (showMessage(this,
+                    u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + chosen.base->name +
+                        u". Открыть эту базу?"_s,
+                    Buttons::YesNo, Icon::Question) != Answer::Yes)
+        return;
+    if (!m_host.openOtherBase(chosen.base->path, n))
+        return;
+    if (baseMoved())
+        catchUp();
+    const int row = m_search.rowOf(n);
+    if (row >= 0)
+        chooseRow(row);
 }
 
 bool FindWindow::step(bool forward)
@@ -407,7 +476,10 @@ void FindWindow::replaceOne()
     if (!m_search.replaceable() || found().empty())
         return;
     const QModelIndex current = lstFound->currentIndex();
-    const int n = current.isValid() ? found()[std::size_t(current.row())] : 0;
+    // Only the open base's entries are replaced in.
+    const int n = current.isValid() && current.row() < int(found().size())
+                      ? found()[std::size_t(current.row())]
+                      : 0;
     // First the match to be replaced is shown (from the question the main
     // window shows); the next press replaces it.
     if (!n || m_chosen != n || m_host.shownQuestion() != n) {

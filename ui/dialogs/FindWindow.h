@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/CollectionSearch.h"
 #include "check/FoldedQuestions.h"
 #include "check/TextSearch.h"
 
@@ -58,11 +59,15 @@ public:
     bool preparing() const;
     // The last "Заменить все" took replacements prepared ahead.
     bool tookPrepared() const { return m_tookPrepared; }
+    // With "Во всех базах папки": what the folder's other bases hold, listed
+    // after the open base's.
+    const std::vector<check::CollectionHit>& foundElsewhere() const { return m_elsewhere.found; }
 
     QLineEdit* txtFind = nullptr;         // "Искать"
     QLineEdit* txtReplace = nullptr;      // "Заменить на"
     QCheckBox* chkExact = nullptr;        // "Точное совпадение"
     QCheckBox* chkWholeWord = nullptr;    // "Слово целиком"
+    QCheckBox* chkAllBases = nullptr;     // "Во всех базах папки"
     QComboBox* cmbWhere = nullptr;        // "Где искать"
     QPushButton* cmdReplace = nullptr;    // "Заменить"
     QPushButton* cmdReplaceAll = nullptr; // "Заменить все"
@@ -86,6 +91,11 @@ private:
     // The base took a change since the last search.
     bool baseMoved();
     void showFound();
+    // The folder's other bases searched again, when they are to be; `narrows`:
+    // the needle can only find fewer than at the last search.
+    void searchElsewhere(bool narrows = false);
+    // A question of another base: that base opened, after asking, and the question chosen.
+    void chooseElsewhere(const check::CollectionHit& hit);
     QString entryText(int row) const;
     void showCount();
     void chooseRow(int row);
@@ -110,7 +120,9 @@ private:
     QFormLayout* m_boxes = nullptr;
     SideCommands* m_commands = nullptr;
     check::TextSearch m_search;
-    QString m_note; // after the count: a step round an end, what was replaced
+    check::CollectionFinds m_elsewhere;
+    quint64 m_elsewhereGeneration = 0; // of the folder's bases m_elsewhere was found in; 0: none
+    QString m_note;                    // after the count: a step round an end, what was replaced
     bool m_againQueued = false;
     bool m_replaceShown = false;
     // The match this window last selected in the main window.

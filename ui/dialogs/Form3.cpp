@@ -274,6 +274,9 @@ void Form3::createControls()
     // The same height with or without a warning: the window keeps its size.
     lblRepeat->setFixedHeight(lblRepeat->fontMetrics().height());
     connect(m_text[0], &QPlainTextEdit::textChanged, this, &Form3::showRepeats);
+    // Another base of the folder read meanwhile may hold the text too.
+    connect(&m_host.baseWatch().collection(), &check::Collection::changed, this,
+            &Form3::showRepeats);
 
     Command2 = new QPushButton(u"Отмена"_s, this);
     Command2->setObjectName(u"Command2"_s);
@@ -358,21 +361,47 @@ void Form3::showRepeats()
 {
     if (!lblRepeat)
         return;
-    // One look-up in the folded texts a key: a warning, never a block.
-    QList<int> numbers = m_folded->numbersOf(check::foldText(boxText(0)));
+    // One look-up in the folded texts a key and one in each other base of the
+    // folder: a warning, never a block.
+    const QString key = check::foldText(boxText(0));
+    QList<int> numbers = m_folded->numbersOf(key);
     numbers.removeOne(m_number);
-    QString text;
-    if (!numbers.isEmpty()) {
-        constexpr int Shown = 5;
-        QStringList list;
-        for (int i = 0; i < numbers.size() && i < Shown; ++i)
-            list += u'№' + QString::number(numbers[i]);
-        text = u"Такой вопрос уже есть: "_s + list.join(u", "_s);
-        if (numbers.size() > Shown)
-            text += u" и ещё "_s + QString::number(numbers.size() - Shown);
-    }
+    const auto elsewhere = m_host.baseWatch().collection().repeatsOf(key);
+    const QString text = repeatText(numbers, elsewhere);
     if (lblRepeat->text() != text)
         lblRepeat->setText(text);
+}
+
+QString Form3::repeatText(const QList<int>& numbers, const OtherRepeats& elsewhere)
+{
+    if (numbers.isEmpty() && elsewhere.empty())
+        return {};
+    constexpr int Shown = 5;
+    int shown = 0, hidden = 0;
+    auto list = [&](const QList<int>& of) {
+        QStringList items;
+        for (int n : of) {
+            if (shown < Shown) {
+                items += u'№' + QString::number(n);
+                ++shown;
+            } else {
+                ++hidden;
+            }
+        }
+        return items.join(u", "_s);
+    };
+    QStringList parts;
+    if (!numbers.isEmpty())
+        parts += list(numbers);
+    for (const auto& [base, there] : elsewhere) {
+        const QString items = list(there);
+        if (!items.isEmpty())
+            parts += u"в базе "_s + base->name + u' ' + items;
+    }
+    QString text = u"Такой вопрос уже есть: "_s + parts.join(u"; "_s);
+    if (hidden > 0)
+        text += u" и ещё "_s + QString::number(hidden);
+    return text;
 }
 
 void Form3::Text1_Change()

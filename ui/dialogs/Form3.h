@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -12,6 +14,7 @@ class QRadioButton;
 
 namespace qb::check {
 class FoldedQuestions;
+struct CollectionBase;
 } // namespace qb::check
 
 namespace qb::ui {
@@ -35,9 +38,14 @@ public:
     QRadioButton* Option1(int index) const { return m_option.at(index); }
     QPushButton* Command1 = nullptr; // store
     QPushButton* Command2 = nullptr; // leave without storing
-    // Under the question text: "Такой вопрос уже есть: №N" while another
-    // question of the base has the same folded text, empty otherwise.
+    // Under the question text: "Такой вопрос уже есть: №N; в базе NAME №M"
+    // while another question of the base or of the other bases of its folder
+    // has the same folded text, empty otherwise.
     QLabel* lblRepeat = nullptr;
+
+    using OtherRepeats = std::vector<std::pair<const check::CollectionBase*, QList<int>>>;
+    // The label's text for the base's other `numbers` and the other bases' ones.
+    static QString repeatText(const QList<int>& numbers, const OtherRepeats& elsewhere);
 
     int correctVersion() const { return CorrectVersion; }
 

@@ -245,13 +245,14 @@ void Form1::enableCommands()
         a->setEnabled(open);
     cmdInfo->setEnabled(open);
     cmdNewQuest->setEnabled(open);
-    for (QAction* a :
-         {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditReplace, mnuEditCheck})
+    for (QAction* a : {mnuEditFind, mnuEditFindNext, mnuEditFindPrevious, mnuEditReplace,
+                       mnuEditCheck, mnuEditPasteQuestion})
         a->setEnabled(open);
 
     const bool selected = Combo1->count() > 0 && Combo1->currentIndex() >= 0;
     cmdEditQuest->setEnabled(selected);
     mnuQuestEdit->setEnabled(selected);
+    mnuEditCopyQuestion->setEnabled(selected);
     cmdDelQuest->setEnabled(selected);
     mnuQuestDel->setEnabled(selected);
 

@@ -67,6 +67,7 @@ public:
     // Opens `path` as the recent-file command opens an entry: load, panel, list,
     // recent list; a failed load leaves no base open.
     void openFile(const QString& path);
+    bool openOtherBase(const QString& path, int n) override;
 
     // Public procedures the dialogs call.
     void LoadBase() override;
@@ -134,6 +135,12 @@ public:
     // The texts of `numbers` (ascending) changed in place: the question shown
     // is shown again and the windows beside look again at those alone.
     void showTextsChanged(const std::vector<int>& numbers);
+
+    // Questions through the clipboard (Form1Clipboard.cpp): the chosen one out
+    // as the program's own type and as a spreadsheet row; in as new questions,
+    // from either, one undo step for all.
+    void mnuEditCopyQuestion_Click();
+    void mnuEditPasteQuestion_Click();
     CheckWindow* checkWindow() const { return m_checkWindow; }
 
     // Result of the last BaseInfo run.
@@ -196,6 +203,8 @@ public:
     QAction* mnuEditFindPrevious = nullptr;
     QAction* mnuEditReplace = nullptr;
     QAction* mnuEditCheck = nullptr;
+    QAction* mnuEditCopyQuestion = nullptr;
+    QAction* mnuEditPasteQuestion = nullptr;
     QAction* mnuEditDictionary = nullptr; // "Словарь...": the user's own words
 
     QMenu* mnuHelp = nullptr;
@@ -235,6 +244,7 @@ private:
     // The "Правка" menu: undo and redo first (Form1Undo.cpp), then find and check (Form1Edit.cpp).
     void buildUndoItems();
     void buildFindItems();
+    void buildClipboardItems();
     void buildDictionaryItem();
     // The base changed (or, without a name, closed): the windows beside follow.
     void tellBaseChanged();

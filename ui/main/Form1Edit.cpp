@@ -9,9 +9,12 @@
 #include "ui/dialogs/FindWindow.h"
 
 #include "check/TextSearch.h"
+#include "settings/SettingsKeys.h"
 #include "ui/main/BaseHistory.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextCursor>
@@ -71,10 +74,22 @@ void Form1::buildFindItems()
 
 void Form1::tellBaseChanged()
 {
-    if (BaseName.isEmpty())
+    if (BaseName.isEmpty()) {
+        m_baseWatch.collection().follow(QString(), QString());
         m_baseWatch.tellClosed();
+        return;
+    }
+    // A new base belongs with the folder its first save starts in.
+    const bool unnamed = BaseName == u"New"_s;
+    QString folder;
+    if (!unnamed)
+        folder = QFileInfo(BaseName).absolutePath();
+    else if (keys::startFolder(m_settings) == keys::StartFolder::Remembered)
+        folder = keys::read(m_settings, keys::Path);
     else
-        m_baseWatch.tellChanged();
+        folder = QDir::currentPath();
+    m_baseWatch.collection().follow(folder, unnamed ? QString() : BaseName);
+    m_baseWatch.tellChanged();
 }
 
 void Form1::chooseQuestion(int n)

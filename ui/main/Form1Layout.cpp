@@ -355,6 +355,7 @@ void Form1::buildMenus()
     mnuQuest->setEnabled(false);
 
     buildUndoItems();
+    buildClipboardItems();
     buildFindItems();
     buildDictionaryItem();
 

@@ -6,6 +6,7 @@
 #include "ui/main/BaseHistory.h"
 #include "ui/main/SaveQuestion.h"
 
+#include "base/FileName.h"
 #include "settings/RecentFiles.h"
 #include "widgets/Marquee.h"
 
@@ -84,6 +85,17 @@ void Form1::mnuFileFile_Click(int i)
     if (!askToSaveChanges(*this))
         return;
     openFile(mnuFileFile[std::size_t(i)]->data().toString());
+}
+
+bool Form1::openOtherBase(const QString& path, int n)
+{
+    if (!askToSaveChanges(*this))
+        return false;
+    openFile(path);
+    if (!samePath(BaseName, path))
+        return false;
+    chooseQuestion(n);
+    return true;
 }
 
 void Form1::openFile(const QString& path)

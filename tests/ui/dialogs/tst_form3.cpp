@@ -5,12 +5,14 @@
 
 #include "ui/main/Form1.h"
 
+#include "check/Collection.h"
 #include "settings/SettingsKeys.h"
 #include "ui/dialogs/Form3.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <memory>
@@ -720,6 +723,71 @@ private slots:
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(d->lblRepeat);
         QVERIFY(spoken);
         QCOMPARE(spoken->text(QAccessible::Name), label);
+    }
+
+    // The other bases of the folder count too, each named with its numbers;
+    // past five numbers in all the rest are counted.
+    void repeatLabelNamesOtherBases_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("this base and two others")
+            << u"столица  франции"_s
+            << u"Такой вопрос уже есть: №6; в базе b.qb3 №1; в базе c.qb1 №3"_s;
+        QTest::newRow("another base only")
+            << u"Кто написал «Войну и мир»"_s << u"Такой вопрос уже есть: в базе b.qb3 №2"_s;
+        QTest::newRow("past five in all")
+            << u"Копия"_s << u"Такой вопрос уже есть: №7, №8; в базе c.qb1 №1, №2, №4 и ещё 1"_s;
+        QTest::newRow("nowhere") << u"Год основания Магадана?"_s << QString();
+    }
+    void repeatLabelNamesOtherBases()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, label);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir d(dir.path());
+        const auto question = [](const QString& text) {
+            return FixtureQuestion{text, {u"да"_s, u"нет"_s, u"может быть"_s, u"не знаю"_s}};
+        };
+        QVERIFY(writeBase(d.filePath(u"b.qb3"_s), {question(u"Столица Франции?"_s),
+                                                   question(u"Кто написал «Войну и мир»?"_s)})
+                    .isEmpty());
+        QVERIFY(writeBase(d.filePath(u"c.qb1"_s), {question(u"копия"_s), question(u"Копия!"_s),
+                                                   question(u"Столица Франции"_s),
+                                                   question(u"копия"_s), question(u"копия"_s)})
+                    .isEmpty());
+        // The open base's own file on disk is left out: its questions are the store's.
+        QVERIFY(writeBase(d.filePath(u"open.qb2"_s), {question(u"Копия"_s)}).isEmpty());
+        putDuplicatesFixture();
+        putQuestion(store(), 7, u"копия"_s, capitalAnswers);
+        putQuestion(store(), 8, u"копия"_s, capitalAnswers);
+        check::Collection& collection = host().baseWatch().collection();
+        collection.follow(dir.path(), d.filePath(u"open.qb2"_s));
+        QVERIFY(QTest::qWaitFor([&] { return collection.settled(); }, 10000));
+
+        const auto dialog = open(2, u"Добавление вопроса №2"_s);
+        typeText(dialog->Text1(0), typed);
+        QCOMPARE(dialog->lblRepeat->text(), label);
+    }
+
+    // A base of the folder saved by another program while the dialog is open
+    // shows in the label without a key typed.
+    void repeatLabelFollowsTheFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        check::Collection& collection = host().baseWatch().collection();
+        collection.follow(dir.path(), QString());
+        const auto dialog = open(1, u"Добавление вопроса №1"_s);
+        typeText(dialog->Text1(0), u"Год основания Магадана?"_s);
+        QCOMPARE(dialog->lblRepeat->text(), QString());
+        QVERIFY(
+            writeBase(QDir(dir.path()).filePath(u"later.qb4"_s),
+                      {{u"Год основания Магадана"_s, {u"1939"_s, u"1929"_s, u"1949"_s, u"1959"_s}}})
+                .isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->lblRepeat->text(),
+                                  u"Такой вопрос уже есть: в базе later.qb4 №1"_s, 10000);
     }
 
     // Opened on a repeat it says so at once; then it follows each key, and

@@ -83,9 +83,10 @@ private slots:
                      qPrintable(a->objectName()));
         }
         QCOMPARE(items,
-                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditFind"_s,
-                              u"mnuEditFindNext"_s, u"mnuEditFindPrevious"_s, u"mnuEditReplace"_s,
-                              u"mnuEditCheck"_s, u"mnuEditDictionary"_s}));
+                 (QStringList{u"mnuEditUndo"_s, u"mnuEditRedo"_s, u"mnuEditCopyQuestion"_s,
+                              u"mnuEditPasteQuestion"_s, u"mnuEditFind"_s, u"mnuEditFindNext"_s,
+                              u"mnuEditFindPrevious"_s, u"mnuEditReplace"_s, u"mnuEditCheck"_s,
+                              u"mnuEditDictionary"_s}));
     }
 
     // The user's words are there with or without a base.
