@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-          nlohmann-json3-dev fonts-dejavu-core fonts-liberation
+          nlohmann-json3-dev libcsv-dev fonts-dejavu-core fonts-liberation
           desktop-file-utils libxml2-utils shared-mime-info
           dpkg-dev file gzip lintian appstream man-db
           pkgconf libhunspell-dev hunspell hunspell-ru hunspell-en-us clang-format)

@@ -320,6 +320,9 @@ bool Speller::isKnownLocked(const QString& word)
 {
     if (word.isEmpty() || !isActive())
         return true;
+    // Also when the English dictionary broke after this word was asked.
+    if (!checksLatin() && scriptOf(word) == Script::Latin)
+        return true;
     // A word the dictionaries know needs no look into the user's list.
     const auto it = m_known.constFind(word);
     if (it != m_known.constEnd() && *it)

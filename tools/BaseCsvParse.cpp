@@ -5,6 +5,8 @@
 #include "base/TextCodec.h"
 #include "tools/Utf8.h"
 
+#include <csv.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -93,35 +95,38 @@ bool readBlock(QIODevice& input, QByteArray& data, qsizetype size, bool& atEnd)
     return true;
 }
 
-// The first delimiter, quote, CR or LF in [p, end), or `end`: sixteen bytes
-// at a time, as most bytes of a table are none of them.
-const char* nextSpecial(const char* p, const char* end, char delimiter)
+int noSpace(unsigned char)
 {
-#ifdef __SSE2__
-    const __m128i delimiters = _mm_set1_epi8(delimiter);
-    const __m128i quotes = _mm_set1_epi8('"');
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i lfs = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, delimiters), _mm_cmpeq_epi8(v, quotes)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, lfs)));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return p + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    for (; p != end; ++p) {
-        if (*p == delimiter || *p == '"' || *p == '\r' || *p == '\n')
-            return p;
-    }
-    return end;
+    return 0; // spaces around a field are part of it
 }
 
-// Past the line end at p: CR LF is one.
-const char* afterLineEnd(const char* p, const char* end)
+// libcsv grows its buffer for a field by a fixed step, which makes a long
+// field cost the square of its length; it gets twice the room instead, and no
+// room for a field no base could hold.
+constexpr size_t FieldHeader = alignof(std::max_align_t);
+constexpr size_t FieldStep = 64 * 1024; // what libcsv asks for more at a time
+constexpr size_t FieldRoom = MaxFieldBytes + FieldStep;
+
+void* growField(void* block, size_t size)
 {
-    return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
+    if (size > FieldRoom)
+        return nullptr;
+    char* start = block ? static_cast<char*>(block) - FieldHeader : nullptr;
+    const size_t capacity = start ? *reinterpret_cast<size_t*>(start) : 0;
+    if (size <= capacity)
+        return block;
+    const size_t room = std::max(size, std::min(capacity * 2, FieldRoom));
+    start = static_cast<char*>(std::realloc(start, FieldHeader + room));
+    if (!start)
+        return nullptr;
+    *reinterpret_cast<size_t*>(start) = room;
+    return start + FieldHeader;
+}
+
+void freeField(void* block)
+{
+    if (block)
+        std::free(static_cast<char*>(block) - FieldHeader);
 }
 
 // Flips `quoted` for each quote in [from, to): only whether their count is
@@ -241,120 +246,92 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     lines = 0;
     malformed = false;
     fieldTooLong = false;
-    m_spans.clear();
+    capped = false;
     m_bytes.clear();
-    m_piece = piece.data();
+    m_ends.clear();
+    m_lastTerm = 0;
     m_maxRows = maxRows;
     m_decode = decode;
     // The texts of a piece take about one and a half times its bytes: UTF-8
     // Russian is as long in UTF-16, each text has a header.
     if (decode)
         growThreadHeap(size_t(piece.size()) * 3 / 2);
+    // Strict: a stray quote, text after a closing one or an unclosed one stops
+    // the piece; every CR and LF ends a row (CR alone is a line end of old Mac
+    // tables), onRowEnd takes CR LF as one. The whole piece goes in one call,
+    // unless rows are wanted only up to a count: then in growing steps, up to it.
+    csv_parser parser;
+    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
+    const auto guard = std::unique_ptr<csv_parser, void (*)(csv_parser*)>(&parser, csv_free);
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    csv_set_space_func(&parser, noSpace);
+    csv_set_realloc_func(&parser, growField);
+    csv_set_free_func(&parser, freeField);
+    csv_set_blk_size(&parser, FieldStep);
     const char* p = piece.data();
-    const char* const end = p + piece.size();
-    bool inRow = false; // a delimiter of this row passed: a field starts at p even at a line end
-    for (;;) {
-        if (p == end) {
-            if (inRow) {
-                m_spans.push_back({0, 0, false}); // after a last delimiter
-                endRow();
-            }
-            return;
-        }
-        if (!inRow && (*p == '\r' || *p == '\n')) {
-            p = afterLineEnd(p, end); // an empty line: a row without fields
-            ++lines;
-            continue;
-        }
-        if (!(*p == '"' ? readQuoted(p, end, delimiter) : readPlain(p, end, delimiter)))
-            return;
-        if (p == end) {
-            endRow();
-            return;
-        }
-        if (*p == delimiter) {
-            ++p;
-            inRow = true;
-            continue;
-        }
-        p = afterLineEnd(p, end);
-        endRow();
-        inRow = false;
+    size_t left = size_t(piece.size());
+    size_t step = maxRows < 0 ? left : size_t(4096); // doubled after each step
+    bool failed = false;
+    while (left > 0 && !failed && !malformed) {
+        if (capped)
+            return; // the reader reads the piece again if it goes on
+        const size_t size = std::min(step, left);
+        step *= 2;
+        failed = csv_parse(&parser, p, size, onField, onRowEnd, this) != size;
+        p += size;
+        left -= size;
+    }
+    failed = failed || csv_fini(&parser, onField, onRowEnd, this) != 0;
+    if (failed && !malformed) {
+        malformed = true;
+        fieldTooLong = csv_error(&parser) == CSV_ENOMEM;
     }
 }
 
-bool RawChunk::readPlain(const char*& p, const char* end, char delimiter)
+void RawChunk::onField(void* data, size_t len, void* self)
 {
-    const char* const stop = nextSpecial(p, end, delimiter);
-    if (stop != end && *stop == '"') {
-        malformed = true; // a quote inside a field that does not start with one
-        return false;
+    auto* c = static_cast<RawChunk*>(self);
+    if (c->malformed)
+        return;
+    if (len > MaxFieldBytes) {
+        // libcsv's room has a step to spare: the rest of the piece is passed over.
+        c->malformed = c->fieldTooLong = true;
+        return;
     }
-    if (size_t(stop - p) > MaxFieldBytes) {
-        malformed = fieldTooLong = true;
-        return false;
-    }
-    m_spans.push_back({size_t(p - m_piece), size_t(stop - p), false});
-    p = stop;
-    return true;
+    // libcsv reuses its buffer for the next field.
+    const auto* bytes = static_cast<const char*>(data);
+    c->m_bytes.insert(c->m_bytes.end(), bytes, bytes + len);
+    c->m_ends.push_back(c->m_bytes.size());
+    c->m_lastTerm = 0;
 }
 
-bool RawChunk::readQuoted(const char*& p, const char* end, char delimiter)
+void RawChunk::onRowEnd(int term, void* self)
 {
-    const char* const start = ++p;
-    // Once a doubled quote is met the text goes to m_bytes with one quote of the two.
-    const size_t own = m_bytes.size();
-    bool copied = false;
-    for (;;) {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-        if (!quote) {
-            malformed = true; // no closing quote
-            fieldTooLong = size_t(end - start) > MaxFieldBytes;
-            return false;
-        }
-        const bool doubled = quote + 1 != end && quote[1] == '"';
-        if (doubled || copied) {
-            m_bytes.insert(m_bytes.end(), p, quote + (doubled ? 1 : 0));
-            copied = true;
-        }
-        const size_t size = copied ? m_bytes.size() - own : size_t(quote - start);
-        if (size > MaxFieldBytes) {
-            malformed = fieldTooLong = true;
-            return false;
-        }
-        if (doubled) {
-            p = quote + 2;
-            continue;
-        }
-        p = quote + 1;
-        if (p != end && *p != delimiter && *p != '\r' && *p != '\n') {
-            malformed = true; // text after the closing quote
-            return false;
-        }
-        m_spans.push_back(copied ? Span{own, size, true}
-                                 : Span{size_t(start - m_piece), size, false});
-        return true;
+    auto* c = static_cast<RawChunk*>(self);
+    if (c->malformed)
+        return;
+    const int fields = int(c->m_ends.size());
+    // Every unquoted CR and LF ends a row here: CR LF is one line end.
+    const bool secondHalf = term == '\n' && c->m_lastTerm == '\r' && fields == 0;
+    c->m_lastTerm = term;
+    if (secondHalf)
+        return;
+    ++c->lines;
+    if (fields > 0 && c->m_maxRows >= 0 && int(c->rows.size()) >= c->m_maxRows) {
+        c->capped = true;
+    } else if (fields > 0) {
+        const size_t first = c->texts.size();
+        const RowKind kind = c->m_decode ? c->decodeRow(fields) : RowKind::Ascii;
+        c->rows.push_back({c->lines, fields, first, kind});
     }
-}
-
-void RawChunk::endRow()
-{
-    ++lines;
-    const int fields = int(m_spans.size());
-    if (m_maxRows < 0 || int(rows.size()) < m_maxRows) {
-        const size_t first = texts.size();
-        const RowKind kind = m_decode ? decodeRow(fields) : RowKind::Ascii;
-        rows.push_back({lines, fields, first, kind});
-    }
-    m_spans.clear();
-    m_bytes.clear();
+    c->m_bytes.clear();
+    c->m_ends.clear();
 }
 
 QByteArrayView RawChunk::field(int i) const
 {
-    const Span& span = m_spans[size_t(i)];
-    return QByteArrayView((span.copied ? m_bytes.data() : m_piece) + span.begin,
-                          qsizetype(span.size));
+    const size_t begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
+    return QByteArrayView(m_bytes.data() + begin, qsizetype(m_ends[size_t(i)] - begin));
 }
 
 RowKind RawChunk::decodeRow(int fields)
@@ -425,16 +402,27 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
             return SheetRead::Refused;
         }
         chunks.resize(cuts.size() - 1);
+        const auto piece = [&](size_t i) {
+            return QByteArrayView(data).sliced(cuts[i], cuts[i + 1] - cuts[i]);
+        };
         runTasks(int(chunks.size()), [&](int i) {
-            chunks[size_t(i)].parse(
-                QByteArrayView(data).sliced(cuts[size_t(i)], cuts[size_t(i) + 1] - cuts[size_t(i)]),
-                format.delimiter, rowsWanted);
+            chunks[size_t(i)].parse(piece(size_t(i)), format.delimiter, rowsWanted);
         });
-        for (RawChunk& chunk : chunks) {
-            for (const RawRow& row : chunk.rows) {
-                const int number = nextRow + row.line - 1;
-                if (!judge.accept(row.kind, number, error) || !sink.row(chunk, row, number, error))
-                    return SheetRead::Refused;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            RawChunk& chunk = chunks[i];
+            for (size_t given = 0;;) {
+                for (; given < chunk.rows.size(); ++given) {
+                    const RawRow& row = chunk.rows[given];
+                    const int number = nextRow + row.line - 1;
+                    if (!judge.accept(row.kind, number, error) ||
+                        !sink.row(chunk, row, number, error))
+                        return SheetRead::Refused;
+                }
+                if (!chunk.capped)
+                    break;
+                // The sink passed over rows (empty ones) and went on: the rest
+                // of the piece is wanted after all.
+                chunk.parse(piece(i), format.delimiter);
             }
             if (chunk.malformed) {
                 error = rowText(nextRow + chunk.lines) +

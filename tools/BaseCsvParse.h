@@ -1,7 +1,7 @@
 #pragma once
 
 // The reading side of BaseCsv: a table cut at line ends outside quotes, the
-// pieces split into rows on a few threads, and their rows passed on in order.
+// pieces split by libcsv on a few threads, and their rows passed on in order.
 
 #include "tools/CsvFormat.h"
 
@@ -38,7 +38,7 @@ struct RawRow
     RowKind kind = RowKind::Ascii; // when decoded
 };
 
-// The rows of one piece of a table as RFC 4180 splits them, each field decoded
+// The rows of one piece of a table as libcsv splits them, each field decoded
 // as its row reads (ASCII, UTF-8 or else Windows-1251) while its bytes are at
 // hand: a row whose kind does not fit the table is refused later anyway.
 class RawChunk
@@ -54,29 +54,19 @@ public:
     int lines = 0;              // rows ended, empty ones included
     bool malformed = false;     // stopped at a quote in row `lines + 1`
     bool fieldTooLong = false;  // stopped there at a field over MaxFieldBytes
+    bool capped = false;        // stopped after `maxRows` rows, before a row more
 
 private:
-    // A field of the row being read: in the piece, or in m_bytes when its
-    // quotes were doubled.
-    struct Span
-    {
-        size_t begin = 0;
-        size_t size = 0;
-        bool copied = false;
-    };
-
-    // Reads the field at p, moving p past it; false when the piece stops there.
-    bool readPlain(const char*& p, const char* end, char delimiter);
-    bool readQuoted(const char*& p, const char* end, char delimiter);
-    void endRow();
+    static void onField(void* data, size_t len, void* self);
+    static void onRowEnd(int term, void* self);
     // Field i of the row being read.
     QByteArrayView field(int i) const;
     // Appends the row's fields to `texts`; returns what they read as.
     RowKind decodeRow(int fields);
 
-    const char* m_piece = nullptr;
-    std::vector<Span> m_spans;
-    std::vector<char> m_bytes;     // the fields with doubled quotes, each quote once
+    std::vector<char> m_bytes;     // the fields of the row being read, one after another
+    std::vector<size_t> m_ends;    // where each of them ends in m_bytes
+    int m_lastTerm = 0;            // the terminator of the previous end of a row, 0 after data
     std::vector<char16_t> m_units; // a field decoded, before it has a text of its own
     int m_maxRows = -1;
     bool m_decode = true;
@@ -99,9 +89,9 @@ public:
 // BOM or the first row that is not plain ASCII decides, and a later row in the
 // other encoding is refused rather than read as mojibake (a row that is no
 // UTF-8 in a UTF-8 table may as well be damaged). A UTF-16 table is refused by
-// name. Sets the delimiter and encoding of `format`. A sink that stops by its
-// `rowsWanted`-th row at the latest (-1: none) lets each piece keep no more
-// rows than that.
+// name. Sets the delimiter and encoding of `format`. A sink that mostly stops
+// by its `rowsWanted`-th row (-1: none) lets each piece keep no more rows than
+// that at first; a piece is read again whole when the sink goes on past them.
 SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat& format,
                     QString& error, int rowsWanted = -1);
 

@@ -165,6 +165,15 @@ void classifyAndSuggest(std::vector<Finding>& findings, spell::Speller& speller,
             f = check::spellingFinding(f.place, f.word,
                                        speller.cachedSuggestions(f.word).value_or(QStringList()));
     }
+    // A dictionary that broke on the way knows every word from then on: what it
+    // called unknown before cannot be trusted either.
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [&speller](const Finding& f) {
+                                      return (f.kind == Finding::Spelling ||
+                                              f.kind == Finding::Name) &&
+                                             speller.isKnown(f.word);
+                                  }),
+                   findings.end());
 }
 
 CheckedFile loadAndExamine(BaseOnDisk& disk, const QString& file, const RunSpelling& spelling)

@@ -93,7 +93,7 @@ void TestPackage::dependsOnTheRuntimeLibraries()
 {
     const QString depends = field(u"Depends"_s);
     for (const QString& lib : {u"libqt6core6"_s, u"libqt6gui6"_s, u"libqt6widgets6"_s,
-                               u"libqt6svg6"_s, u"libhunspell-1.7-0"_s})
+                               u"libqt6svg6"_s, u"libcsv3"_s, u"libhunspell-1.7-0"_s})
         QVERIFY2(depends.contains(lib), qPrintable(depends));
 }
 

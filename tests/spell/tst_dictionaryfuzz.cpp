@@ -4,6 +4,7 @@
 // dictionary off and says which file. Seeded, so every run tries the same
 // files; bounded, so it runs with every test under the sanitizers.
 
+#include "DamagedDictionary.h"
 #include "spell/Speller.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <hunspell.hxx>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +84,8 @@ class TestDictionaryFuzz : public QObject
 
 private slots:
     void damagedPairs();
+    void throwingSuggestions_data();
+    void throwingSuggestions();
 };
 
 void TestDictionaryFuzz::damagedPairs()
@@ -132,6 +139,48 @@ void TestDictionaryFuzz::damagedPairs()
     }
     qInfo("%d damaged pairs: %d still checked words, %d were found broken while in use", Rounds,
           working, damaged);
+}
+
+// A dictionary that makes Hunspell's suggest() throw: whoever asks first, the
+// speller's own thread or a pool's, the Russian dictionary goes off for the
+// run with a note naming its file, and nothing is checked any more.
+void TestDictionaryFuzz::throwingSuggestions_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::newRow("suggestions()") << false;
+    QTest::newRow("suggestAll() on threads") << true;
+}
+
+void TestDictionaryFuzz::throwingSuggestions()
+{
+    QFETCH(bool, pool);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(pool ? u"pool"_s : u"one"_s);
+    if (!qb::testing::makeDamagedDictionary(folder))
+        QFAIL("the test needs the hunspell-ru package (scripts/deps.sh)");
+    const QString dic = folder + u"/ru_RU.dic"_s;
+    {
+        // Else the fixture no longer shows the fault and needs replacing.
+        Hunspell raw(QFile::encodeName(folder + u"/ru_RU.aff"_s).constData(),
+                     QFile::encodeName(dic).constData());
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                                 raw.suggest(qb::testing::ThrowingWords[0].toStdString()));
+    }
+
+    qb::spell::Speller speller(QStringList{folder, u"/usr/share/hunspell"_s});
+    QVERIFY(speller.isActive());
+    QVERIFY(speller.checksLatin());
+    QCOMPARE(speller.note(), QString());
+    QVERIFY(!speller.isKnown(u"Корова"_s));
+    if (pool)
+        speller.suggestAll(qb::testing::ThrowingWords + QStringList{u"карова"_s}, 3);
+    else
+        QCOMPARE(speller.suggestions(qb::testing::ThrowingWords[0]), QStringList());
+    QVERIFY(!speller.isActive());
+    QVERIFY2(speller.note().contains(QDir::toNativeSeparators(dic)), qPrintable(speller.note()));
+    // Off means silent, not every word a misspelling.
+    QVERIFY(speller.misspelledWords(u"Какая экспедиция открыла Антарктиду?").empty());
+    QVERIFY(speller.suggestions(u"карова"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDictionaryFuzz)

@@ -3,6 +3,7 @@
 
 #include "base/BaseFile.h"
 #include "check/CheckFixtures.h"
+#include "spell/DamagedDictionary.h"
 #include "spell/Speller.h"
 #include "tools/BaseCheck.h"
 #include "tools/BaseIo.h"
@@ -104,6 +105,8 @@ private slots:
     void spelling();
     void spellingJson();
     void withoutDictionaryOnlyANote();
+    void damagedDictionaryOneNote_data();
+    void damagedDictionaryOneNote();
     void hostileWordList_data();
     void hostileWordList();
 
@@ -419,13 +422,47 @@ void TestCheck::withoutDictionaryOnlyANote()
     const ToolRun with = runQbtool({u"check"_s, u"--spelling"_s, file});
     QCOMPARE(without.exitCode, 0);
     QCOMPARE(with.exitCode, 0);
-    QCOMPARE(with.out, without.out);
+    QVERIFY2(with.out == without.out, qPrintable(with.out + u"\n---\n"_s + without.out));
     QCOMPARE(with.err.count(u'\n'), 1);
     QVERIFY2(with.err.contains(u"hunspell-ru"_s) && with.err.contains(u"hunspell-en-us"_s),
              qPrintable(with.err));
     const ToolRun json = runQbtool({u"check"_s, u"--json"_s, u"--spelling"_s, file});
     QCOMPARE(json.exitCode, 0);
     QCOMPARE(json.out, runQbtool({u"check"_s, u"--json"_s, file}).out);
+}
+
+// A dictionary that makes Hunspell throw while suggesting: the check ends as
+// without spelling, and says once which file is damaged.
+void TestCheck::damagedDictionaryOneNote_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("lines") << QStringList{};
+    QTest::newRow("names") << QStringList{u"--names"_s};
+    QTest::newRow("JSON") << QStringList{u"--json"_s};
+}
+
+void TestCheck::damagedDictionaryOneNote()
+{
+    QFETCH(QStringList, options);
+    const QString folder = m_dir.filePath(u"damaged dictionary"_s);
+    if (!qb::testing::makeDamagedDictionary(folder))
+        QFAIL("the test needs the hunspell-ru package (scripts/deps.sh)");
+    const QString file = m_dir.filePath(u"открытия.qb0"_s);
+    QCOMPARE(writeBase(file, {{u"Какая экспедиция открыла Антарктиду?"_s, u"Беллинсгаузена"_s,
+                               u"Кука"_s, u"Скотта"_s, QString()},
+                              {u"Кого любила Анна Каренина?"_s, u"Вронского"_s, u"Каренина"_s,
+                               u"Левина"_s, u"Облонского"_s}}),
+             QString());
+    const DicPath dicPath(folder);
+    const ToolRun with =
+        runQbtool(QStringList{u"check"_s, u"--spelling"_s} + options + QStringList{file});
+    const ToolRun without = runQbtool(
+        QStringList{u"check"_s} + options.mid(options.contains(u"--names"_s)) + QStringList{file});
+    QCOMPARE(with.exitCode, without.exitCode);
+    QVERIFY(!without.out.isEmpty()); // the empty answer
+    QVERIFY2(with.out == without.out, qPrintable(with.out + u"\n---\n"_s + without.out));
+    QCOMPARE(with.err.count(u'\n'), 1);
+    QVERIFY2(with.err.contains(folder + u"/ru_RU.dic"_s), qPrintable(with.err));
 }
 
 // A word list that is no file is refused at once, by its name, and nothing is

@@ -389,6 +389,11 @@ void TestCsv::questionRowErrors_data()
         << u"строка 25004: полей 4, а нужно 5 (вопрос, верный ответ, ещё три ответа)"_s << 0;
     QTest::newRow("rows of empty fields are passed over")
         << QByteArray("q,a,b,c,d\r\n,,,,\r\n  ,\t, , ,\r\n,,\r\nq,a,b,c,d\r\n") << QString() << 2;
+    // Each piece keeps only as many rows as questions may follow: the rows passed
+    // over must not count, or the questions after them are lost.
+    QTest::newRow("more rows of empty fields than questions a base holds, then questions")
+        << QByteArray(",,,,\n").repeated(MaxQuest + 5) + QByteArray("q,a,b,c,d\n").repeated(10)
+        << QString() << 10;
     // One field of many that looks misread is some other text, not a table
     // read in the wrong character set.
     QTest::newRow("a few accented words among Russian rows")

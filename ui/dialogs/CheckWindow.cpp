@@ -340,6 +340,18 @@ void CheckWindow::redrawEntries()
 void CheckWindow::fillEnded()
 {
     redrawEntries();
+    const QString note = m_speller.note();
+    if (note != lblSpelling->text()) {
+        // A dictionary broke on the way: it knows every word from now on, and
+        // what it called unknown before cannot be trusted either.
+        m_speller.takeDamageNote(); // said here, not again by another window
+        lblSpelling->setText(note);
+        lblSpelling->setVisible(!note.isEmpty());
+        dropFindings([this](const check::Finding& f) {
+            return (f.kind == check::Finding::Spelling || f.kind == check::Finding::Name) &&
+                   m_speller.isKnown(f.word);
+        });
+    }
     if (m_refill) {
         m_refill = false;
         fillSuggestions();
@@ -465,7 +477,10 @@ void CheckWindow::showFiltered(
     const int top = scroll->value();
     const QModelIndex current = lstFindings->currentIndex();
     const int height = current.isValid() ? lstFindings->visualRect(current).top() : 0;
-    m_model->reset(int(m_shown.size()), [this](int row) { return shownText(row); });
+    // The view may ask for a row while the reset begins, by the old count.
+    m_model->reset(int(m_shown.size()), [this](int row) {
+        return std::size_t(row) < m_shown.size() ? shownText(row) : QString();
+    });
     QString count = QString::number(m_shown.size());
     if (m_shown.size() < m_findings.size())
         count += u" из "_s + QString::number(m_findings.size());
