@@ -121,11 +121,19 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         shape.found = int(find->found().size());
         for (int r = 0; r < reps; ++r) {
+            // Another replacement each time, so that nothing folded for the
+            // last one is taken back; the user looks at the list before
+            // clicking: what the window prepares meanwhile is ready.
+            find->txtReplace->setText(u"Заменено"_s + QString::number(r % 10));
+            while (find->preparing())
+                QCoreApplication::processEvents();
             const int steps = window.undoStack().index();
             shape.replace.push_back(elapsedMs([&] {
                 find->cmdReplaceAll->click();
                 QCoreApplication::processEvents();
             }));
+            if (!find->tookPrepared())
+                fail(u"Заменить все did not take what was prepared"_s);
             if (window.undoStack().index() != steps + 1 || !find->found().empty())
                 fail(u"Заменить все left matches or made no step: "_s +
                      QString::number(find->found().size()) + u" found, "_s +

@@ -33,6 +33,52 @@ FoldedQuestions::FoldedQuestions()
 
 FoldedQuestions::~FoldedQuestions() = default;
 
+FoldedQuestions::Part FoldedQuestions::part(const std::vector<int>& numbers) const
+{
+    Part out;
+    out.m_slots.reserve(numbers.size());
+    for (int n : numbers) {
+        if (held(n))
+            out.m_slots.emplace_back(n, m_slots[std::size_t(n)]);
+    }
+    return out;
+}
+
+FoldedQuestions::FoldedQuestions(Part part) : FoldedQuestions()
+{
+    for (auto& [n, slot] : part.m_slots) {
+        m_slots[std::size_t(n)] = std::move(slot);
+        keyChanged(n);
+    }
+    listNumbers();
+}
+
+void FoldedQuestions::refold(int n, const std::array<QString, 5>& texts, unsigned changed)
+{
+    if (n < 1 || n > MaxQuest)
+        return;
+    const Slot from = m_slots[std::size_t(n)];
+    take(n, {&texts[0], &texts[1], &texts[2], &texts[3], &texts[4]}, changed, from, false);
+    if (!from.held)
+        listNumbers();
+}
+
+void FoldedQuestions::offer(Part part)
+{
+    // Ascending like m_kept; an offered slot goes before a kept one of the same number.
+    std::vector<std::pair<int, Slot>> merged;
+    merged.reserve(m_kept.size() + part.m_slots.size());
+    auto kept = m_kept.begin();
+    for (auto& offered : part.m_slots) {
+        for (; kept != m_kept.end() && kept->first < offered.first; ++kept)
+            merged.push_back(std::move(*kept));
+        merged.push_back(std::move(offered));
+    }
+    for (; kept != m_kept.end(); ++kept)
+        merged.push_back(std::move(*kept));
+    m_kept.swap(merged);
+}
+
 bool FoldedQuestions::update(const QuestionStore& store)
 {
     m_changed.clear();
@@ -137,11 +183,20 @@ void FoldedQuestions::clear()
 
 void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed, const Slot& from)
 {
+    take(n,
+         {&store.field(n, 0), &store.field(n, 1), &store.field(n, 2), &store.field(n, 3),
+          &store.field(n, 4)},
+         changed, from, true);
+}
+
+void FoldedQuestions::take(int n, const std::array<const QString*, 5>& texts, unsigned changed,
+                           const Slot& from, bool ownCopy)
+{
     if (!from.held)
         changed = AllFields;
     qsizetype size = 16;
     for (int f = 0; f < 5; ++f)
-        size += store.field(n, f).size();
+        size += texts[std::size_t(f)]->size();
     Slot next;
     QString& fields = next.fields;
     fields.reserve(size);
@@ -149,12 +204,12 @@ void FoldedQuestions::take(int n, const QuestionStore& store, unsigned changed, 
     for (int f = 0; f < 5; ++f) {
         next.at[std::size_t(f)] = fields.size();
         if (changed & (1u << f)) {
-            const QString& text = store.field(n, f);
+            const QString& text = *texts[std::size_t(f)];
             // A text the store alone holds gets a copy of its own, so that a
             // load may rewrite the store's in place; a shared one is copied by
             // whoever rewrites it.
             next.raw[std::size_t(f)] =
-                text.isDetached() ? QString(text.constData(), text.size()) : text;
+                ownCopy && text.isDetached() ? QString(text.constData(), text.size()) : text;
             foldAppend(fields, text);
         } else {
             // An unchanged field keeps its folded form.

@@ -41,6 +41,19 @@ public:
     FoldedQuestions();
     ~FoldedQuestions();
 
+    // Some numbers' texts and folded forms, shared with this copy, to be made
+    // into a copy of their own on another thread while this one changes.
+    class Part;
+    Part part(const std::vector<int>& numbers) const;
+    explicit FoldedQuestions(Part part);
+    // Number n takes `texts`, refolding the fields `changed` (all when it was
+    // not held).
+    void refold(int n, const std::array<QString, 5>& texts, unsigned changed);
+    // Slots made elsewhere (ascending numbers) for texts the store is about to
+    // hold: the next update of told numbers takes each whose texts the store
+    // then holds exactly, instead of refolding them.
+    void offer(Part part);
+
     // Takes over what changed in `store`; true when anything did.
     bool update(const QuestionStore& store);
     // The same where only the questions `numbers` (ascending) may have changed:
@@ -106,6 +119,10 @@ private:
     // Number n from the fields `changed` of the store and the rest of `from`
     // (what it held); a number not held yet takes all.
     void take(int n, const QuestionStore& store, unsigned changed, const Slot& from);
+    // With `ownCopy` a text held nowhere else is copied (the store's, which a
+    // load may rewrite in place).
+    void take(int n, const std::array<const QString*, 5>& texts, unsigned changed, const Slot& from,
+              bool ownCopy);
     static qsizetype foldedLength(const Slot& slot, int f);
     // Number n's repeat key is looked at again by the next numbersOf.
     void keyChanged(int n);
@@ -125,6 +142,12 @@ private:
     mutable std::vector<QString> m_listedKey;
     mutable std::vector<int> m_keysToSettle;
     mutable std::vector<bool> m_settling;
+};
+
+class FoldedQuestions::Part
+{
+    friend class FoldedQuestions;
+    std::vector<std::pair<int, Slot>> m_slots;
 };
 
 // `text` folded for a search: as foldText, but a gap at either end stays one

@@ -27,6 +27,8 @@ private slots:
     void updatesTheNumbersTold();
     void textsBroughtBack_data();
     void textsBroughtBack();
+    void offeredSlots_data();
+    void offeredSlots();
 };
 
 namespace {
@@ -253,6 +255,56 @@ void TestFoldedQuestions::textsBroughtBack()
     }
     compareWithFresh(index, *store);
     QVERIFY(!index.update(*store, {1, 2, 3, 4}));
+}
+
+// Slots refolded in a copy of some numbers (as another thread does) and
+// offered: taken only where the store then holds their very texts.
+void TestFoldedQuestions::offeredSlots_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the store takes the offered texts") << u"taken"_s;
+    QTest::newRow("the store takes other texts") << u"other"_s;
+    QTest::newRow("the store keeps its texts") << u"kept"_s;
+    QTest::newRow("a full update instead") << u"full"_s;
+}
+
+void TestFoldedQuestions::offeredSlots()
+{
+    QFETCH(QString, how);
+    auto store = makeStore({q(u"Кот и пёс"_s, 1), q(u"Первый"_s, 2), q(u"Третий"_s, 3)});
+    FoldedQuestions index;
+    index.update(*store);
+    FoldedQuestions part(index.part({1, 3, 5}));
+    QCOMPARE(part.numbers(), (std::vector<int>{1, 3}));
+    QCOMPARE(part.foldedFields(3), index.foldedFields(3));
+    // 1's text becomes 2's repeat, 3's first answer changes.
+    std::array<QString, 5> one{u"Первый"_s, part.text(1, 1), part.text(1, 2), part.text(1, 3),
+                               part.text(1, 4)};
+    std::array<QString, 5> three{part.text(3, 0), u"Ёжик, ёлка"_s, part.text(3, 2), part.text(3, 3),
+                                 part.text(3, 4)};
+    part.refold(1, one, 1u);
+    part.refold(3, three, 2u);
+    QCOMPARE(part.foldedText(1), index.foldedText(2));
+    index.offer(part.part({1, 3}));
+    compareWithFresh(index, *store); // an offer changes nothing by itself
+
+    if (how == u"taken"_s) {
+        store->QuestText[1] = one[0];
+        store->QuestVersions[3][0] = three[1];
+    } else if (how != u"kept"_s) {
+        store->QuestText[1] = u"Второй"_s;
+        store->QuestVersions[3][0] = u"Ёж"_s;
+    }
+    if (how == u"full"_s)
+        QVERIFY(index.update(*store));
+    else
+        QCOMPARE(index.update(*store, {1, 3}), how != u"kept"_s);
+    compareWithFresh(index, *store);
+    // Taken, not refolded: the very folded text made in the copy.
+    if (how == u"taken"_s)
+        QCOMPARE(index.foldedFields(3).data(), part.foldedFields(3).data());
+    QCOMPARE(index.numbersOf(u"первый"_s),
+             how == u"taken"_s ? (QList<int>{1, 2}) : (QList<int>{2}));
 }
 
 QTEST_GUILESS_MAIN(TestFoldedQuestions)

@@ -39,6 +39,8 @@ public:
     const check::FoldedQuestions& folded();
     // The copy as the last folded() left it, whatever the store holds now.
     const check::FoldedQuestions& lastFolded() const { return m_folded; }
+    // Folded slots made elsewhere for texts the store is about to hold.
+    void offerFolded(check::FoldedQuestions::Part part) { m_folded.offer(std::move(part)); }
     // Goes up whenever the folded copy or the information record took a change.
     int generation();
     // The numbers whose questions changed since `generation` (ascending) into

@@ -7,6 +7,7 @@
 #include "ui/dialogs/Placement.h"
 #include "ui/dialogs/SideCommands.h"
 
+#include "base/Parallel.h"
 #include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
 
@@ -46,6 +47,20 @@ QString oneLine(const QString& text)
 
 } // namespace
 
+// "Заменить все"'s replacements made ahead, and what they were made for.
+struct FindWindow::Prepared
+{
+    int generation = -1;
+    QString typed;
+    check::SearchOptions options;
+    QString with;
+    std::vector<int> found;
+    std::vector<check::Replacement> replacements;
+    int count = 0;
+    check::FoldedQuestions::Part folded; // the replaced questions folded
+    std::atomic<bool> cancelled{false};
+};
+
 FindWindow::FindWindow(DialogHost& host)
     : QDialog(host.ownerWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_host(host)
@@ -71,6 +86,18 @@ FindWindow::FindWindow(DialogHost& host)
             [this](const QModelIndex& index) { chooseRow(index.row()); });
     connect(cmdReplace, &QPushButton::clicked, this, &FindWindow::replaceOne);
     connect(cmdReplaceAll, &QPushButton::clicked, this, &FindWindow::replaceAll);
+    // Replacements are prepared once typing stops, not at every key.
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(150);
+    connect(m_settle, &QTimer::timeout, this, &FindWindow::startPreparation);
+    m_preparation = new BackgroundJob(this);
+    connect(m_preparation, &BackgroundJob::ended, this, [this] {
+        if (m_pending && !m_preparation->failure() && !m_pending->cancelled)
+            m_prepared = std::move(m_pending);
+        m_pending.reset();
+    });
+    connect(txtReplace, &QLineEdit::textChanged, this, &FindWindow::prepareReplacements);
     for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::Key_F3), true},
                                         std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), false}}) {
         auto* shortcut = new QShortcut(keys, this);
@@ -108,7 +135,12 @@ FindWindow::FindWindow(DialogHost& host)
     placeBesideOwner(this, [&host] { return host.questionAreas(); });
 }
 
-FindWindow::~FindWindow() = default;
+FindWindow::~FindWindow()
+{
+    if (m_pending)
+        m_pending->cancelled = true;
+    m_preparation->wait();
+}
 
 void FindWindow::buildControls()
 {
@@ -316,6 +348,7 @@ void FindWindow::showFound()
     m_model->reset(int(found().size() + m_elsewhere.found.size()),
                    [this](int row) { return entryText(row); });
     showCount();
+    prepareReplacements();
 }
 
 QString FindWindow::entryText(int row) const
@@ -484,23 +517,100 @@ void FindWindow::replaceOne()
         step(true);
 }
 
+bool FindWindow::preparing() const
+{
+    return m_settle->isActive() || m_preparation->running();
+}
+
+void FindWindow::prepareReplacements()
+{
+    if (m_pending)
+        m_pending->cancelled = true;
+    m_prepared.reset();
+    if (m_replaceShown)
+        m_settle->start();
+}
+
+void FindWindow::startPreparation()
+{
+    BaseWatch& watch = m_host.baseWatch();
+    if (!m_replaceShown || !m_search.replaceable() || found().empty() || !watch.baseOpen() ||
+        m_search.generation() != watch.generation())
+        return;
+    auto prepared = std::make_shared<Prepared>();
+    prepared->generation = m_search.generation();
+    prepared->typed = m_search.typed();
+    prepared->options = m_search.options();
+    prepared->with = txtReplace->text();
+    prepared->found = found();
+    // The work gets its own copy of the found questions: the window's copy
+    // follows the base meanwhile.
+    auto part = std::make_shared<check::FoldedQuestions::Part>(watch.folded().part(found()));
+    m_pending = prepared;
+    m_preparation->start([prepared, part, search = m_search] {
+        check::FoldedQuestions folded(std::move(*part));
+        prepared->replacements.reserve(prepared->found.size());
+        for (int n : prepared->found) {
+            if (prepared->cancelled)
+                return;
+            check::Replacement r = search.replaced(folded, n, prepared->with);
+            if (r.count == 0)
+                continue;
+            prepared->count += r.count;
+            prepared->replacements.push_back(std::move(r));
+        }
+        std::vector<int> numbers;
+        numbers.reserve(prepared->replacements.size());
+        for (const check::Replacement& r : prepared->replacements) {
+            if (prepared->cancelled)
+                return;
+            folded.refold(r.number, r.fields, r.changed);
+            numbers.push_back(r.number);
+        }
+        prepared->folded = folded.part(numbers);
+    });
+}
+
+bool FindWindow::takePrepared(const QString& with, std::vector<check::Replacement>& out, int& count,
+                              check::FoldedQuestions::Part& folded)
+{
+    const std::shared_ptr<Prepared> prepared = std::move(m_prepared);
+    if (!prepared || prepared->generation != m_search.generation() ||
+        prepared->generation != m_host.baseWatch().generation() ||
+        prepared->typed != m_search.typed() || !(prepared->options == m_search.options()) ||
+        prepared->with != with || prepared->found != found())
+        return false;
+    out = std::move(prepared->replacements);
+    count = prepared->count;
+    folded = std::move(prepared->folded);
+    return true;
+}
+
 void FindWindow::replaceAll()
 {
     if (baseMoved())
         catchUp();
     if (!m_search.replaceable() || found().empty())
         return;
-    const check::FoldedQuestions& folded = m_host.baseWatch().folded();
     const QString with = txtReplace->text();
     std::vector<check::Replacement> replacements;
-    replacements.reserve(found().size());
     int count = 0;
-    for (int n : found()) {
-        check::Replacement r = m_search.replaced(folded, n, with);
-        if (r.count == 0)
-            continue;
-        count += r.count;
-        replacements.push_back(std::move(r));
+    check::FoldedQuestions::Part refolded;
+    m_tookPrepared = takePrepared(with, replacements, count, refolded);
+    if (m_tookPrepared) {
+        // Whether the store takes them is known after; the copy takes a slot
+        // only where the store then holds its very texts.
+        m_host.baseWatch().offerFolded(std::move(refolded));
+    } else {
+        const check::FoldedQuestions& folded = m_host.baseWatch().folded();
+        replacements.reserve(found().size());
+        for (int n : found()) {
+            check::Replacement r = m_search.replaced(folded, n, with);
+            if (r.count == 0)
+                continue;
+            count += r.count;
+            replacements.push_back(std::move(r));
+        }
     }
     if (replacements.empty() || !store(replacements, u"замена ("_s + QString::number(count) + u')'))
         return;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "check/CollectionSearch.h"
+#include "check/FoldedQuestions.h"
 #include "check/TextSearch.h"
 
 #include <QDialog>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -14,6 +17,11 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QTimer;
+
+namespace qb {
+class BackgroundJob;
+}
 
 namespace qb::ui {
 
@@ -47,6 +55,10 @@ public:
 
     // Numbers of the found questions, ascending.
     const std::vector<int>& found() const { return m_search.found(); }
+    // "Заменить все"'s replacements are being made ahead of the click.
+    bool preparing() const;
+    // The last "Заменить все" took replacements prepared ahead.
+    bool tookPrepared() const { return m_tookPrepared; }
     // With "Во всех базах папки": what the folder's other bases hold, listed
     // after the open base's.
     const std::vector<check::CollectionHit>& foundElsewhere() const { return m_elsewhere.found; }
@@ -93,6 +105,15 @@ private:
     // Puts `replacements` into the base as one change named `caption`, unless
     // a save would not keep them as made; false when nothing was changed.
     bool store(const std::vector<check::Replacement>& replacements, const QString& caption);
+    // Makes "Заменить все"'s replacements on another thread while the user
+    // looks at the list, for the results and replacement text as they are.
+    void prepareReplacements();
+    void startPreparation();
+    // Those replacements when they were made for exactly what a click now
+    // replaces; false when not (not ready, or the base, needle, options or
+    // replacement text changed since).
+    bool takePrepared(const QString& with, std::vector<check::Replacement>& out, int& count,
+                      check::FoldedQuestions::Part& folded);
 
     DialogHost& m_host;
     EntryListModel* m_model = nullptr;
@@ -107,6 +128,12 @@ private:
     // The match this window last selected in the main window.
     int m_chosen = 0;
     check::TextSpan m_chosenSpan;
+    struct Prepared;
+    QTimer* m_settle = nullptr;
+    BackgroundJob* m_preparation = nullptr;
+    std::shared_ptr<Prepared> m_pending;  // what the running preparation fills
+    std::shared_ptr<Prepared> m_prepared; // what the last one made
+    bool m_tookPrepared = false;
 };
 
 } // namespace qb::ui

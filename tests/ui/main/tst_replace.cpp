@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUndoStack>
@@ -151,6 +152,8 @@ private slots:
 
     // What the find list and the folded copy hold after replace all, its undo,
     // its redo and the undo again is what a fresh search finds.
+    // Each case clicked at once, and clicked after the window prepared the
+    // replacements while the user looked at the list.
     void findsAfterReplaceAllAsAfresh_data()
     {
         QTest::addColumn<QString>("typed");
@@ -158,14 +161,20 @@ private slots:
         QTest::addColumn<bool>("wholeWord");
         QTest::addColumn<int>("where");
         QTest::addColumn<std::vector<int>>("foundAfter");
-        QTest::newRow("whole words, the replacement holds the word")
-            << u"бизе"_s << u"Жорж Бизе"_s << true << 0 << std::vector<int>{1, 2, 3};
-        QTest::newRow("letters, none left")
-            << u"бизе"_s << u"Гуно"_s << false << 0 << std::vector<int>{};
-        QTest::newRow("answers only")
-            << u"верди"_s << u"Бизе"_s << false << 2 << std::vector<int>{};
-        QTest::newRow("a question text becomes another's repeat")
-            << u"аиду"_s << u"Кармен»? Бизе или не Бизе"_s << false << 1 << std::vector<int>{};
+        QTest::addColumn<bool>("prepared");
+        for (const bool prepared : {false, true}) {
+            const char* way = prepared ? ", prepared" : ", at once";
+            QTest::addRow("whole words, the replacement holds the word%s", way)
+                << u"бизе"_s << u"Жорж Бизе"_s << true << 0 << std::vector<int>{1, 2, 3}
+                << prepared;
+            QTest::addRow("letters, none left%s", way)
+                << u"бизе"_s << u"Гуно"_s << false << 0 << std::vector<int>{} << prepared;
+            QTest::addRow("answers only%s", way)
+                << u"верди"_s << u"Бизе"_s << false << 2 << std::vector<int>{} << prepared;
+            QTest::addRow("a question text becomes another's repeat%s", way)
+                << u"аиду"_s << u"Кармен»? Бизе или не Бизе"_s << false << 1 << std::vector<int>{}
+                << prepared;
+        }
     }
     void findsAfterReplaceAllAsAfresh()
     {
@@ -174,13 +183,17 @@ private slots:
         QFETCH(bool, wholeWord);
         QFETCH(int, where);
         QFETCH(std::vector<int>, foundAfter);
+        QFETCH(bool, prepared);
         FindWindow& w = replaceWith(typed, with);
         w.chkWholeWord->setChecked(wholeWord);
         w.cmbWhere->setCurrentIndex(where);
         const std::vector<int> foundBefore = w.found();
         QVERIFY(!foundBefore.empty());
         compareWithFreshSearch(w);
+        if (prepared)
+            QTRY_VERIFY(!w.preparing());
         w.cmdReplaceAll->click();
+        QCOMPARE(w.tookPrepared(), prepared);
         QCOMPARE(w.found(), foundAfter);
         compareWithFreshSearch(w);
         form().mnuEditUndo->trigger();
@@ -191,6 +204,64 @@ private slots:
         compareWithFreshSearch(w);
         form().mnuEditUndo->trigger();
         QTRY_COMPARE(w.found(), foundBefore);
+        compareWithFreshSearch(w);
+    }
+
+    // Replacements prepared for what has changed since are never used: the
+    // click replaces what the base, needle, options and replacement text are
+    // at the click.
+    void stalePreparationIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("base") << u"base"_s;
+        QTest::newRow("needle") << u"needle"_s;
+        QTest::newRow("options") << u"options"_s;
+        QTest::newRow("replacement, unnoticed") << u"replacement"_s;
+    }
+    void stalePreparationIsNotUsed()
+    {
+        QFETCH(QString, change);
+        FindWindow& w = replaceWith(u"бизе"_s, u"Гуно"_s);
+        QTRY_VERIFY(!w.preparing());
+        if (change == u"base"_s) {
+            // Another edit, told the way every change is; clicked before the
+            // window looked again.
+            store().QuestVersions[2][3] = u"Бизе и Визе"_s;
+            form().baseWatch().tellChanged(std::vector<int>{2});
+        } else if (change == u"needle"_s) {
+            w.txtFind->setText(u"верди"_s);
+        } else if (change == u"options"_s) {
+            w.cmbWhere->setCurrentIndex(1); // question texts only
+        } else {
+            const QSignalBlocker quiet(w.txtReplace);
+            w.txtReplace->setText(u"Оффенбах"_s);
+        }
+        // What a replacement of the store as it is now gives.
+        check::FoldedQuestions fresh;
+        fresh.update(store());
+        check::SearchOptions o;
+        o.anyOrder = false;
+        o.where = check::SearchFields(w.cmbWhere->currentIndex());
+        check::TextSearch search;
+        search.setNeedle(w.txtFind->text(), o);
+        search.search(fresh, 0);
+        QVERIFY(!search.found().empty());
+        QStringList expected = allTexts();
+        for (int n : search.found()) {
+            const check::Replacement r = search.replaced(fresh, n, w.txtReplace->text());
+            for (int f = 0; f < 5; ++f)
+                expected[(n - 1) * 5 + f] = r.fields[std::size_t(f)];
+        }
+        w.cmdReplaceAll->click();
+        QVERIFY(!w.tookPrepared());
+        QCOMPARE(allTexts(), expected);
+        compareWithFreshSearch(w);
+        // Prepared afresh, the next click takes it.
+        form().mnuEditUndo->trigger();
+        QTRY_VERIFY(!w.found().empty());
+        QTRY_VERIFY(!w.preparing());
+        w.cmdReplaceAll->click();
+        QVERIFY(w.tookPrepared());
         compareWithFreshSearch(w);
     }
 
