@@ -8,7 +8,7 @@
 
 namespace qb::spell {
 
-std::vector<UnknownWord> unknownWordsOf(const QuestionStore& store, int n, Speller& speller)
+std::vector<UnknownWord> unknownWordsOf(const std::array<QString, 5>& texts, Speller& speller)
 {
     std::vector<UnknownWord> words;
     auto scan = [&](const QString& text) {
@@ -22,10 +22,16 @@ std::vector<UnknownWord> unknownWordsOf(const QuestionStore& store, int n, Spell
                 same->atSentenceStart = same->atSentenceStart || atStart;
         }
     };
-    scan(store.QuestText[n]);
-    for (const QString& answer : store.QuestVersions[n])
-        scan(answer);
+    for (const QString& text : texts)
+        scan(text);
     return words;
+}
+
+std::vector<UnknownWord> unknownWordsOf(const QuestionStore& store, int n, Speller& speller)
+{
+    const auto& answers = store.QuestVersions[n];
+    return unknownWordsOf({store.QuestText[n], answers[0], answers[1], answers[2], answers[3]},
+                          speller);
 }
 
 std::vector<QuestionSpelling> findUnknownWords(const QuestionStore& store, Speller& speller)

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace qb::spell {
@@ -34,6 +35,8 @@ struct QuestionSpelling
 // The unknown words of question n, each once, in the order they first stand
 // in its text and then its four answers.
 std::vector<UnknownWord> unknownWordsOf(const QuestionStore& store, int n, Speller& speller);
+// The same of a question's texts: its text, then its four answers.
+std::vector<UnknownWord> unknownWordsOf(const std::array<QString, 5>& texts, Speller& speller);
 
 // Every held question with unknown words, by ascending number. Each distinct
 // word of the base is asked of the dictionaries once; suggestions are left to

@@ -159,12 +159,19 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
                                   {HostCommand::Edit, HostCommand::Delete, HostCommand::Undo,
                                    HostCommand::Redo, HostCommand::Find, HostCommand::FindNext,
                                    HostCommand::FindPrevious, HostCommand::Check});
-    m_commands->setEntryActions(
-        [this](QMenu& menu, int row) { addFindingActions(menu, shownFinding(row), *this); });
+    m_commands->setEntryActions([this](QMenu& menu, int row) {
+        const check::Finding& finding = shownFinding(row);
+        // Of another base only what is done with a word: its questions are not here.
+        if (finding.place.file > 0 && finding.kind != check::Finding::Spelling &&
+            finding.kind != check::Finding::Name)
+            return;
+        addFindingActions(menu, finding, *this);
+    });
     lstFindings->installEventFilter(this);
     // The entries are redrawn as suggestions come in; a burst of them is one redraw.
     connect(&m_fill, &BackgroundJob::progressed, this, &CheckWindow::redrawEntries);
     connect(&m_fill, &BackgroundJob::ended, this, &CheckWindow::fillEnded);
+    connect(&m_folderSpelling, &BackgroundJob::ended, this, &CheckWindow::folderSpellingEnded);
 
     runChecks();
     placeBesideOwner(this, [&host] { return host.questionAreas(); });
@@ -172,6 +179,8 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
 
 CheckWindow::~CheckWindow()
 {
+    m_cancelFolderSpelling = true;
+    m_folderSpelling.wait();
     stopFill();
 }
 
@@ -244,16 +253,16 @@ void CheckWindow::addSpelling(check::BaseChecker& checker)
             kept.words = spell::unknownWordsOf(store, n, m_speller);
         }
         for (const spell::UnknownWord& word : kept.words)
-            checker.add(wordFinding(n, word));
+            checker.add(wordFinding({0, n}, word));
     }
 }
 
-check::Finding CheckWindow::wordFinding(int number, const spell::UnknownWord& word) const
+check::Finding CheckWindow::wordFinding(check::Place place, const spell::UnknownWord& word) const
 {
     // A word not yet looked at stands as a misspelling until the fill has looked.
     if (m_speller.cachedKindOf(word.text, word.atSentenceStart) == spell::UnknownKind::Name)
-        return check::nameFinding({0, number}, word.text);
-    check::Finding finding = check::spellingFinding({0, number}, word.text);
+        return check::nameFinding(place, word.text);
+    check::Finding finding = check::spellingFinding(place, word.text);
     finding.atSentenceStart = word.atSentenceStart;
     return finding;
 }
@@ -284,7 +293,10 @@ QString CheckWindow::shownText(int row) const
     const check::Finding& finding = shownFinding(row);
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding, m_fileNames);
-    const QString number = u'№' + QString::number(finding.place.number) + u": "_s;
+    check::Finding place = finding; // "№N: " or "NAME №N: "
+    place.message.clear();
+    place.others.clear();
+    const QString number = entryText(place, m_fileNames);
     if (!m_speller.cachedKindOf(finding.word, finding.atSentenceStart))
         return number + finding.message + u" (предложения ищутся…)"_s;
     if (const auto suggestions = m_speller.cachedSuggestions(finding.word))

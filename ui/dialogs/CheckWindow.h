@@ -2,10 +2,12 @@
 
 #include "base/Parallel.h"
 #include "check/BaseCheck.h"
+#include "check/Collection.h"
 #include "spell/BaseSpelling.h"
 #include "ui/dialogs/FindingKinds.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -107,7 +109,11 @@ private:
     void addFolderBases(check::BaseChecker& checker);
     void folderChanged();
     bool chooseElsewhere(const check::Finding& finding);
-    check::Finding wordFinding(int number, const spell::UnknownWord& word) const;
+    // The unknown words of the bases read anew since they were last looked
+    // at, looked at on another thread; the checks run again once they are in.
+    void spellFolderBases(std::vector<check::Collection::BasePtr> bases);
+    void folderSpellingEnded();
+    check::Finding wordFinding(check::Place place, const spell::UnknownWord& word) const;
     // Misspelling entries of words the fill found to be names turn into name
     // entries; true when any did.
     bool settleNames(std::vector<check::Finding>& findings) const;
@@ -142,6 +148,19 @@ private:
     };
     std::vector<CheckedWords> m_words; // by number
     quint64 m_ownWordsGeneration = 0;
+
+    // The unknown words of the folder's other bases by path, each of the file
+    // as read (`base`) and of the user's words at `generation`.
+    struct FolderWords
+    {
+        check::Collection::BasePtr base;
+        quint64 generation = 0;
+        std::vector<std::pair<int, std::vector<spell::UnknownWord>>> words; // by number
+    };
+    QHash<QString, FolderWords> m_folderWords;
+    std::vector<FolderWords> m_folderWordsMade; // by the job below, taken once it ends
+    std::atomic<bool> m_cancelFolderSpelling{false};
+    BackgroundJob m_folderSpelling;
 
     // The suggestions' fill: one at a time, its own helpers below it. Last, so
     // it ends before what it uses goes.

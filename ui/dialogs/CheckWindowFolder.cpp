@@ -7,6 +7,8 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 
+#include "spell/Speller.h"
+
 #include <QCheckBox>
 #include <QTimer>
 
@@ -25,6 +27,10 @@ void CheckWindow::addFolderBases(check::BaseChecker& checker)
     // The bases still to be read, or read before the checks were wanted, come
     // with the next change of the folder.
     collection.setExamining(true);
+    const bool spelling = m_speller.isActive();
+    const quint64 words = m_speller.ownWordsGeneration();
+    std::vector<check::Collection::BasePtr> unspelt;
+    QHash<QString, FolderWords> spelt;
     for (const check::Collection::BasePtr& base : collection.bases()) {
         if (!base->isExamined)
             continue;
@@ -36,7 +42,57 @@ void CheckWindow::addFolderBases(check::BaseChecker& checker)
         if (!base->failure.isEmpty())
             checker.add(
                 {check::Finding::Unreadable, {file, 0}, u"не читается: "_s + base->failure, {}});
+        if (!spelling)
+            continue;
+        // Looked at once per file as read and per state of the user's words.
+        const auto kept = m_folderWords.constFind(base->path);
+        if (kept == m_folderWords.cend() || kept->base != base || kept->generation != words) {
+            unspelt.push_back(base);
+            continue;
+        }
+        for (const auto& [n, unknown] : kept->words)
+            for (const spell::UnknownWord& word : unknown)
+                checker.add(wordFinding({file, n}, word));
+        spelt.insert(base->path, *kept);
     }
+    // The files gone or read anew leave theirs.
+    m_folderWords = std::move(spelt);
+    if (!unspelt.empty())
+        spellFolderBases(std::move(unspelt));
+}
+
+void CheckWindow::spellFolderBases(std::vector<check::Collection::BasePtr> bases)
+{
+    if (m_folderSpelling.running())
+        return; // the checks after it ask again for what is left
+    m_cancelFolderSpelling = false;
+    m_folderWordsMade.clear();
+    const quint64 generation = m_speller.ownWordsGeneration();
+    m_folderSpelling.start([this, bases = std::move(bases), generation] {
+        for (const check::Collection::BasePtr& base : bases) {
+            if (m_cancelFolderSpelling)
+                return;
+            FolderWords made{base, generation, {}};
+            for (const check::CollectionBase::Question& q : base->questions) {
+                std::vector<spell::UnknownWord> unknown = spell::unknownWordsOf(q.raw, m_speller);
+                if (!unknown.empty())
+                    made.words.emplace_back(q.number, std::move(unknown));
+            }
+            m_folderWordsMade.push_back(std::move(made));
+        }
+    });
+}
+
+void CheckWindow::folderSpellingEnded()
+{
+    for (FolderWords& made : m_folderWordsMade) {
+        const QString path = made.base->path;
+        m_folderWords.insert(path, std::move(made));
+    }
+    m_folderWordsMade.clear();
+    // Checked again with them; a base still unlooked at starts the job anew.
+    if (isVisible() && chkAllBases->isChecked())
+        runChecks();
 }
 
 void CheckWindow::folderChanged()

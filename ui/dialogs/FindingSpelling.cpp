@@ -61,7 +61,9 @@ void addSpellingActions(QMenu& menu, const check::Finding& finding, FindingConte
     const int n = finding.place.number;
     // The corrections first, the best on top: each replaces the word in this
     // question, one step of the base's undo.
-    const QStringList suggestions = context.speller().suggestions(word);
+    // Another base's question is not here to correct.
+    const QStringList suggestions =
+        finding.place.file == 0 ? context.speller().suggestions(word) : QStringList();
     for (const QString& suggestion : suggestions) {
         QAction* fix = menu.addAction(QString(suggestion).replace(u'&', u"&&"_s));
         QFont font = fix->font();

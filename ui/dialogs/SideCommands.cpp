@@ -123,8 +123,6 @@ QMenu* SideCommands::createMenu(int row)
     if (row < 0 || row >= m_list->model()->rowCount())
         return nullptr;
     const int question = m_question(row);
-    if (question < 0)
-        return nullptr;
     auto* menu = new QMenu(m_window);
     const auto item = [&](const QString& caption, HostCommand command) {
         QAction* a = menu->addAction(caption);
@@ -135,15 +133,23 @@ QMenu* SideCommands::createMenu(int row)
         });
         return a;
     };
-    item(u"Изменить..."_s, HostCommand::Edit);
-    if (question > 0)
-        item(u"Удалить"_s, HostCommand::Delete);
+    // Without a question here, only what the entry itself offers.
+    if (question >= 0) {
+        item(u"Изменить..."_s, HostCommand::Edit);
+        if (question > 0)
+            item(u"Удалить"_s, HostCommand::Delete);
+    }
     if (m_entryActions) {
-        menu->addSeparator();
+        if (question >= 0)
+            menu->addSeparator();
         m_entryActions(*menu, row);
         // Nothing of the entry's own: no line under the commands.
-        if (menu->actions().last()->isSeparator())
+        if (!menu->actions().isEmpty() && menu->actions().last()->isSeparator())
             menu->removeAction(menu->actions().last());
+    }
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return nullptr;
     }
     return menu;
 }

@@ -24,7 +24,8 @@ class SideCommands : public QObject
     Q_OBJECT
 public:
     // The question of the entry at `row`: a number, 0 for the base as a whole
-    // (Edit opens the information record), -1 for none.
+    // (Edit opens the information record), -1 for none (the entry's own
+    // actions alone).
     using Question = std::function<int(int row)>;
     // Adds the entry's own actions to its menu.
     using EntryActions = std::function<void(QMenu& menu, int row)>;

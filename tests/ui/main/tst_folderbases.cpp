@@ -14,6 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace qb;
@@ -142,6 +146,53 @@ private slots:
                                   10000);
         w.chkAllBases->setChecked(false);
         QTRY_COMPARE(rowTexts(w.lstFindings), alone);
+    }
+
+    // With spelling on, another base's unknown words are listed with its
+    // name, looked at again when its file changes or the user's words do.
+    void checkTheFolderSpelling()
+    {
+        openFixture();
+        QCOMPARE(writeBase(m_other, {question(u"Сколько молока даёт карова?"_s)}), QString());
+        form().mnuEditCheck->trigger();
+        CheckWindow& w = *form().checkWindow();
+        w.chkAllBases->setChecked(true);
+        const auto entryOf = [&w](const QString& word) {
+            const QStringList rows = rowTexts(w.lstFindings);
+            for (int row = 0; row < rows.size(); ++row)
+                if (rows[row].startsWith(u"b.qb1 №1: неизвестное слово «"_s + word + u'»'))
+                    return row;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(u"карова"_s) >= 0, 10000);
+        QCOMPARE(entryOf(u"малако"_s), -1);
+
+        QCOMPARE(writeBase(m_other, {question(u"Пьёт ли карова малако?"_s)}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(u"малако"_s) >= 0 && entryOf(u"карова"_s) >= 0, 10000);
+
+        // Its menu corrects nothing here: the question is in another base.
+        const QModelIndex typo = w.lstFindings->model()->index(entryOf(u"малако"_s), 0);
+        w.lstFindings->setCurrentIndex(typo);
+        w.lstFindings->scrollTo(typo);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::unique_ptr<QMenu> menu(
+            w.createContextMenu(w.lstFindings->visualRect(typo).center()));
+        QVERIFY(menu);
+        QCOMPARE(menuTexts(*menu), (QStringList{u"Пропустить везде"_s, u"Добавить в словарь"_s}));
+        menuAction(*menu, u"Добавить в словарь"_s)->trigger();
+        QCOMPARE(entryOf(u"малако"_s), -1);
+        // Checked again, the base's words are looked at anew and it stays known.
+        w.cmdRefresh->click();
+        QCOMPARE(entryOf(u"малако"_s), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(u"карова"_s) >= 0, 10000);
+        QCOMPARE(entryOf(u"малако"_s), -1);
+
+        messages().answerNext(Answer::Yes);
+        w.lstFindings->setCurrentIndex(w.lstFindings->model()->index(entryOf(u"карова"_s), 0));
+        QTest::keyClick(w.lstFindings, Qt::Key_Return);
+        QCOMPARE(messages().texts(), QStringList{u"Вопрос №1 — в базе b.qb1. Открыть эту базу?"_s});
+        QCOMPARE(form().BaseName, m_other);
+        QCOMPARE(form().shownQuestion(), 1);
     }
 
     // A finding in another base is chosen as a find result there is.
