@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace qb {
 
 bool isRegularOrAbsent(const QString& path)
@@ -29,6 +31,11 @@ std::optional<Failure> saveFileGuarded(const QString& path, QByteArrayView bytes
 {
     if (!path.isEmpty() && !isFaithfulName(path))
         return unfaithfulName();
+    // No name, one cut short by a NUL, or a folder, FIFO or device under it.
+    if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path)) {
+        const QFile file(path);
+        return Failure::fromFile(file, path, true, EINVAL);
+    }
     return platform::writeReplacing(path, bytes);
 }
 

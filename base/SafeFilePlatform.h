@@ -16,8 +16,8 @@ namespace qb::platform {
 // Opens a path already judged a faithful name; see openRegularFile.
 std::optional<Failure> openRegular(QFile& file, const QString& path, qint64 maxSize);
 
-// Replaces the file at `path` by `bytes`, the new data on disk before the old
-// file goes; see saveFileGuarded.
+// Replaces the file at `path`, a faithful name of a regular file or of none, by
+// `bytes`, the new data on disk before the old file goes; see saveFileGuarded.
 std::optional<Failure> writeReplacing(const QString& path, QByteArrayView bytes);
 
 } // namespace qb::platform

@@ -74,8 +74,7 @@ std::optional<Failure> writeReplacing(const QString& path, QByteArrayView bytes)
     QSaveFile file(path);
     // Unbuffered: a buffered write fails only in the final flush, and QSaveFile
     // renames the cut-off file into place all the same.
-    if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path) ||
-        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failure::fromFile(file, path, true, errno);
     // Classified before the cancel, which sets an error of its own.
     auto cancel = [&](int error) {

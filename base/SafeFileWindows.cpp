@@ -84,8 +84,6 @@ std::optional<Failure> openRegular(QFile& file, const QString& path, qint64 maxS
 std::optional<Failure> writeReplacing(const QString& path, QByteArrayView bytes)
 {
     QFile target(path);
-    if (path.isEmpty() || path.contains(QChar(0)) || !isRegularOrAbsent(path))
-        return Failure::fromFile(target, path, true, EINVAL);
     // A read-only file stays, as QSaveFile keeps it elsewhere: the move alone
     // would replace it where the system allows that.
     const QFileInfo info(path);
