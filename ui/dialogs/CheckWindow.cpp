@@ -267,27 +267,6 @@ check::Finding CheckWindow::wordFinding(check::Place place, const spell::Unknown
     return finding;
 }
 
-bool CheckWindow::hasNewNames() const
-{
-    return std::any_of(m_findings.cbegin(), m_findings.cend(), [this](const check::Finding& f) {
-        return f.kind == check::Finding::Spelling &&
-               m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name;
-    });
-}
-
-bool CheckWindow::settleNames(std::vector<check::Finding>& findings) const
-{
-    bool changed = false;
-    for (check::Finding& f : findings) {
-        if (f.kind == check::Finding::Spelling &&
-            m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
-            f = check::nameFinding(f.place, f.word);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 QString CheckWindow::shownText(int row) const
 {
     const check::Finding& finding = shownFinding(row);
@@ -340,9 +319,16 @@ void CheckWindow::fillSuggestions()
 void CheckWindow::redrawEntries()
 {
     // The names found so far leave the misspellings for their own entries.
-    if (hasNewNames()) {
+    const auto becameName = [this](const check::Finding& f) {
+        return f.kind == check::Finding::Spelling &&
+               m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name;
+    };
+    if (std::any_of(m_findings.cbegin(), m_findings.cend(), becameName)) {
         std::vector<check::Finding> settled = m_findings;
-        settleNames(settled);
+        for (check::Finding& f : settled) {
+            if (becameName(f))
+                f = check::nameFinding(f.place, f.word);
+        }
         takeFindings(std::move(settled));
     }
     if (m_model->rowCount() > 0)
