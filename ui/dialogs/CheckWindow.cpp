@@ -84,13 +84,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     lstFindings->setToolTip(u"Замечания по базе: повторы, одинаковые и пустые ответы, символы и "
                             u"длины, которые файл не сохранит, неизвестные слова"_s);
     lstFindings->setModel(m_model);
-    lstFindings->setUniformItemSizes(true);
     lstFindings->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // keeps a row's height
-    // One line an entry, cut at the window's edge: long texts do not widen the list.
-    lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFindings->setMinimumSize(480, 100);
 
     cboShow = new QComboBox(this);
     cboShow->setObjectName(u"cboShow"_s);

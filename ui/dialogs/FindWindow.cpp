@@ -221,12 +221,6 @@ void FindWindow::buildControls()
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
     lstFound->setModel(m_model);
-    lstFound->setUniformItemSizes(true);
-    // One line an entry, cut at the window's edge: long texts do not widen the list.
-    lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
