@@ -270,10 +270,11 @@ QString CheckWindow::shownText(int row) const
     place.message.clear();
     place.others.clear();
     const QString number = entryText(place, m_fileNames);
-    if (!m_speller.cachedKindOf(finding.word, finding.atSentenceStart))
-        return number + finding.message + u" (предложения ищутся…)"_s;
-    if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
-        return number + check::spellingMessage(finding.word, *suggestions);
+    // A word not yet looked at may still turn out a name: no suggestions shown before.
+    if (m_speller.cachedKindOf(finding.word, finding.atSentenceStart)) {
+        if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
+            return number + check::spellingMessage(finding.word, *suggestions);
+    }
     return number + finding.message + u" (предложения ищутся…)"_s;
 }
 
