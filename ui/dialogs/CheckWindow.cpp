@@ -84,13 +84,7 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     lstFindings->setToolTip(u"Замечания по базе: повторы, одинаковые и пустые ответы, символы и "
                             u"длины, которые файл не сохранит, неизвестные слова"_s);
     lstFindings->setModel(m_model);
-    lstFindings->setUniformItemSizes(true);
     lstFindings->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // keeps a row's height
-    // One line an entry, cut at the window's edge: long texts do not widen the list.
-    lstFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFindings->setMinimumSize(480, 100);
 
     cboShow = new QComboBox(this);
     cboShow->setObjectName(u"cboShow"_s);
@@ -267,27 +261,6 @@ check::Finding CheckWindow::wordFinding(check::Place place, const spell::Unknown
     return finding;
 }
 
-bool CheckWindow::hasNewNames() const
-{
-    return std::any_of(m_findings.cbegin(), m_findings.cend(), [this](const check::Finding& f) {
-        return f.kind == check::Finding::Spelling &&
-               m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name;
-    });
-}
-
-bool CheckWindow::settleNames(std::vector<check::Finding>& findings) const
-{
-    bool changed = false;
-    for (check::Finding& f : findings) {
-        if (f.kind == check::Finding::Spelling &&
-            m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name) {
-            f = check::nameFinding(f.place, f.word);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 QString CheckWindow::shownText(int row) const
 {
     const check::Finding& finding = shownFinding(row);
@@ -297,10 +270,11 @@ QString CheckWindow::shownText(int row) const
     place.message.clear();
     place.others.clear();
     const QString number = entryText(place, m_fileNames);
-    if (!m_speller.cachedKindOf(finding.word, finding.atSentenceStart))
-        return number + finding.message + u" (предложения ищутся…)"_s;
-    if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
-        return number + check::spellingMessage(finding.word, *suggestions);
+    // A word not yet looked at may still turn out a name: no suggestions shown before.
+    if (m_speller.cachedKindOf(finding.word, finding.atSentenceStart)) {
+        if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
+            return number + check::spellingMessage(finding.word, *suggestions);
+    }
     return number + finding.message + u" (предложения ищутся…)"_s;
 }
 
@@ -340,9 +314,16 @@ void CheckWindow::fillSuggestions()
 void CheckWindow::redrawEntries()
 {
     // The names found so far leave the misspellings for their own entries.
-    if (hasNewNames()) {
+    const auto becameName = [this](const check::Finding& f) {
+        return f.kind == check::Finding::Spelling &&
+               m_speller.cachedKindOf(f.word, f.atSentenceStart) == spell::UnknownKind::Name;
+    };
+    if (std::any_of(m_findings.cbegin(), m_findings.cend(), becameName)) {
         std::vector<check::Finding> settled = m_findings;
-        settleNames(settled);
+        for (check::Finding& f : settled) {
+            if (becameName(f))
+                f = check::nameFinding(f.place, f.word);
+        }
         takeFindings(std::move(settled));
     }
     if (m_model->rowCount() > 0)

@@ -114,10 +114,6 @@ private:
     void spellFolderBases(std::vector<check::Collection::BasePtr> bases);
     void folderSpellingEnded();
     check::Finding wordFinding(check::Place place, const spell::UnknownWord& word) const;
-    // Misspelling entries of words the fill found to be names turn into name
-    // entries; true when any did.
-    bool settleNames(std::vector<check::Finding>& findings) const;
-    bool hasNewNames() const;
     void fillSuggestions();
     void redrawEntries();
     void fillEnded();

@@ -44,14 +44,21 @@ private:
     Text m_text;
 };
 
-// A list of such entries that would like `preferred` but shrinks to its
-// minimum where windows stand one above the other on a short screen.
+// A list of such entries, one chosen at a time, that would like `preferred`
+// but shrinks to its minimum where windows stand one above the other on a
+// short screen.
 class EntryListView : public QListView
 {
 public:
     EntryListView(const QSize& preferred, QWidget* parent)
         : QListView(parent), m_preferred(preferred)
     {
+        setUniformItemSizes(true);
+        // One line an entry, cut at the window's edge: long texts do not widen the list.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setMinimumSize(preferred.width(), 100);
     }
     QSize sizeHint() const override { return m_preferred; }
 

@@ -45,6 +45,28 @@ QString oneLine(const QString& text)
     return line;
 }
 
+// The replacements by `with` in the `found` questions that change something;
+// `count` adds up their places. Stops early once `cancelled` is set.
+std::vector<check::Replacement> replacedAll(const check::TextSearch& search,
+                                            const check::FoldedQuestions& folded,
+                                            const std::vector<int>& found, const QString& with,
+                                            int& count,
+                                            const std::atomic<bool>* cancelled = nullptr)
+{
+    std::vector<check::Replacement> replacements;
+    replacements.reserve(found.size());
+    for (int n : found) {
+        if (cancelled && *cancelled)
+            break;
+        check::Replacement r = search.replaced(folded, n, with);
+        if (r.count == 0)
+            continue;
+        count += r.count;
+        replacements.push_back(std::move(r));
+    }
+    return replacements;
+}
+
 } // namespace
 
 // "Заменить все"'s replacements made ahead, and what they were made for.
@@ -199,12 +221,6 @@ void FindWindow::buildControls()
     lstFound->setAccessibleName(u"Найденные вопросы"_s);
     lstFound->setToolTip(u"Вопросы, в тексте или ответах которых есть искомое"_s);
     lstFound->setModel(m_model);
-    lstFound->setUniformItemSizes(true);
-    // One line an entry, cut at the window's edge: long texts do not widen the list.
-    lstFound->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstFound->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstFound->setMinimumSize(440, 100);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(u"lblCount"_s);
@@ -549,16 +565,8 @@ void FindWindow::startPreparation()
     m_pending = prepared;
     m_preparation->start([prepared, part, search = m_search] {
         check::FoldedQuestions folded(std::move(*part));
-        prepared->replacements.reserve(prepared->found.size());
-        for (int n : prepared->found) {
-            if (prepared->cancelled)
-                return;
-            check::Replacement r = search.replaced(folded, n, prepared->with);
-            if (r.count == 0)
-                continue;
-            prepared->count += r.count;
-            prepared->replacements.push_back(std::move(r));
-        }
+        prepared->replacements = replacedAll(search, folded, prepared->found, prepared->with,
+                                             prepared->count, &prepared->cancelled);
         std::vector<int> numbers;
         numbers.reserve(prepared->replacements.size());
         for (const check::Replacement& r : prepared->replacements) {
@@ -602,15 +610,7 @@ void FindWindow::replaceAll()
         // only where the store then holds its very texts.
         m_host.baseWatch().offerFolded(std::move(refolded));
     } else {
-        const check::FoldedQuestions& folded = m_host.baseWatch().folded();
-        replacements.reserve(found().size());
-        for (int n : found()) {
-            check::Replacement r = m_search.replaced(folded, n, with);
-            if (r.count == 0)
-                continue;
-            count += r.count;
-            replacements.push_back(std::move(r));
-        }
+        replacements = replacedAll(m_search, m_host.baseWatch().folded(), found(), with, count);
     }
     if (replacements.empty() || !store(replacements, u"замена ("_s + QString::number(count) + u')'))
         return;
