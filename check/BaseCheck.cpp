@@ -169,6 +169,27 @@ QString tooLongMessage(const QString& where, qsizetype length)
            u" знаков, больше "_s + QString::number(MaxTextLength);
 }
 
+SavedForm savedForm(const FieldScan& scan, int field)
+{
+    return {scan.altered, scan.encoded * (field == 0 ? Parts::QuestText : Parts::Answer)};
+}
+
+// What saving a question of these scanned fields would change or be unable to read back.
+void addSavedFindings(Place here, const std::array<FieldScan, 5>& scans,
+                      std::vector<Finding>& findings)
+{
+    std::array<SavedForm, 5> forms;
+    for (int f = 0; f < 5; ++f) {
+        const FieldScan& scan = scans[std::size_t(f)];
+        forms[std::size_t(f)] = savedForm(scan, f);
+        if (scan.altered > 0)
+            findings.push_back({Finding::Charset, here, charsetMessage(fieldName(f), scan), {}});
+    }
+    const qsizetype length = questionLineLength(forms);
+    if (length > MaxTextLength)
+        findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+}
+
 } // namespace
 
 QString fieldName(int field)
@@ -290,17 +311,7 @@ public:
                 {Finding::Answers, here, u"совпадают ответы: "_s + same.join(u", "_s), {}});
         }
 
-        for (int f = 0; f < 5; ++f) {
-            if (m_scans[f].altered > 0)
-                findings.push_back(
-                    {Finding::Charset, here, charsetMessage(fieldName(f), m_scans[f]), {}});
-        }
-        // A questions line: four spaces, the five markers and the encoded texts.
-        qsizetype length = 4 + 5;
-        for (int f = 0; f < 5; ++f)
-            length += m_scans[f].encoded * (f == 0 ? Parts::QuestText : Parts::Answer);
-        if (length > MaxTextLength)
-            findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+        addSavedFindings(here, m_scans, findings);
 
         QString& chars = m_result.keyChars;
         const qsizetype offset = chars.size();
@@ -515,8 +526,7 @@ std::vector<Finding> BaseChecker::finish()
 
 SavedForm savedForm(const QString& text, int field)
 {
-    const FieldScan scan(text);
-    return {scan.altered, scan.encoded * (field == 0 ? Parts::QuestText : Parts::Answer)};
+    return savedForm(FieldScan(text), field);
 }
 
 qsizetype questionLineLength(const std::array<SavedForm, 5>& fields)
@@ -530,18 +540,11 @@ qsizetype questionLineLength(const std::array<SavedForm, 5>& fields)
 
 std::vector<Finding> savedFindings(int n, const std::array<QString, 5>& fields)
 {
+    std::array<FieldScan, 5> scans;
+    for (int f = 0; f < 5; ++f)
+        scans[std::size_t(f)] = FieldScan(fields[std::size_t(f)]);
     std::vector<Finding> findings;
-    const Place here{0, n};
-    std::array<SavedForm, 5> forms;
-    for (int f = 0; f < 5; ++f) {
-        const FieldScan scan(fields[std::size_t(f)]);
-        forms[std::size_t(f)] = savedForm(fields[std::size_t(f)], f);
-        if (scan.altered > 0)
-            findings.push_back({Finding::Charset, here, charsetMessage(fieldName(f), scan), {}});
-    }
-    const qsizetype length = questionLineLength(forms);
-    if (length > MaxTextLength)
-        findings.push_back({Finding::Length, here, tooLongMessage(u"вопрос"_s, length), {}});
+    addSavedFindings({0, n}, scans, findings);
     return findings;
 }
 

@@ -277,6 +277,9 @@ private:
     void setReadOnly(bool on);
     // Read only: every command that changes or writes the base is disabled.
     void readOnlyCommands();
+    // The find window brought up with its search box chosen, the replace box
+    // shown or not.
+    void openFindWindow(bool replacing);
     friend class BaseGuard;
 
     std::unique_ptr<BaseGuard> m_guard;

@@ -104,24 +104,24 @@ void Form1::chooseQuestion(int n)
         Combo1->setCurrentIndex(row);
 }
 
-void Form1::mnuEditFind_Click()
+void Form1::openFindWindow(bool replacing)
 {
     if (!m_findWindow)
         m_findWindow = new FindWindow(*this);
-    m_findWindow->showReplace(false);
+    m_findWindow->showReplace(replacing);
     bringUp(m_findWindow);
     m_findWindow->txtFind->setFocus(Qt::ShortcutFocusReason);
     m_findWindow->txtFind->selectAll();
 }
 
+void Form1::mnuEditFind_Click()
+{
+    openFindWindow(false);
+}
+
 void Form1::mnuEditReplace_Click()
 {
-    if (!m_findWindow)
-        m_findWindow = new FindWindow(*this);
-    m_findWindow->showReplace(true);
-    bringUp(m_findWindow);
-    m_findWindow->txtFind->setFocus(Qt::ShortcutFocusReason);
-    m_findWindow->txtFind->selectAll();
+    openFindWindow(true);
 }
 
 void Form1::selectShownText(int field, qsizetype start, qsizetype length)
