@@ -200,8 +200,7 @@ int runExport(const Invocation& call)
         return call.usage(u"в стандартный вывод («-») можно записать только один файл"_s);
     auto disk = std::make_unique<BaseOnDisk>();
     if (disk->load(base) != Loaded::Whole) {
-        for (const Failure& failure : disk->failures())
-            reportFile(shownInput(base), failure);
+        printFailures(*disk, base);
         return ExitFailed;
     }
     // Both targets are judged before either is written: a FIFO or a name the
