@@ -13,15 +13,11 @@ namespace qb::tool {
 
 using csv::RawChunk;
 using csv::RawRow;
+using csv::rowText;
 
 namespace {
 
 constexpr int Columns = 5;
-
-QString rowText(int row)
-{
-    return u"строка "_s + QString::number(row);
-}
 
 // Each row a question, its decoded fields moved into their places in the store.
 class QuestionRows : public csv::RowSink

@@ -33,11 +33,6 @@ constexpr qsizetype Block = 16 << 20;
 constexpr qsizetype PieceBytes = 256 * 1024;
 constexpr int MaxThreads = 6;
 
-QString rowText(int row)
-{
-    return u"строка "_s + QString::number(row);
-}
-
 // The delimiter that gives the first rows five fields most often.
 char detectDelimiter(QByteArrayView head, char preferred)
 {
@@ -237,6 +232,11 @@ private:
 };
 
 } // namespace
+
+QString rowText(int row)
+{
+    return u"строка "_s + QString::number(row);
+}
 
 void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool decode)
 {

@@ -20,6 +20,9 @@ enum class Encoding
     Cp1251
 };
 
+// "строка N": a row as spreadsheets number it, in the reader's messages.
+QString rowText(int row);
+
 // Far above any field a base can hold (a line of 32767 characters).
 constexpr size_t MaxFieldBytes = 1 << 20;
 

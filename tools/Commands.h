@@ -10,6 +10,8 @@
 
 namespace qb::tool {
 
+class BaseOnDisk;
+
 // qbtool's exit statuses, the same three for every command and the help text.
 enum ExitStatus : int
 {
@@ -52,5 +54,10 @@ int runSplit(const Invocation& call);
 // --author and the others over it) into `store`; the exit status of a
 // refusal, after its message.
 std::optional<int> readInformation(const Invocation& call, QuestionStore& store);
+
+// Each failure of the last load of `path` on stderr, one line each.
+void printFailures(const BaseOnDisk& base, const QString& path);
+// Writes the held base to `path`; a failure goes to stderr.
+bool writeBase(BaseOnDisk& base, const QString& path);
 
 } // namespace qb::tool

@@ -49,6 +49,11 @@ bool saveBytes(const QString& path, const QByteArray& bytes)
     return true;
 }
 
+QString tooBigText(qint64 maxSize)
+{
+    return u"файл слишком большой (больше "_s + QString::number(maxSize >> 20) + u" МБ)"_s;
+}
+
 // Opens an input of at most `maxSize` bytes ("-": standard input); a refusal
 // goes to stderr and gives the exit status.
 std::optional<int> openInput(QFile& file, const QString& path, qint64 maxSize)
@@ -63,8 +68,7 @@ std::optional<int> openInput(QFile& file, const QString& path, qint64 maxSize)
     if (!failure)
         return std::nullopt;
     if (failure->number == FailNo::Overflow) {
-        reportFile(shownInput(path),
-                   u"файл слишком большой (больше "_s + QString::number(maxSize >> 20) + u" МБ)"_s);
+        reportFile(shownInput(path), tooBigText(maxSize));
         return ExitRefused;
     }
     reportFile(shownInput(path), *failure);
@@ -84,8 +88,7 @@ std::optional<int> readInput(const QString& path, qint64 maxSize, QByteArray& by
         return ExitFailed;
     }
     if (bytes.size() > maxSize) {
-        reportFile(shownInput(path),
-                   u"файл слишком большой (больше "_s + QString::number(maxSize >> 20) + u" МБ)"_s);
+        reportFile(shownInput(path), tooBigText(maxSize));
         return ExitRefused;
     }
     return std::nullopt;
@@ -200,8 +203,7 @@ int runExport(const Invocation& call)
         return call.usage(u"в стандартный вывод («-») можно записать только один файл"_s);
     auto disk = std::make_unique<BaseOnDisk>();
     if (disk->load(base) != Loaded::Whole) {
-        for (const Failure& failure : disk->failures())
-            reportFile(shownInput(base), failure);
+        printFailures(*disk, base);
         return ExitFailed;
     }
     // Both targets are judged before either is written: a FIFO or a name the

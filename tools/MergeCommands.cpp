@@ -24,8 +24,7 @@ namespace {
 bool loadWhole(BaseOnDisk& disk, const QString& path)
 {
     disk.load(path);
-    for (const Failure& failure : disk.failures())
-        reportFile(shownInput(path), failure);
+    printFailures(disk, path);
     if (disk.recordsWhole() && disk.failures().isEmpty())
         return true;
     if (disk.failures().isEmpty())
@@ -98,11 +97,7 @@ int runMerge(const Invocation& call)
         return *refused;
     writeOut(dropped);
     BaseOnDisk target(merged);
-    if (const auto failure = target.write(out)) {
-        reportFile(shownOutput(out), *failure);
-        return ExitFailed;
-    }
-    return ExitOk;
+    return writeBase(target, out) ? ExitOk : ExitFailed;
 }
 
 int runSplit(const Invocation& call)

@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include "BaseIo.h"
 #include "Console.h"
 
 #include "base/FileName.h"
@@ -28,12 +29,12 @@ QString messagePrefix()
 
 QString shownInput(const QString& path)
 {
-    return path == u"-"_s ? u"стандартный ввод"_s : shownName(path);
+    return isStdStream(path) ? u"стандартный ввод"_s : shownName(path);
 }
 
 QString shownOutput(const QString& path)
 {
-    return path == u"-"_s ? u"стандартный вывод"_s : shownName(path);
+    return isStdStream(path) ? u"стандартный вывод"_s : shownName(path);
 }
 
 void report(const QString& text)

@@ -59,23 +59,6 @@ ReadResult readJson(QFile& file, QByteArray& out)
     }
 }
 
-// Each failure of the last load of `path` on stderr, one line each.
-void printFailures(const BaseOnDisk& base, const QString& path)
-{
-    for (const Failure& failure : base.failures())
-        reportFile(shownInput(path), failure);
-}
-
-// Writes the held base to `path`; a failure goes to stderr.
-bool writeBase(BaseOnDisk& base, const QString& path)
-{
-    if (const auto failure = base.write(path)) {
-        reportFile(shownOutput(path), *failure);
-        return false;
-    }
-    return true;
-}
-
 int dumpBase(const QString& path)
 {
     BaseOnDisk base(processStore());
@@ -214,6 +197,21 @@ int sampleBase(const Invocation& call, const QString& out, const QString& countT
 } // namespace
 
 namespace qb::tool {
+
+void printFailures(const BaseOnDisk& base, const QString& path)
+{
+    for (const Failure& failure : base.failures())
+        reportFile(shownInput(path), failure);
+}
+
+bool writeBase(BaseOnDisk& base, const QString& path)
+{
+    if (const auto failure = base.write(path)) {
+        reportFile(shownOutput(path), *failure);
+        return false;
+    }
+    return true;
+}
 
 int runDump(const Invocation& call)
 {
