@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -21,7 +24,6 @@
 
 namespace qb {
 
-using load::Decoders;
 using load::Reader;
 using load::Stop;
 
@@ -47,6 +49,13 @@ bool equalsUpper(const char* s, qsizetype len, const char* upper)
     return true;
 }
 
+enum class Section
+{
+    None,
+    Information,
+    Questions
+};
+
 // Where one field's still encoded bytes stand in the file. A field written in
 // one run (the usual case) is a span of the file; one gathered from several runs
 // gets bytes of its own.
@@ -70,6 +79,14 @@ public:
         m_file = file;
         m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 9 + 1)));
         prefaultPages(m_fields.data(), m_fields.capacity() * sizeof(m_fields[0]));
+    }
+    // For a share of a file: room for the questions of usual length, grown
+    // when they are shorter, so that the shares' tables together stay the
+    // size of one.
+    void startShare(const char* file, qint64 size)
+    {
+        m_file = file;
+        m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 64 + 16)));
     }
 
     void addQuestion() { m_fields.emplace_back(); }
@@ -105,6 +122,43 @@ private:
     const char* m_file = nullptr;
     std::vector<std::array<FieldBytes, FieldsPerQuest>> m_fields;
     std::vector<QByteArray> m_owned;
+};
+
+// The lines of one stretch of the file sorted into the sections: the bytes of
+// its questions still encoded, numbered from 1 in the stretch, and where its
+// information lines stand, decoded once all lines are found.
+struct Lines
+{
+    QuestionBytes quest;
+    Section section = Section::None;
+    // The records of the lines read whole, for a load that fails in a line.
+    int completeRecords = 0;
+    std::vector<std::pair<qint32, qint32>> information;
+    // The end of the bytes in that the lines may look at.
+    const char* readable = nullptr;
+};
+
+// One share of a file on a thread of its own. It takes the lines from the one
+// after the first line end at or past `from` on (the file's first line for
+// the first share) up to the one that ends at or past the next share's
+// `from`. A share after the first takes its lines to be inside the questions
+// section, as they are in a base that is whole; the shares before it tell
+// whether that was so and where its numbers start.
+struct Share
+{
+    qint64 from = 0;
+    Lines lines;
+    // Its lines were found as a load from the start of the file finds them,
+    // if it began where this share was taken to begin.
+    bool found = false;
+    // No line of its own: it hands on the section it was given.
+    bool empty = false;
+    // It and every share before it found their lines as they stand, so its
+    // questions are decoded in place.
+    bool inOrder = false;
+    Section endsIn = Section::None;
+    int offset = 0; // the number before its first question
+    Stop stop;
 };
 
 // The bytes a questions line is split at: the markers 1 to 5 and the skipped
@@ -217,13 +271,6 @@ int partsOfField(int field)
     return field == 0 ? Parts::QuestText : Parts::Answer;
 }
 
-enum class Section
-{
-    None,
-    Information,
-    Questions
-};
-
 // One run of the loader over one file.
 class Load
 {
@@ -237,17 +284,27 @@ public:
     LoadResult run();
 
 private:
+    static constexpr qint64 Unbounded = std::numeric_limits<qint64>::max();
+
     std::optional<Failure> read();
     std::optional<Failure> endRead();
-    std::optional<Failure> findLines();
+    bool findShares();
+    void findShare(int t);
+    bool findShareLines(int t);
+    void chain(int t);
+    std::optional<Failure> findLines(Lines& lines, const char* from, qint64 stopAt);
+    std::optional<Failure> sortLine(Lines& lines, const char* b, const char* e);
     const char* available(const char* data, qint64 want);
-    std::optional<Failure> questionsLine(const char* b, const char* e);
+    std::optional<Failure> questionsLine(Lines& lines, const char* b, const char* e);
+    void information(const Lines& lines);
     void information(const char* b, const char* e);
-    Stop decodeSlice(int from, int to) const;
-    LoadResult decode();
+    Stop decodeRecords(const QuestionBytes& quest, int offset, int from, int to) const;
+    Stop decodeAll(int records);
+    LoadResult decode(int records, Stop stop);
     void decodeFailure(Stop stop, int records);
     LoadResult readFailure(const Failure& failure);
     LoadResult fail(const Failure& failure);
+    QByteArrayView bytes(int n, int field) const;
     void keepEncoded(int n, int fromField);
 
     QuestionStore& m_store;
@@ -261,11 +318,14 @@ private:
     Reader m_reader;
     bool m_readEnded = false;
     bool m_regrown = false;
-    // The end of the bytes in that the lines may look at.
-    const char* m_readable = nullptr;
-    QuestionBytes m_quest;
-    Decoders m_decoders;
-    int m_completeRecords = 0;
+    // The file's lines found from its start, one after another...
+    Lines m_lines;
+    // ... or share by share, side by side: then the questions are the shares'.
+    std::vector<Share> m_shares;
+    bool m_shared = false;
+    std::mutex m_chainMutex;
+    std::condition_variable m_chained;
+    int m_chainedShares = 0;
     std::optional<Failure> m_informationFailure;
 };
 
@@ -281,29 +341,48 @@ LoadResult Load::run()
     try {
         if (std::optional<Failure> failure = read())
             return fail(*failure);
-        std::optional<Failure> lines = findLines();
-        // What follows a line that failed is never looked at: a huge file
-        // without line ends fails at once, not after all of it is read.
-        if (lines)
-            m_reader.cancel();
+        const char* const data = m_content.constData();
+        m_shared = findShares();
+        std::optional<Failure> lines;
+        if (!m_shared) {
+            m_lines.quest.start(data, m_content.size());
+            lines = findLines(m_lines, data, Unbounded);
+            information(m_lines);
+            // What follows a line that failed is never looked at: a huge file
+            // without line ends fails at once, not after all of it is read.
+            if (lines)
+                m_reader.cancel();
+        }
         if (std::optional<Failure> failure = endRead())
             return fail(*failure);
         if (m_regrown) {
             // The file grew while it was read: its lines once more, all of them.
             m_store.clearInformation();
             m_informationFailure.reset();
-            m_quest = QuestionBytes();
-            m_completeRecords = 0;
-            lines = findLines();
+            m_shared = false;
+            m_shares.clear();
+            m_lines = Lines();
+            m_lines.quest.start(m_content.constData(), m_content.size());
+            lines = findLines(m_lines, m_content.constData(), Unbounded);
+            information(m_lines);
         }
         if (lines)
             return readFailure(*lines);
-        return decode();
+        if (!m_shared) {
+            const int records = m_lines.quest.questions();
+            return decode(records, records > 0 ? decodeAll(records) : Stop{});
+        }
+        const Share& last = m_shares.back();
+        const auto failed = std::find_if(m_shares.begin(), m_shares.end(),
+                                         [](const Share& s) { return s.stop.n != 0; });
+        return decode(last.offset + last.lines.quest.questions(),
+                      failed == m_shares.end() ? Stop{} : failed->stop);
     } catch (const std::bad_alloc&) {
         // Give the memory back before the message needs some.
         m_reader.join();
         m_content = QByteArray();
-        m_quest = QuestionBytes();
+        m_lines = Lines();
+        m_shares.clear();
         return fail(Failure::outOfMemory());
     }
 }
@@ -336,7 +415,6 @@ std::optional<Failure> Load::read()
     // and costs the dialogs that load one file after another more.)
     // The size at the open: what the file has lost or gained since is found
     // by the read.
-    m_decoders.start(size);
     m_content = QByteArray(qsizetype(size), Qt::Uninitialized);
     adviseHugePages(m_content.data(), size_t(size));
     m_reader.start(m_file, m_content.data(), size);
@@ -368,22 +446,131 @@ const char* Load::available(const char* data, qint64 want)
     return data + (m_readEnded ? m_content.size() : m_reader.waitFor(want));
 }
 
-// Sorts the lines into the sections; question bytes are gathered still
-// encoded, information values decoded at once.
-std::optional<Failure> Load::findLines()
+// A large file's lines found share by share, side by side with the read, and
+// the questions of each share decoded as soon as the shares before it have
+// told where its numbers start. False when the file is read as one, or when
+// a share found what a whole base does not hold (a failure, a share outside
+// the questions section): the file's lines are then found from its start.
+bool Load::findShares()
+{
+    const qint64 size = m_content.size();
+    const int count = load::shareCount(size);
+    if (count < 2)
+        return false;
+    m_shares.resize(size_t(count));
+    for (int t = 0; t < count; ++t)
+        m_shares[size_t(t)].from = size * t / count;
+    // What a share's texts will take: about its bytes, and their headers.
+    const size_t heap = size_t(size / count) * 3 / 2;
+    runTasks(count, [this, heap](int t) {
+        // While the file is still read: its texts then find their pages
+        // mapped instead of faulting each in, side by side with the others.
+        growThreadHeap(heap);
+        findShare(t);
+    });
+
+    if (!std::all_of(m_shares.begin(), m_shares.end(), [](const Share& s) { return s.inOrder; }))
+        return false;
+    for (const Share& share : m_shares)
+        information(share.lines);
+    return true;
+}
+
+void Load::findShare(int t)
+{
+    Share& share = m_shares[size_t(t)];
+    std::exception_ptr error;
+    try {
+        share.found = findShareLines(t);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    chain(t);
+    if (error)
+        std::rethrow_exception(error);
+    if (share.inOrder)
+        share.stop =
+            decodeRecords(share.lines.quest, share.offset, 1, share.lines.quest.questions() + 1);
+}
+
+bool Load::findShareLines(int t)
+{
+    Share& share = m_shares[size_t(t)];
+    const char* const data = m_content.constData();
+    const qint64 size = m_content.size();
+    const bool lastShare = size_t(t) + 1 == m_shares.size();
+    const qint64 nextFrom = lastShare ? Unbounded : m_shares[size_t(t) + 1].from;
+    share.lines.quest.startShare(data, (lastShare ? size : nextFrom) - share.from);
+    if (t == 0) {
+        // The file's start: what fails here fails the load, and the rest of
+        // the file is not wanted.
+        if (!findLines(share.lines, data, nextFrom))
+            return true;
+        m_reader.cancel();
+        return false;
+    }
+    share.lines.section = Section::Questions;
+    const qint64 want = std::min(size, share.from + qint64(MaxTextLength) + 2);
+    const qint64 have = m_reader.waitFor(want);
+    if (have < want)
+        return false;
+    const qint64 searched = std::min(have - share.from, qint64(MaxTextLength) + 1);
+    const char* cr =
+        static_cast<const char*>(std::memchr(data + share.from, '\r', size_t(searched)));
+    if (!cr) {
+        // The file's last line goes on to its end; anything else is a line
+        // too long, which the load from the start fails at.
+        share.empty = have == size;
+        return share.empty;
+    }
+    // The line it starts in ends past the next share's start: it is the last
+    // line of the share before.
+    if (cr - data >= nextFrom) {
+        share.empty = true;
+        return true;
+    }
+    const char* begin = cr + 1;
+    if (begin - data < have && *begin == '\n')
+        ++begin;
+    return !findLines(share.lines, begin, nextFrom);
+}
+
+// Waits for the share before to be placed, then places this one: where its
+// numbers start, and whether its lines stand as it found them.
+void Load::chain(int t)
+{
+    Share& share = m_shares[size_t(t)];
+    std::unique_lock lock(m_chainMutex);
+    m_chained.wait(lock, [&] { return m_chainedShares == t; });
+    if (t == 0) {
+        share.inOrder = share.found;
+        share.endsIn = share.lines.section;
+    } else {
+        const Share& before = m_shares[size_t(t) - 1];
+        share.offset = before.offset + before.lines.quest.questions();
+        share.inOrder = share.found && before.inOrder &&
+                        (share.empty || before.endsIn == Section::Questions) &&
+                        share.offset + share.lines.quest.questions() <= MaxQuest;
+        share.endsIn = share.empty ? before.endsIn : share.lines.section;
+    }
+    ++m_chainedShares;
+    lock.unlock();
+    m_chained.notify_all();
+}
+
+// Sorts the lines from `from` on into the sections, up to the one that ends
+// at or past `stopAt`; question bytes are gathered still encoded.
+std::optional<Failure> Load::findLines(Lines& lines, const char* from, qint64 stopAt)
 {
     const char* const data = m_content.constData();
-    m_quest.start(data, m_content.size());
-    Section section = Section::None;
-
-    for (const char* p = data;;) {
+    for (const char* p = from;;) {
         // A line never needs more than the longest allowed and its line end: a
         // huge file without line ends fails at once instead of being read to
         // its end.
         const char* const end = available(data, (p - data) + qint64(MaxTextLength) + 2);
         if (p >= end)
             break;
-        m_readable = end;
+        lines.readable = end;
         const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
         const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
         const char* lineEnd = cr ? cr : end;
@@ -395,42 +582,50 @@ std::optional<Failure> Load::findLines()
 
         if (lineEnd - line > MaxTextLength)
             return Failure::overflow();
-
-        const char* b = line;
-        const char* e = lineEnd;
-        while (b < e && *b == ' ')
-            ++b;
-        const char* t = e;
-        while (t > b && t[-1] == ' ')
-            --t;
-        const qsizetype trimmed = t - b;
-        if (equalsUpper(b, trimmed, "END SECTION")) {
-            section = Section::None;
-            continue;
-        }
-        // A header inside an open section is neither obeyed nor data.
-        if (equalsUpper(b, trimmed, "SECTION QUESTIONS")) {
-            if (section == Section::None)
-                section = Section::Questions;
-            continue;
-        }
-        if (equalsUpper(b, trimmed, "SECTION INFORMATIONS")) {
-            if (section == Section::None)
-                section = Section::Information;
-            continue;
-        }
-        if (section == Section::Questions) {
-            if (std::optional<Failure> failure = questionsLine(b, e))
-                return failure;
-        } else if (section == Section::Information) {
-            information(b, e);
-        }
+        if (std::optional<Failure> failure = sortLine(lines, line, lineEnd))
+            return failure;
+        if (cr && cr - data >= stopAt)
+            break;
     }
     return std::nullopt;
 }
 
-std::optional<Failure> Load::questionsLine(const char* b, const char* e)
+// One line: a section's header or end, or a line of the section it is in.
+std::optional<Failure> Load::sortLine(Lines& lines, const char* b, const char* e)
 {
+    while (b < e && *b == ' ')
+        ++b;
+    const char* t = e;
+    while (t > b && t[-1] == ' ')
+        --t;
+    const qsizetype trimmed = t - b;
+    if (equalsUpper(b, trimmed, "END SECTION")) {
+        lines.section = Section::None;
+        return std::nullopt;
+    }
+    // A header inside an open section is neither obeyed nor data.
+    if (equalsUpper(b, trimmed, "SECTION QUESTIONS")) {
+        if (lines.section == Section::None)
+            lines.section = Section::Questions;
+        return std::nullopt;
+    }
+    if (equalsUpper(b, trimmed, "SECTION INFORMATIONS")) {
+        if (lines.section == Section::None)
+            lines.section = Section::Information;
+        return std::nullopt;
+    }
+    if (lines.section == Section::Questions)
+        return questionsLine(lines, b, e);
+    if (lines.section == Section::Information) {
+        const char* const data = m_content.constData();
+        lines.information.emplace_back(qint32(b - data), qint32(e - data));
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Load::questionsLine(Lines& lines, const char* b, const char* e)
+{
+    QuestionBytes& quest = lines.quest;
     // An answer marker before the first question selects a field of no
     // question: only a byte that would go there is out of range.
     constexpr int NoQuestion = -2;
@@ -442,11 +637,11 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
         if (field == NoQuestion)
             return false;
         if (field >= 0)
-            m_quest.append(m_quest.questions(), field, run, at - run);
+            quest.append(quest.questions(), field, run, at - run);
         return true;
     };
     for (const char* c = b; c < e; ++c) {
-        c = findSpecial(c, e, m_readable);
+        c = findSpecial(c, e, lines.readable);
         if (c == e)
             break;
         const unsigned char byte = static_cast<unsigned char>(*c);
@@ -454,20 +649,28 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
             return Failure::indexOutOfRange();
         run = c + 1;
         if (byte == Marker1) {
-            if (m_quest.questions() >= MaxQuest)
+            if (quest.questions() >= MaxQuest)
                 return Failure::indexOutOfRange();
-            m_quest.addQuestion();
+            quest.addQuestion();
             field = 0;
         } else if (byte >= 2 && byte <= 5) {
-            field = m_quest.questions() == 0 ? NoQuestion : byte - 1;
+            field = quest.questions() == 0 ? NoQuestion : byte - 1;
         }
         // 10, 13 and 27 are skipped: the run after them goes on in the same field.
     }
     if (!flush(e))
         return Failure::indexOutOfRange();
     // Element 0 of a failed load counts the records of the lines read whole.
-    m_completeRecords = m_quest.questions();
+    lines.completeRecords = quest.questions();
     return std::nullopt;
+}
+
+// The information lines found, in file order.
+void Load::information(const Lines& lines)
+{
+    const char* const data = m_content.constData();
+    for (const auto& [b, e] : lines.information)
+        information(data + b, data + e);
 }
 
 // KEY=value, the key upper-cased, the value untrimmed.
@@ -493,49 +696,76 @@ void Load::information(const char* b, const char* e)
 LoadResult Load::readFailure(const Failure& failure)
 {
     m_store.freeAll();
-    const int records = m_quest.questions();
+    const int records = m_lines.quest.questions();
     for (int n = 1; n <= records; ++n)
         keepEncoded(n, 0);
-    m_store.setCount(m_completeRecords);
+    m_store.setCount(m_lines.completeRecords);
     m_sink.report(failure);
     LoadResult result;
     result.failure = failure;
     return result;
 }
 
+// Record n's still encoded bytes of one field.
+QByteArrayView Load::bytes(int n, int field) const
+{
+    if (!m_shared)
+        return m_lines.quest.bytes(n, field);
+    // The last share whose numbers start before n holds it.
+    auto share = std::upper_bound(m_shares.begin(), m_shares.end(), n,
+                                  [](int number, const Share& s) { return number <= s.offset; });
+    --share;
+    return share->lines.quest.bytes(n - share->offset, field);
+}
+
 // Fields from `fromField` on of record n hold their file bytes, one character each.
 void Load::keepEncoded(int n, int fromField)
 {
     for (int f = fromField; f < FieldsPerQuest; ++f) {
-        const QByteArrayView bytes = m_quest.bytes(n, f);
-        m_store.field(n, f) = QString::fromLatin1(bytes.data(), bytes.size());
+        const QByteArrayView field = bytes(n, f);
+        m_store.field(n, f) = QString::fromLatin1(field.data(), field.size());
     }
 }
 
-Stop Load::decodeSlice(int from, int to) const
+// Records `from` to `to` (not included) of `quest`, as numbers from `offset` on.
+Stop Load::decodeRecords(const QuestionBytes& quest, int offset, int from, int to) const
 {
-    for (int n = from; n < to; ++n) {
+    for (int r = from; r < to; ++r) {
         for (int f = 0; f < FieldsPerQuest; ++f) {
-            const QByteArrayView bytes = m_quest.bytes(n, f);
-            if (!m_codec.decodeQuietly(m_store.field(n, f), bytes.data(), bytes.size(),
+            const QByteArrayView field = quest.bytes(r, f);
+            if (!m_codec.decodeQuietly(m_store.field(offset + r, f), field.data(), field.size(),
                                        partsOfField(f)))
-                return Stop{n, f};
+                return Stop{offset + r, f};
         }
     }
     return Stop{};
 }
 
-LoadResult Load::decode()
+// The records of a file read as one, in slices side by side; the first field
+// that fails in file order decides, as in a load that decodes one after
+// another.
+Stop Load::decodeAll(int records)
 {
-    const int records = m_quest.questions();
+    const int slices = std::clamp(load::shareCount(m_content.size()), 1, records);
+    const int perSlice = (records + slices - 1) / slices;
+    std::vector<Stop> stops(static_cast<size_t>(slices));
+    runTasks(slices, [&](int s) {
+        const int from = 1 + s * perSlice;
+        const int to = std::min(records, (s + 1) * perSlice) + 1;
+        if (from < to)
+            stops[size_t(s)] = decodeRecords(m_lines.quest, 0, from, to);
+    });
+    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
+    return failed == stops.end() ? Stop{} : *failed;
+}
+
+// The store once `records` are decoded up to `stop`.
+LoadResult Load::decode(int records, Stop stop)
+{
     m_store.freeAbove(records);
     m_store.setCount(records);
     LoadResult result;
     result.failure = m_informationFailure;
-    const Stop stop =
-        records > 0
-            ? m_decoders.run(records, [this](int from, int to) { return decodeSlice(from, to); })
-            : Stop{};
     const int decoded = stop.n == 0 ? records : stop.n - 1;
     for (int n = 1; n <= decoded; ++n)
         m_store.QuestReady[n] = 1;
