@@ -80,13 +80,13 @@ public:
         m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 9 + 1)));
         prefaultPages(m_fields.data(), m_fields.capacity() * sizeof(m_fields[0]));
     }
-    // For a share of a file: room for the questions of usual length, grown
-    // when they are shorter, so that the shares' tables together stay the
-    // size of one.
+    // For a share of a file: room for questions of a usual length, grown
+    // when they are shorter; a table for the shortest would take more memory
+    // than the share's texts.
     void startShare(const char* file, qint64 size)
     {
         m_file = file;
-        m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 64 + 16)));
+        m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 256 + 16)));
     }
 
     void addQuestion() { m_fields.emplace_back(); }
@@ -108,6 +108,21 @@ public:
             }
             m_owned[f.own].append(run, len);
         }
+    }
+
+    // About what the decoded texts take in the heap: two bytes a character
+    // for the two bytes each of questions and answers, and a text's header.
+    size_t textBytes() const
+    {
+        constexpr size_t PerText = 32;
+        size_t bytes = 0;
+        for (const auto& fields : m_fields) {
+            for (const FieldBytes& f : fields)
+                bytes += f.len > 0 ? size_t(f.len) + PerText : 0;
+        }
+        for (const QByteArray& owned : m_owned)
+            bytes += size_t(owned.size());
+        return bytes;
     }
 
     QByteArrayView bytes(int n, int field) const
@@ -460,14 +475,7 @@ bool Load::findShares()
     m_shares.resize(size_t(count));
     for (int t = 0; t < count; ++t)
         m_shares[size_t(t)].from = size * t / count;
-    // What a share's texts will take: about its bytes, and their headers.
-    const size_t heap = size_t(size / count) * 3 / 2;
-    runTasks(count, [this, heap](int t) {
-        // While the file is still read: its texts then find their pages
-        // mapped instead of faulting each in, side by side with the others.
-        growThreadHeap(heap);
-        findShare(t);
-    });
+    runTasks(count, [this](int t) { findShare(t); });
 
     if (!std::all_of(m_shares.begin(), m_shares.end(), [](const Share& s) { return s.inOrder; }))
         return false;
@@ -488,8 +496,12 @@ void Load::findShare(int t)
     chain(t);
     if (error)
         std::rethrow_exception(error);
-    if (share.inOrder)
-        share.stop =
+    if (!share.inOrder)
+        return;
+    // The texts find their pages mapped in one call instead of faulting each
+    // in: what they take is known once the lines are.
+    growThreadHeap(share.lines.quest.textBytes());
+    share.stop =
             decodeRecords(share.lines.quest, share.offset, 1, share.lines.quest.questions() + 1);
 }
 
