@@ -502,7 +502,7 @@ void Load::findShare(int t)
     // in: what they take is known once the lines are.
     growThreadHeap(share.lines.quest.textBytes());
     share.stop =
-            decodeRecords(share.lines.quest, share.offset, 1, share.lines.quest.questions() + 1);
+        decodeRecords(share.lines.quest, share.offset, 1, share.lines.quest.questions() + 1);
 }
 
 bool Load::findShareLines(int t)
