@@ -180,6 +180,10 @@ private slots:
             head + records(1, 10) + "    \x01" + kv(longText, QuestText).left(12000),
             kv(longText, QuestText).mid(12000) + "\x02" + kv(QStringLiteral("Толстой"), Answer) +
                 "\r\n" + records(12, 40) + end);
+        QTest::newRow("question markers outside the questions section")
+            << cutBetween("\x01" + kv(QStringLiteral("не вопрос"), QuestText) + "\r\n" + info +
+                              head + records(1, 20),
+                          records(21, 40) + end + "  \x01\x02\r\n");
         QTest::newRow("no line end after the last question")
             << cutBetween(head + records(1, 20), records(21, 40).chopped(2));
         QTest::newRow("information only") << cutBetween(info, info);
