@@ -129,7 +129,7 @@ void afterStart()
 int main(int argc, char** argv)
 {
     // Before anything is allocated. The start waits for the base it opens: a
-    // full one opens in 0.8× the time for about 5 MB more at the peak.
+    // full one opens in about 0.93× the time for 1.5 MB more at the peak.
     qb::tuneHeapForShortRun();
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
