@@ -1,6 +1,7 @@
 #include "BaseHistory.h"
 
 #include "ui/main/Form1.h"
+#include "ui/side/BaseWatch.h"
 
 #include "check/TextSearch.h"
 #include "widgets/Marquee.h"

@@ -5,10 +5,11 @@
 #include "Clock.h"
 #include "SaveQuestion.h"
 #include "ui/dialogs/BusyWindow.h"
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/FindWindow.h"
 
 #include "base/SizeText.h"
 #include "settings/SettingsKeys.h"
@@ -46,7 +47,8 @@ void tellWhenFree(QWidget* window, const QString& message)
 }
 
 Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock), m_codec(*this),
+    : QMainWindow(parent), m_store(store), m_settings(settings),
+      m_baseWatch(std::make_unique<BaseWatch>(store)), m_clock(clock), m_codec(*this),
       m_file(store, *this, m_codec, *this, this)
 {
     setObjectName(u"Form1"_s);

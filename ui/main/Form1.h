@@ -3,9 +3,8 @@
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/DialogHost.h"
 #include "ui/main/Dialogs.h"
+#include "ui/side/SideHost.h"
 
 #include <QMainWindow>
 
@@ -34,13 +33,14 @@ namespace qb::ui {
 
 class BaseGuard;
 class BaseHistory;
+class BaseWatch;
 class CheckWindow;
 class Clock;
 class FindWindow;
 
 // The editor's main window. It owns the current base through its public fields
 // and the shared store, and is the host every dialog works through.
-class Form1 : public QMainWindow, public DialogHost, public BaseHooks
+class Form1 : public QMainWindow, public SideHost, public BaseHooks
 {
     Q_OBJECT
 public:
@@ -52,7 +52,7 @@ public:
     QWidget* ownerWindow() override { return this; }
     void chooseQuestion(int n) override;
     int shownQuestion() const override { return selectedNumber(); }
-    BaseWatch& baseWatch() override { return m_baseWatch; }
+    BaseWatch& baseWatch() override { return *m_baseWatch; }
     void selectShownText(int field, qsizetype start, qsizetype length) override;
     bool storeReplacements(const std::vector<check::Replacement>& replacements,
                            const QString& caption) override;
@@ -258,7 +258,7 @@ private:
 
     QuestionStore& m_store;
     SettingsStore& m_settings;
-    BaseWatch m_baseWatch{m_store};
+    std::unique_ptr<BaseWatch> m_baseWatch;
     // Start-up: offers the copies an editor that ended without saving left;
     // true when one was restored.
     bool offerRecovery();
