@@ -57,7 +57,16 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    m_history = new BaseHistory(*this);
+    m_history = new BaseHistory(*this, this);
+    connect(m_history, &BaseHistory::questionsRestored, this, [this](qint16 number) {
+        NumSelQuest = number;
+        ReloadCombo();
+    });
+    connect(m_history, &BaseHistory::informationRestored, this, [this] {
+        showInformationRows();
+        m_baseWatch->tellChanged(std::vector<int>{});
+    });
+    connect(m_history, &BaseHistory::textsRestored, this, &Form1::showTextsChanged);
     m_guard = std::make_unique<BaseGuard>(*this);
     buildControls();
     buildMenus();
@@ -146,8 +155,7 @@ void Form1::BaseInfo()
     tellBaseChanged();
     Marquee1->setCaption(u' ' + BaseNF + u' ');
     Marquee3->setCaption(u' ' + m_store.QuestText[0] + u' ');
-    Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
-    Marquee5->setCaption(u' ' + m_store.BaseInformation[Description] + u' ');
+    showInformationRows();
 
     if (BaseName == u"New"_s) {
         Marquee2->setCaption(u" 0 Байт "_s);
@@ -163,6 +171,12 @@ void Form1::BaseInfo()
         Marquee2->setCaption(u' ' + SizeText(BaseSize) + u' ');
     }
     m_InfoOk = true;
+}
+
+void Form1::showInformationRows()
+{
+    Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
+    Marquee5->setCaption(u' ' + m_store.BaseInformation[Description] + u' ');
 }
 
 void Form1::DelInfo()

@@ -246,6 +246,8 @@ private:
     void buildFindItems();
     void buildClipboardItems();
     void buildDictionaryItem();
+    // The author and description rows of the panel, from the store.
+    void showInformationRows();
     // The base changed (or, without a name, closed): the windows beside follow.
     void tellBaseChanged();
     void connectCommands();
