@@ -7,6 +7,7 @@
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/main/RecentMenu.h"
 #include "ui/side/BaseWatch.h"
 #include "ui/side/CheckWindow.h"
 #include "ui/side/FindWindow.h"
@@ -100,14 +101,14 @@ Form1::~Form1()
 
 void Form1::startUp(const QString& file)
 {
-    ReloadFileMenu();
+    m_recent->reload();
     placeOnScreen();
 
     // Work an editor left unsaved comes first: a restored base stays open.
     if (!offerRecovery()) {
         if (!file.isEmpty())
             openFile(file);
-        else if (keys::flag(m_settings, keys::LoadLastFile) && mnuFileFile[1]->isVisible())
+        else if (keys::flag(m_settings, keys::LoadLastFile) && m_recent->entry(1)->isVisible())
             mnuFileFile_Click(1);
     }
     followBase();

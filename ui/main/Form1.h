@@ -37,6 +37,7 @@ class BaseWatch;
 class CheckWindow;
 class Clock;
 class FindWindow;
+class RecentMenu;
 
 // The editor's main window. It owns the current base through its public fields
 // and the shared store, and is the host every dialog works through.
@@ -110,6 +111,8 @@ public:
     void Timer1_Timer();
     // The recent-file command for entry i (1..5).
     void mnuFileFile_Click(int i);
+    // The recent-file entries of the "Файл" menu.
+    RecentMenu& recentMenu() const { return *m_recent; }
     // The Save command. A request while a save runs is dropped. It always tries,
     // also when the autosave has given up on the base as it is.
     void mnuDataBaseSave_Click();
@@ -175,10 +178,6 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuFileCalculate = nullptr;
     QAction* mnuFileOptions = nullptr;
-    QAction* Separator4 = nullptr; // above the recent files; shown with them
-    // Entries 1..5 ([0] unused). The caption shows the path with "&" doubled;
-    // the path itself is the action's data.
-    std::array<QAction*, 6> mnuFileFile{};
     QAction* Separator2 = nullptr; // above "Выход"
     QAction* mnuFileExit = nullptr;
 
@@ -252,7 +251,6 @@ private:
     void tellBaseChanged();
     void connectCommands();
     void enableCommands();
-    void ReloadFileMenu();
     void placeOnScreen();
     void takeDrops();
     // After an undo or redo: back at the saved state, or a change like any other.
@@ -306,6 +304,7 @@ private:
     bool m_autosaveWaits = false;
 
     BaseHistory* m_history = nullptr;
+    RecentMenu* m_recent = nullptr;
 };
 
 } // namespace qb::ui
