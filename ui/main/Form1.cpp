@@ -7,6 +7,7 @@
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/main/BaseDrop.h"
 #include "ui/main/RecentMenu.h"
 #include "ui/side/BaseWatch.h"
 #include "ui/side/CheckWindow.h"
@@ -72,7 +73,15 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
     buildControls();
     buildMenus();
     connectCommands();
-    takeDrops();
+    // A base file dropped on the window opens as a recent-file entry does.
+    auto* drop = new BaseDrop(
+        this, {txtQuestion, txtVersion[0], txtVersion[1], txtVersion[2], txtVersion[3]},
+        [this] { return m_saving; });
+    connect(drop, &BaseDrop::dropped, this, [this](const QString& path) {
+        if (m_saving || !askToSaveChanges(*this))
+            return;
+        openFile(path);
+    });
     // Fixed size, measured after the style has polished every control (polish
     // may change fonts and margins).
     ensurePolished();

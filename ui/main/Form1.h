@@ -233,9 +233,6 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // A base file dropped on the window opens (Form1Drop.cpp).
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -252,7 +249,6 @@ private:
     void connectCommands();
     void enableCommands();
     void placeOnScreen();
-    void takeDrops();
     // After an undo or redo: back at the saved state, or a change like any other.
     void historyStepped();
 
