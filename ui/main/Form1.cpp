@@ -2,7 +2,6 @@
 
 #include "BaseGuard.h"
 #include "BaseHistory.h"
-#include "Clock.h"
 #include "SaveQuestion.h"
 #include "ui/dialogs/BusyWindow.h"
 #include "ui/dialogs/MessageBox.h"
@@ -50,7 +49,7 @@ void tellWhenFree(QWidget* window, const QString& message)
 
 Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_settings(settings),
-      m_baseWatch(std::make_unique<BaseWatch>(store)), m_clock(clock), m_codec(*this),
+      m_baseWatch(std::make_unique<BaseWatch>(store)), m_autosave(settings, clock), m_codec(*this),
       m_file(store, *this, m_codec, *this, this)
 {
     setObjectName(u"Form1"_s);
@@ -122,7 +121,7 @@ void Form1::startUp(const QString& file)
     }
     followBase();
 
-    m_LastSaveTime = float(m_clock.secondsSinceMidnight());
+    m_autosave.start();
     for (Marquee* m : {Marquee1, Marquee2, Marquee3, Marquee4, Marquee5})
         m->setMarqueeEnabled(true);
     BaseType = 0;
@@ -156,7 +155,7 @@ void Form1::placeOnScreen()
 void Form1::LoadBase()
 {
     m_lastLoad = m_file.LoadBase();
-    m_guard->loaded(BaseName, m_autosaveHeld);
+    m_guard->loaded(BaseName, m_autosave.held());
 }
 
 void Form1::BaseInfo()
@@ -208,9 +207,9 @@ void Form1::TestSave()
     // base as it was may try the new one. A dialog's change goes into the
     // history before it is saved.
     m_history->recordExpected();
-    m_autosaveWaits = false;
+    m_autosave.changed();
     recoveryChanged();
-    if (keys::flag(m_settings, keys::AlwaysSave) && EditBase)
+    if (m_autosave.savesEveryChange() && EditBase)
         automaticSave();
 }
 
@@ -219,14 +218,14 @@ void Form1::openDialog(Dialog which)
     // While the browse dialog or the count tool is open, BaseName and the store
     // describe the file under the cursor, not the base being edited.
     const bool hold = which == Dialog::Browse || which == Dialog::Count;
-    const bool held = m_autosaveHeld;
-    m_autosaveHeld = held || hold;
+    const bool held = m_autosave.held();
+    m_autosave.setHeld(held || hold);
     // A dialog opened inside a save waits for the user: the normal pointer.
     const NormalPointer pointer;
     auto outerChange = m_history->expect(which);
     showDialog(which, *this);
     m_history->endExpect(std::move(outerChange));
-    m_autosaveHeld = held;
+    m_autosave.setHeld(held);
 }
 
 void Form1::report(const Failure& failure)
@@ -239,26 +238,12 @@ void Form1::Timer1_Timer()
     enableCommands();
     followBase();
 
-    // The clock is read as a 32-bit float, as the origin is stored: a clock that
-    // has not moved since the origin was taken has elapsed exactly 0.
-    const auto now = [this] { return float(m_clock.secondsSinceMidnight()); };
-    const auto elapsedSince = [&] { return float(double(now()) - double(m_LastSaveTime)); };
-    if (!(elapsedSince() > 0)) {
-        // Midnight passed (or the clock stood still): put the origin one interval back.
-        const double interval = keys::number(m_settings, keys::Interval);
-        m_LastSaveTime = float(double(now()) - interval * 60);
-    }
-
     // No automatic save behind an open message box: it would answer a question
     // ("Сохранить изменения ?") before the user does, or put its own failure
     // over it.
-    if (keys::flag(m_settings, keys::TimeSave) && EditBase && !m_autosaveHeld && !m_autosaveWaits &&
-        !messageOpen()) {
-        const double interval = keys::number(m_settings, keys::Interval);
-        if (!(float(interval * 60) > elapsedSince())) {
-            automaticSave();
-            m_LastSaveTime = now();
-        }
+    if (m_autosave.due(EditBase, messageOpen())) {
+        automaticSave();
+        m_autosave.saved();
     }
 }
 

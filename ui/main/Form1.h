@@ -3,6 +3,7 @@
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
+#include "ui/main/Autosave.h"
 #include "ui/main/Dialogs.h"
 #include "ui/side/SideHost.h"
 
@@ -149,7 +150,7 @@ public:
     // Result of the last BaseInfo run.
     bool infoOk() const { return m_InfoOk; }
     // Autosave time origin, seconds since midnight.
-    float lastSaveTime() const { return m_LastSaveTime; }
+    float lastSaveTime() const { return m_autosave.origin(); }
     bool isSaving() const { return m_saving; }
 
     // Controls (created in Form1Layout.cpp). Tests find them by object name too.
@@ -282,22 +283,17 @@ private:
     QMenu* m_editMenu = nullptr;        // "Правка"
     FindWindow* m_findWindow = nullptr; // children, made at first use
     CheckWindow* m_checkWindow = nullptr;
-    Clock& m_clock;
+    Autosave m_autosave;
     TextCodec m_codec;
     BaseFile m_file;
 
     bool m_InfoOk = false;
     LoadResult m_lastLoad; // how the last LoadBase ended
-    float m_LastSaveTime = 0;
     qint16 m_ProgressStep = 0;
     bool m_saving = false;
     bool m_closePending = false;   // a close arrived during a save
     bool m_closing = false;        // inside the close handler
     bool m_lastSaveFailed = false; // the last save tried to write and failed
-    bool m_autosaveHeld = false;   // a dialog holds working values in the fields
-    // The last save ended without writing (a failure, or no file chosen): the
-    // autosave waits for the next change instead of trying again every tick.
-    bool m_autosaveWaits = false;
 
     BaseHistory* m_history = nullptr;
     RecentMenu* m_recent = nullptr;
