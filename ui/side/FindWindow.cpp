@@ -473,11 +473,16 @@ bool FindWindow::store(const std::vector<check::Replacement>& replacements, cons
     return true;
 }
 
-void FindWindow::replaceOne()
+bool FindWindow::replaceable()
 {
     if (baseMoved())
         catchUp();
-    if (!m_search.replaceable() || found().empty())
+    return m_search.replaceable() && !found().empty();
+}
+
+void FindWindow::replaceOne()
+{
+    if (!replaceable())
         return;
     const QModelIndex current = lstFound->currentIndex();
     // Only the open base's entries are replaced in.
@@ -584,9 +589,7 @@ bool FindWindow::takePrepared(const QString& with, std::vector<check::Replacemen
 
 void FindWindow::replaceAll()
 {
-    if (baseMoved())
-        catchUp();
-    if (!m_search.replaceable() || found().empty())
+    if (!replaceable())
         return;
     const QString with = txtReplace->text();
     std::vector<check::Replacement> replacements;

@@ -89,6 +89,8 @@ private:
     void catchUp();
     // The base took a change since the last search.
     bool baseMoved();
+    // Caught up with the base: found questions the text can be replaced in.
+    bool replaceable();
     void showFound();
     // The folder's other bases searched again, when they are to be; `narrows`:
     // the needle can only find fewer than at the last search.
