@@ -1,8 +1,8 @@
 #include "ui/side/SideWindow.h"
 
 #include "ui/dialogs/MessageBox.h"
-#include "ui/dialogs/Placement.h"
 #include "ui/side/SideHost.h"
+#include "ui/side/SidePlacement.h"
 
 using namespace Qt::StringLiterals;
 
