@@ -8,6 +8,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +30,13 @@ constexpr char Delimiters[] = {',', ';', '\t'};
 constexpr qsizetype Probe = 64 * 1024;
 // What is read at a time: bounds the memory beside the questions kept.
 constexpr qsizetype Block = 16 << 20;
-// A piece worth a thread of its own.
+// A share worth a thread of its own.
 constexpr qsizetype PieceBytes = 256 * 1024;
-constexpr int MaxThreads = 6;
+constexpr int MaxThreads = 12;
+// Each thread's share in several pieces, taken in turn by whichever thread is
+// free: on a busy machine a thread that waits for a core then holds up only a
+// small piece instead of a whole share.
+constexpr int PiecesPerThread = 4;
 
 // The delimiter that gives the first rows five fields most often.
 char detectDelimiter(QByteArrayView head, char preferred)
@@ -252,10 +257,6 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     m_lastTerm = 0;
     m_maxRows = maxRows;
     m_decode = decode;
-    // The texts of a piece take about one and a half times its bytes: UTF-8
-    // Russian is as long in UTF-16, each text has a header.
-    if (decode)
-        growThreadHeap(size_t(piece.size()) * 3 / 2);
     // Strict: a stray quote, text after a closing one or an unclosed one stops
     // the piece; every CR and LF ends a row (CR alone is a line end of old Mac
     // tables), onRowEnd takes CR LF as one. The whole piece goes in one call,
@@ -393,8 +394,9 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
     int nextRow = 1; // the number of the first row of the next piece
     std::vector<RawChunk> chunks;
     for (;;) {
+        const int threads = workerCount(MaxThreads, data.size(), PieceBytes);
         const std::vector<qsizetype> cuts =
-            cutPoints(data, workerCount(MaxThreads, data.size(), PieceBytes), atEnd, lineEnd);
+            cutPoints(data, threads == 1 ? 1 : threads * PiecesPerThread, atEnd, lineEnd);
         if (cuts.back() == 0 && data.size() > Block) {
             // Not one line end outside quotes in a block: no question is that long.
             error = rowText(nextRow) + u": строка таблицы длиннее "_s +
@@ -405,8 +407,13 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
         const auto piece = [&](size_t i) {
             return QByteArrayView(data).sliced(cuts[i], cuts[i + 1] - cuts[i]);
         };
-        runTasks(int(chunks.size()), [&](int i) {
-            chunks[size_t(i)].parse(piece(size_t(i)), format.delimiter, rowsWanted);
+        std::atomic<size_t> next{0};
+        runTasks(std::min(threads, int(chunks.size())), [&](int) {
+            // The texts of a share take about one and a half times its bytes:
+            // UTF-8 Russian is as long in UTF-16, each text has a header.
+            growThreadHeap(size_t(data.size() / threads) * 3 / 2);
+            for (size_t i; (i = next++) < chunks.size();)
+                chunks[i].parse(piece(i), format.delimiter, rowsWanted);
         });
         for (size_t i = 0; i < chunks.size(); ++i) {
             RawChunk& chunk = chunks[i];
