@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -236,6 +238,88 @@ private:
     int m_settledBy = 0;
 };
 
+// The pieces of a block, taken in order by whichever thread is free, each told
+// done to the thread that passes their rows on.
+class Pieces
+{
+public:
+    explicit Pieces(size_t count) : m_done(count, Pending) {}
+
+    // The next piece for a parsing thread; false when none is left or the reading stopped.
+    bool take(size_t& i)
+    {
+        if (m_stopped.load())
+            return false;
+        i = m_next++;
+        return i < m_done.size();
+    }
+    // Piece i for the caller, unless a parsing thread has it already.
+    bool takeIf(size_t i)
+    {
+        size_t expected = i;
+        return m_next.compare_exchange_strong(expected, i + 1);
+    }
+    void finish(size_t i, bool parsed = true)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done[i] = parsed ? Parsed : Failed;
+        }
+        m_changed.notify_all();
+    }
+    // False when the thread that had piece i failed.
+    bool waitFor(size_t i)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done[i] != Pending; });
+        return m_done[i] == Parsed;
+    }
+    // No piece is taken any more; those being parsed end.
+    void stop() { m_stopped = true; }
+
+private:
+    enum State : unsigned char
+    {
+        Pending,
+        Parsed,
+        Failed
+    };
+    std::atomic<size_t> m_next{0};
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<State> m_done;
+};
+
+// Gives the rows of a parsed piece to `sink`, numbered from `nextRow`, which
+// moves past them; false with `error` set when a row is refused.
+bool passRows(RawChunk& chunk, QByteArrayView piece, char delimiter, EncodingJudge& judge,
+              RowSink& sink, int& nextRow, QString& error)
+{
+    for (size_t given = 0;;) {
+        for (; given < chunk.rows.size(); ++given) {
+            const RawRow& row = chunk.rows[given];
+            const int number = nextRow + row.line - 1;
+            if (!judge.accept(row.kind, number, error) || !sink.row(chunk, row, number, error))
+                return false;
+        }
+        if (!chunk.capped)
+            break;
+        // The sink passed over rows (empty ones) and went on: the rest of the
+        // piece is wanted after all.
+        chunk.parse(piece, delimiter);
+    }
+    if (chunk.malformed) {
+        error = rowText(nextRow + chunk.lines) +
+                (chunk.fieldTooLong
+                     ? u": поле длиннее "_s + QString::number(MaxFieldBytes >> 20) + u" МБ"_s
+                     : u": незакрытая или лишняя кавычка"_s);
+        return false;
+    }
+    nextRow += chunk.lines;
+    return true;
+}
+
 } // namespace
 
 QString rowText(int row)
@@ -407,39 +491,41 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
         const auto piece = [&](size_t i) {
             return QByteArrayView(data).sliced(cuts[i], cuts[i + 1] - cuts[i]);
         };
-        std::atomic<size_t> next{0};
-        runTasks(std::min(threads, int(chunks.size())), [&](int) {
+        // The caller's thread passes on the rows of each piece in order while
+        // the other threads still parse the later ones, and parses a piece
+        // itself when it gets there first.
+        Pieces pieces(chunks.size());
+        bool refused = false;
+        runTasks(std::min(threads, int(chunks.size())), [&](int task) {
             // The texts of a share take about one and a half times its bytes:
             // UTF-8 Russian is as long in UTF-16, each text has a header.
             growThreadHeap(size_t(data.size() / threads) * 3 / 2);
-            for (size_t i; (i = next++) < chunks.size();)
-                chunks[i].parse(piece(i), format.delimiter, rowsWanted);
-        });
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            RawChunk& chunk = chunks[i];
-            for (size_t given = 0;;) {
-                for (; given < chunk.rows.size(); ++given) {
-                    const RawRow& row = chunk.rows[given];
-                    const int number = nextRow + row.line - 1;
-                    if (!judge.accept(row.kind, number, error) ||
-                        !sink.row(chunk, row, number, error))
-                        return SheetRead::Refused;
+            if (task != 0) {
+                for (size_t i; pieces.take(i);) {
+                    try {
+                        chunks[i].parse(piece(i), format.delimiter, rowsWanted);
+                    } catch (...) {
+                        // No memory: nobody waits for this piece, nor takes another.
+                        pieces.finish(i, false);
+                        pieces.stop();
+                        throw;
+                    }
+                    pieces.finish(i);
                 }
-                if (!chunk.capped)
-                    break;
-                // The sink passed over rows (empty ones) and went on: the rest
-                // of the piece is wanted after all.
-                chunk.parse(piece(i), format.delimiter);
+                return;
             }
-            if (chunk.malformed) {
-                error = rowText(nextRow + chunk.lines) +
-                        (chunk.fieldTooLong ? u": поле длиннее "_s +
-                                                  QString::number(MaxFieldBytes >> 20) + u" МБ"_s
-                                            : u": незакрытая или лишняя кавычка"_s);
-                return SheetRead::Refused;
+            for (size_t i = 0; i < chunks.size() && !refused; ++i) {
+                if (pieces.takeIf(i))
+                    chunks[i].parse(piece(i), format.delimiter, rowsWanted);
+                else if (!pieces.waitFor(i))
+                    return; // its thread failed: runTasks rethrows what it threw
+                refused =
+                    !passRows(chunks[i], piece(i), format.delimiter, judge, sink, nextRow, error);
             }
-            nextRow += chunk.lines;
-        }
+            pieces.stop();
+        });
+        if (refused)
+            return SheetRead::Refused;
         if (atEnd)
             break;
         data.remove(0, cuts.back());
