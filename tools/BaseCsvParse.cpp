@@ -291,6 +291,14 @@ private:
     std::vector<State> m_done;
 };
 
+// No piece is taken once the thread that passes their rows on leaves, after a
+// refusal or a throw as well: the others end with the piece they have.
+struct StopWhenDone
+{
+    Pieces& pieces;
+    ~StopWhenDone() { pieces.stop(); }
+};
+
 // Gives the rows of a parsed piece to `sink`, numbered from `nextRow`, which
 // moves past them; false with `error` set when a row is refused.
 bool passRows(RawChunk& chunk, QByteArrayView piece, char delimiter, EncodingJudge& judge,
@@ -514,6 +522,7 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
                 }
                 return;
             }
+            const StopWhenDone stop{pieces};
             for (size_t i = 0; i < chunks.size() && !refused; ++i) {
                 if (pieces.takeIf(i))
                     chunks[i].parse(piece(i), format.delimiter, rowsWanted);
@@ -522,7 +531,6 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
                 refused =
                     !passRows(chunks[i], piece(i), format.delimiter, judge, sink, nextRow, error);
             }
-            pieces.stop();
         });
         if (refused)
             return SheetRead::Refused;
