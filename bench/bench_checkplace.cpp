@@ -10,7 +10,7 @@
 #include "WindowBench.h"
 
 #include "check/BaseCheck.h"
-#include "ui/dialogs/CheckWindow.h"
+#include "ui/side/CheckWindow.h"
 
 #include <QApplication>
 #include <QListView>

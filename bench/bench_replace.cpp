@@ -12,8 +12,9 @@
 #include "check/BaseCheck.h"
 #include "check/FoldedQuestions.h"
 #include "check/TextSearch.h"
-#include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/FindWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

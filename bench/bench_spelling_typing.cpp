@@ -7,9 +7,9 @@
 #include "BenchSupport.h"
 
 #include "settings/SettingsStore.h"
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Form3.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/SideHost.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,7 +32,7 @@ const QString Question =
 
 const QString Typed = u" Назовите его полное имя и отчество, пажалуйста"_s;
 
-class Host : public ui::DialogHost
+class Host : public ui::SideHost
 {
 public:
     explicit Host(const QString& ini) : m_settings(ini) {}

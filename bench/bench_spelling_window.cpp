@@ -10,8 +10,8 @@
 #include "WindowBench.h"
 
 #include "spell/Speller.h"
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/CheckWindow.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/CheckWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -10,12 +10,12 @@
 #include "base/mdlData.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/main/Clock.h"
 #include "ui/main/Dialogs.h"
 #include "ui/main/Form1.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/SideHost.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -246,7 +246,7 @@ void openBase(ui::Form1& window, const QString& path);
 // of its own, an owner window, the program's real loader, and a record of the
 // procedures the dialog called ("ReloadCombo", "AddFile <BaseName>" ...) and
 // the failures it reported.
-class FakeHost : public ui::DialogHost, public BaseHooks
+class FakeHost : public ui::SideHost, public BaseHooks
 {
 public:
     FakeHost();

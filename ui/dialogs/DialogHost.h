@@ -18,12 +18,12 @@ class SettingsStore;
 } // namespace qb
 
 namespace qb::check {
+class Collection;
+class FoldedQuestions;
 struct Replacement;
 } // namespace qb::check
 
 namespace qb::ui {
-
-class BaseWatch;
 
 // The main window's public fields: the base's own, read by the loader and the
 // writer, and the two that only hand work from one window to the next.
@@ -86,8 +86,11 @@ public:
     virtual void chooseQuestion(int n) = 0;
     // The number of the question the list shows, 0 when none.
     virtual int shownQuestion() const = 0;
-    // Changes and closes of the base, for the windows open beside the main one.
-    virtual BaseWatch& baseWatch() = 0;
+    // The open base's questions folded for searching, refolded where they
+    // changed since the last look.
+    virtual const check::FoldedQuestions& foldedQuestions() = 0;
+    // The other bases of the open base's folder.
+    virtual check::Collection& folderBases() = 0;
     // Selects `length` characters from `start` of field `field` (0 the text,
     // 1..4 the answers) of the question shown.
     virtual void selectShownText(int field, qsizetype start, qsizetype length) = 0;

@@ -1,6 +1,5 @@
 #include "ui/dialogs/Form3.h"
 
-#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/MessageBox.h"
@@ -27,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "check/BaseCheck.h"
+#include "check/Collection.h"
 #include "check/FoldedQuestions.h"
 
 #include <functional>
@@ -167,7 +167,7 @@ QFont boxFont()
 
 Form3::Form3(DialogHost& host)
     : QDialog(host.ownerWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_host(host), m_number(host.NumSelQuest), m_folded(&host.baseWatch().folded())
+      m_host(host), m_number(host.NumSelQuest), m_folded(&host.foldedQuestions())
 {
     setObjectName(u"Form3"_s);
     if (QWidget* owner = host.ownerWindow())
@@ -275,8 +275,7 @@ void Form3::createControls()
     lblRepeat->setFixedHeight(lblRepeat->fontMetrics().height());
     connect(m_text[0], &QPlainTextEdit::textChanged, this, &Form3::showRepeats);
     // Another base of the folder read meanwhile may hold the text too.
-    connect(&m_host.baseWatch().collection(), &check::Collection::changed, this,
-            &Form3::showRepeats);
+    connect(&m_host.folderBases(), &check::Collection::changed, this, &Form3::showRepeats);
 
     Command2 = new QPushButton(u"Отмена"_s, this);
     Command2->setObjectName(u"Command2"_s);
@@ -366,7 +365,7 @@ void Form3::showRepeats()
     const QString key = check::foldText(boxText(0));
     QList<int> numbers = m_folded->numbersOf(key);
     numbers.removeOne(m_number);
-    const auto elsewhere = m_host.baseWatch().collection().repeatsOf(key);
+    const auto elsewhere = m_host.folderBases().repeatsOf(key);
     const QString text = repeatText(numbers, elsewhere);
     if (lblRepeat->text() != text)
         lblRepeat->setText(text);

@@ -1,7 +1,5 @@
 #include "Placement.h"
 
-#include "ui/dialogs/SidePlacement.h"
-
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,13 +25,13 @@ QMargins frameMargins(const QWidget* window)
             frame.bottom() - inner.bottom()};
 }
 
+} // namespace
+
 bool framed(const QWidget* window)
 {
     return !frameMargins(window).isNull();
 }
 
-// The frame margins to place by: the reported ones, or else the owner's (a
-// window manager gives its windows alike frames).
 QMargins guessedMargins(const QWidget* window)
 {
     if (framed(window))
@@ -43,9 +41,6 @@ QMargins guessedMargins(const QWidget* window)
     return {};
 }
 
-// Moves the frame of `window` to `at`. move() places the frame, except on a
-// native window whose frame has not been reported yet: there it places the
-// contents.
 void moveFrame(QWidget* window, QPoint at, const QMargins& margins)
 {
     if (window->testAttribute(Qt::WA_WState_Created) && !framed(window))
@@ -53,10 +48,8 @@ void moveFrame(QWidget* window, QPoint at, const QMargins& margins)
     window->move(at);
 }
 
-// How long after a placement the window system may still report the moves it
-// made on the way (a busy machine reports late); a move that is not ours after
-// that is the user's.
-constexpr int SettleMs = 500;
+namespace {
+
 // How long after showing a window its layout may still be settling on a busy
 // machine: a size it takes then is centred again.
 constexpr int LayoutMs = 3000;
@@ -166,14 +159,6 @@ void placeFrame(QWidget* window, FramePlace place)
     placer->placeNow();
 }
 
-namespace {
-
-struct OwnerArea
-{
-    QRect area;  // the owner's screen, without panels
-    QRect owner; // the owner's frame, or the area when it shows none
-};
-
 OwnerArea ownerArea(const QWidget* window)
 {
     const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
@@ -195,161 +180,12 @@ QPoint centredOver(const QRect& over, const QSize& frame)
             over.y() + (over.height() - frame.height()) / 2};
 }
 
-} // namespace
-
 void centreOverOwner(QWidget* dialog)
 {
     placeFrame(dialog, [dialog](const QSize& frame) {
         const OwnerArea where = ownerArea(dialog);
         return keptWithin(centredOver(where.owner, frame), frame, where.area);
     });
-}
-
-namespace {
-
-// The windows beside one owner, placed together whenever one of them shows so
-// that none covers another; one the user moved keeps its place for the run
-// and the others keep clear of it.
-class SideWindows : public QObject
-{
-public:
-    static SideWindows& of(QWidget* owner)
-    {
-        for (QObject* child : owner->children()) {
-            if (auto* found = dynamic_cast<SideWindows*>(child))
-                return *found;
-        }
-        return *new SideWindows(owner);
-    }
-
-    void add(QWidget* window, std::function<QList<QRect>()> keepClear)
-    {
-        if (keepClear)
-            m_keepClear = std::move(keepClear);
-        // Laid out first: a window not yet shown still has its initial small
-        // size, and a place chosen for that one would leave the real frame off
-        // screen.
-        window->adjustSize();
-        Entry entry;
-        entry.window = window;
-        entry.wanted = window->size();
-        m_windows.push_back(std::move(entry));
-        window->installEventFilter(this);
-        arrange(window);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        Entry* entry = find(watched);
-        if (!entry)
-            return false;
-        QWidget* window = entry->window;
-        switch (event->type()) {
-        case QEvent::Show:
-            arrange(window);
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (!window->isVisible() || !framed(window) || entry->moved)
-                break;
-            if (!entry->framed) {
-                // The frame came: placed again by the real one where it differs.
-                entry->framed = true;
-                if (window->frameGeometry() != entry->frame)
-                    arrange(nullptr);
-                break;
-            }
-            if (window->frameGeometry().topLeft() == entry->frame.topLeft() ||
-                entry->placed.elapsed() < SettleMs)
-                break;
-            entry->moved = true;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    struct Entry
-    {
-        QPointer<QWidget> window;
-        QSize wanted; // its laid-out size, without the frame
-        QRect frame;  // where it was put
-        bool moved = false;
-        bool framed = false; // placed by the frame the window system reported
-        QElapsedTimer placed;
-    };
-
-    explicit SideWindows(QWidget* owner) : QObject(owner) {}
-
-    Entry* find(QObject* watched)
-    {
-        for (Entry& e : m_windows) {
-            if (e.window == watched)
-                return &e;
-        }
-        return nullptr;
-    }
-
-    // Places every shown window (and `showing`) the user has not moved.
-    void arrange(QWidget* showing)
-    {
-        std::vector<Entry*> placed;
-        QList<SideFrame> frames;
-        QList<QRect> taken;
-        for (Entry& e : m_windows) {
-            if (!e.window || (e.window != showing && !e.window->isVisible()))
-                continue;
-            if (e.moved) {
-                taken << e.window->frameGeometry();
-                continue;
-            }
-            const QMargins margins = guessedMargins(e.window);
-            const QSize least = e.window->minimumSizeHint().expandedTo(e.window->minimumSize());
-            frames.push_back({e.wanted.grownBy(margins), least.grownBy(margins)});
-            placed.push_back(&e);
-        }
-        if (placed.empty())
-            return;
-        const OwnerArea where = ownerArea(placed.front()->window);
-        QList<QRect> result;
-        if (where.owner == where.area || !where.area.isValid()) {
-            // No owner to stand beside: over the middle of the screen.
-            for (const SideFrame& f : frames)
-                result << QRect(
-                    keptWithin(centredOver(where.owner, f.wanted), f.wanted, where.area), f.wanted);
-        } else {
-            result = sideFrames(where.area, where.owner,
-                                m_keepClear ? m_keepClear() : QList<QRect>(), frames, taken);
-        }
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            Entry& e = *placed[i];
-            const QMargins m = guessedMargins(e.window);
-            e.frame = result[qsizetype(i)];
-            e.framed = framed(e.window);
-            e.window->resize(e.frame.size().shrunkBy(m));
-            moveFrame(e.window, e.frame.topLeft(), m);
-            e.placed.start();
-        }
-    }
-
-    std::vector<Entry> m_windows;
-    std::function<QList<QRect>()> m_keepClear;
-};
-
-} // namespace
-
-void placeBesideOwner(QWidget* window, std::function<QList<QRect>()> keepClear)
-{
-    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    if (!owner) {
-        window->adjustSize();
-        centreOverOwner(window);
-        return;
-    }
-    SideWindows::of(owner).add(window, std::move(keepClear));
 }
 
 } // namespace qb::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -36,13 +37,32 @@ QList<QRect> screenAreas();
 // its constructor.
 void centreOverOwner(QWidget* dialog);
 
-// Puts a window that stays open beside its owner (find, check) beside the
-// owner's frame, tops level, so that the question it chooses shows beside it,
-// and never over another such window of the owner (sideFrames() says where);
-// again whenever it is shown, until the user moves it. Where the screen has no
-// room beside the owner, it leaves clear the first of the owner's parts
-// `keepClear` gives (global coordinates) that it can. Kept within the owner's
-// screen.
-void placeBesideOwner(QWidget* window, std::function<QList<QRect>()> keepClear = {});
+// The pieces a placer of its own (the side windows') builds on.
+
+// Whether the window system has reported the window's frame.
+bool framed(const QWidget* window);
+// The frame margins to place by: the reported ones, or else the owner's (a
+// window manager gives its windows alike frames).
+QMargins guessedMargins(const QWidget* window);
+// Moves the frame of `window` to `at`. move() places the frame, except on a
+// native window whose frame has not been reported yet: there it places the
+// contents.
+void moveFrame(QWidget* window, QPoint at, const QMargins& margins);
+// How long after a placement the window system may still report the moves it
+// made on the way (a busy machine reports late); a move that is not ours after
+// that is the user's.
+constexpr int SettleMs = 500;
+
+struct OwnerArea
+{
+    QRect area;  // the owner's screen, without panels
+    QRect owner; // the owner's frame, or the area when it shows none
+};
+// Where the window's owner stands, on which screen.
+OwnerArea ownerArea(const QWidget* window);
+// `at` kept within `area` for a frame of size `frame` (where the area is known).
+QPoint keptWithin(const QPoint& at, const QSize& frame, const QRect& area);
+// The top left corner of a frame of size `frame` centred over `over`.
+QPoint centredOver(const QRect& over, const QSize& frame);
 
 } // namespace qb::ui

@@ -1,15 +1,14 @@
 #include "BaseHistory.h"
 
-#include "ui/main/Form1.h"
+#include "ui/dialogs/DialogHost.h"
 
 #include "check/TextSearch.h"
-#include "widgets/Marquee.h"
 
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
 
-BaseHistory::BaseHistory(Form1& window) : QObject(&window), m_window(window) {}
+BaseHistory::BaseHistory(DialogHost& base, QObject* parent) : QObject(parent), m_window(base) {}
 
 void BaseHistory::restart()
 {
@@ -99,21 +98,17 @@ bool BaseHistory::redo()
 
 void BaseHistory::questionsChanged(qint16 number)
 {
-    m_window.NumSelQuest = number;
-    m_window.ReloadCombo();
+    emit questionsRestored(number);
 }
 
 void BaseHistory::informationChanged()
 {
-    const QuestionStore& store = m_window.store();
-    m_window.Marquee4->setCaption(u' ' + store.BaseInformation[Author] + u' ');
-    m_window.Marquee5->setCaption(u' ' + store.BaseInformation[Description] + u' ');
-    m_window.baseWatch().tellChanged(std::vector<int>{});
+    emit informationRestored();
 }
 
 void BaseHistory::textsChanged(const std::vector<int>& numbers)
 {
-    m_window.showTextsChanged(numbers);
+    emit textsRestored(numbers);
 }
 
 } // namespace qb::ui

@@ -15,15 +15,17 @@ struct Replacement;
 
 namespace qb::ui {
 
-class Form1;
+class DialogHost;
 
 // The main window's history of changes to the base, for undo and redo. The
-// stack's clean state is the base as last saved (or loaded).
+// stack's clean state is the base as last saved (or loaded). What an undo or
+// redo changed it tells through its signals; the window shows it.
 class BaseHistory : public QObject, public UndoView
 {
     Q_OBJECT
 public:
-    explicit BaseHistory(Form1& window);
+    // `base`: the store and the public fields the changes are made to.
+    BaseHistory(DialogHost& base, QObject* parent);
 
     QUndoStack& stack() { return m_stack; }
 
@@ -52,12 +54,21 @@ public:
     bool undo();
     bool redo();
 
+signals:
+    // The questions were put back or taken away: the list is to be refilled
+    // with `number` (or the next held one) selected and shown.
+    void questionsRestored(qint16 number);
+    // The information record changed: its rows are to be shown again.
+    void informationRestored();
+    // The texts of `numbers` (ascending) changed in place.
+    void textsRestored(const std::vector<int>& numbers);
+
+private:
     void questionsChanged(qint16 number) override;
     void informationChanged() override;
     void textsChanged(const std::vector<int>& numbers) override;
 
-private:
-    Form1& m_window;
+    DialogHost& m_window;
     QUndoStack m_stack;
     std::unique_ptr<RecordedChange> m_expected;
 };

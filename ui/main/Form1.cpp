@@ -2,13 +2,15 @@
 
 #include "BaseGuard.h"
 #include "BaseHistory.h"
-#include "Clock.h"
 #include "SaveQuestion.h"
 #include "ui/dialogs/BusyWindow.h"
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/Placement.h"
+#include "ui/main/BaseDrop.h"
+#include "ui/main/RecentMenu.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/FindWindow.h"
 
 #include "base/SizeText.h"
 #include "settings/SettingsKeys.h"
@@ -46,7 +48,8 @@ void tellWhenFree(QWidget* window, const QString& message)
 }
 
 Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_settings(settings), m_clock(clock), m_codec(*this),
+    : QMainWindow(parent), m_store(store), m_settings(settings),
+      m_baseWatch(std::make_unique<BaseWatch>(store)), m_autosave(settings, clock), m_codec(*this),
       m_file(store, *this, m_codec, *this, this)
 {
     setObjectName(u"Form1"_s);
@@ -55,12 +58,29 @@ Form1::Form1(QuestionStore& store, SettingsStore& settings, Clock& clock, QWidge
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    m_history = new BaseHistory(*this);
+    m_history = new BaseHistory(*this, this);
+    connect(m_history, &BaseHistory::questionsRestored, this, [this](qint16 number) {
+        NumSelQuest = number;
+        ReloadCombo();
+    });
+    connect(m_history, &BaseHistory::informationRestored, this, [this] {
+        showInformationRows();
+        m_baseWatch->tellChanged(std::vector<int>{});
+    });
+    connect(m_history, &BaseHistory::textsRestored, this, &Form1::showTextsChanged);
     m_guard = std::make_unique<BaseGuard>(*this);
     buildControls();
     buildMenus();
     connectCommands();
-    takeDrops();
+    // A base file dropped on the window opens as a recent-file entry does.
+    auto* drop = new BaseDrop(
+        this, {txtQuestion, txtVersion[0], txtVersion[1], txtVersion[2], txtVersion[3]},
+        [this] { return m_saving; });
+    connect(drop, &BaseDrop::dropped, this, [this](const QString& path) {
+        if (m_saving || !askToSaveChanges(*this))
+            return;
+        openFile(path);
+    });
     // Fixed size, measured after the style has polished every control (polish
     // may change fonts and margins).
     ensurePolished();
@@ -89,19 +109,19 @@ Form1::~Form1()
 
 void Form1::startUp(const QString& file)
 {
-    ReloadFileMenu();
+    m_recent->reload();
     placeOnScreen();
 
     // Work an editor left unsaved comes first: a restored base stays open.
     if (!offerRecovery()) {
         if (!file.isEmpty())
             openFile(file);
-        else if (keys::flag(m_settings, keys::LoadLastFile) && mnuFileFile[1]->isVisible())
+        else if (keys::flag(m_settings, keys::LoadLastFile) && m_recent->entry(1)->isVisible())
             mnuFileFile_Click(1);
     }
     followBase();
 
-    m_LastSaveTime = float(m_clock.secondsSinceMidnight());
+    m_autosave.start();
     for (Marquee* m : {Marquee1, Marquee2, Marquee3, Marquee4, Marquee5})
         m->setMarqueeEnabled(true);
     BaseType = 0;
@@ -135,7 +155,7 @@ void Form1::placeOnScreen()
 void Form1::LoadBase()
 {
     m_lastLoad = m_file.LoadBase();
-    m_guard->loaded(BaseName, m_autosaveHeld);
+    m_guard->loaded(BaseName, m_autosave.held());
 }
 
 void Form1::BaseInfo()
@@ -144,8 +164,7 @@ void Form1::BaseInfo()
     tellBaseChanged();
     Marquee1->setCaption(u' ' + BaseNF + u' ');
     Marquee3->setCaption(u' ' + m_store.QuestText[0] + u' ');
-    Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
-    Marquee5->setCaption(u' ' + m_store.BaseInformation[Description] + u' ');
+    showInformationRows();
 
     if (BaseName == u"New"_s) {
         Marquee2->setCaption(u" 0 Байт "_s);
@@ -161,6 +180,12 @@ void Form1::BaseInfo()
         Marquee2->setCaption(u' ' + SizeText(BaseSize) + u' ');
     }
     m_InfoOk = true;
+}
+
+void Form1::showInformationRows()
+{
+    Marquee4->setCaption(u' ' + m_store.BaseInformation[Author] + u' ');
+    Marquee5->setCaption(u' ' + m_store.BaseInformation[Description] + u' ');
 }
 
 void Form1::DelInfo()
@@ -182,9 +207,9 @@ void Form1::TestSave()
     // base as it was may try the new one. A dialog's change goes into the
     // history before it is saved.
     m_history->recordExpected();
-    m_autosaveWaits = false;
+    m_autosave.changed();
     recoveryChanged();
-    if (keys::flag(m_settings, keys::AlwaysSave) && EditBase)
+    if (m_autosave.savesEveryChange() && EditBase)
         automaticSave();
 }
 
@@ -193,14 +218,14 @@ void Form1::openDialog(Dialog which)
     // While the browse dialog or the count tool is open, BaseName and the store
     // describe the file under the cursor, not the base being edited.
     const bool hold = which == Dialog::Browse || which == Dialog::Count;
-    const bool held = m_autosaveHeld;
-    m_autosaveHeld = held || hold;
+    const bool held = m_autosave.held();
+    m_autosave.setHeld(held || hold);
     // A dialog opened inside a save waits for the user: the normal pointer.
     const NormalPointer pointer;
     auto outerChange = m_history->expect(which);
     showDialog(which, *this);
     m_history->endExpect(std::move(outerChange));
-    m_autosaveHeld = held;
+    m_autosave.setHeld(held);
 }
 
 void Form1::report(const Failure& failure)
@@ -213,26 +238,12 @@ void Form1::Timer1_Timer()
     enableCommands();
     followBase();
 
-    // The clock is read as a 32-bit float, as the origin is stored: a clock that
-    // has not moved since the origin was taken has elapsed exactly 0.
-    const auto now = [this] { return float(m_clock.secondsSinceMidnight()); };
-    const auto elapsedSince = [&] { return float(double(now()) - double(m_LastSaveTime)); };
-    if (!(elapsedSince() > 0)) {
-        // Midnight passed (or the clock stood still): put the origin one interval back.
-        const double interval = keys::number(m_settings, keys::Interval);
-        m_LastSaveTime = float(double(now()) - interval * 60);
-    }
-
     // No automatic save behind an open message box: it would answer a question
     // ("Сохранить изменения ?") before the user does, or put its own failure
     // over it.
-    if (keys::flag(m_settings, keys::TimeSave) && EditBase && !m_autosaveHeld && !m_autosaveWaits &&
-        !messageOpen()) {
-        const double interval = keys::number(m_settings, keys::Interval);
-        if (!(float(interval * 60) > elapsedSince())) {
-            automaticSave();
-            m_LastSaveTime = now();
-        }
+    if (m_autosave.due(EditBase, messageOpen())) {
+        automaticSave();
+        m_autosave.saved();
     }
 }
 

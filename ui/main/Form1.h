@@ -3,9 +3,9 @@
 #include "base/BaseFile.h"
 #include "base/TextCodec.h"
 #include "base/mdlData.h"
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/DialogHost.h"
+#include "ui/main/Autosave.h"
 #include "ui/main/Dialogs.h"
+#include "ui/side/SideHost.h"
 
 #include <QMainWindow>
 
@@ -34,13 +34,15 @@ namespace qb::ui {
 
 class BaseGuard;
 class BaseHistory;
+class BaseWatch;
 class CheckWindow;
 class Clock;
 class FindWindow;
+class RecentMenu;
 
 // The editor's main window. It owns the current base through its public fields
 // and the shared store, and is the host every dialog works through.
-class Form1 : public QMainWindow, public DialogHost, public BaseHooks
+class Form1 : public QMainWindow, public SideHost, public BaseHooks
 {
     Q_OBJECT
 public:
@@ -52,7 +54,7 @@ public:
     QWidget* ownerWindow() override { return this; }
     void chooseQuestion(int n) override;
     int shownQuestion() const override { return selectedNumber(); }
-    BaseWatch& baseWatch() override { return m_baseWatch; }
+    BaseWatch& baseWatch() override { return *m_baseWatch; }
     void selectShownText(int field, qsizetype start, qsizetype length) override;
     bool storeReplacements(const std::vector<check::Replacement>& replacements,
                            const QString& caption) override;
@@ -110,6 +112,8 @@ public:
     void Timer1_Timer();
     // The recent-file command for entry i (1..5).
     void mnuFileFile_Click(int i);
+    // The recent-file entries of the "Файл" menu.
+    RecentMenu& recentMenu() const { return *m_recent; }
     // The Save command. A request while a save runs is dropped. It always tries,
     // also when the autosave has given up on the base as it is.
     void mnuDataBaseSave_Click();
@@ -146,7 +150,7 @@ public:
     // Result of the last BaseInfo run.
     bool infoOk() const { return m_InfoOk; }
     // Autosave time origin, seconds since midnight.
-    float lastSaveTime() const { return m_LastSaveTime; }
+    float lastSaveTime() const { return m_autosave.origin(); }
     bool isSaving() const { return m_saving; }
 
     // Controls (created in Form1Layout.cpp). Tests find them by object name too.
@@ -175,10 +179,6 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuFileCalculate = nullptr;
     QAction* mnuFileOptions = nullptr;
-    QAction* Separator4 = nullptr; // above the recent files; shown with them
-    // Entries 1..5 ([0] unused). The caption shows the path with "&" doubled;
-    // the path itself is the action's data.
-    std::array<QAction*, 6> mnuFileFile{};
     QAction* Separator2 = nullptr; // above "Выход"
     QAction* mnuFileExit = nullptr;
 
@@ -234,9 +234,6 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // A base file dropped on the window opens (Form1Drop.cpp).
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -246,19 +243,19 @@ private:
     void buildFindItems();
     void buildClipboardItems();
     void buildDictionaryItem();
+    // The author and description rows of the panel, from the store.
+    void showInformationRows();
     // The base changed (or, without a name, closed): the windows beside follow.
     void tellBaseChanged();
     void connectCommands();
     void enableCommands();
-    void ReloadFileMenu();
     void placeOnScreen();
-    void takeDrops();
     // After an undo or redo: back at the saved state, or a change like any other.
     void historyStepped();
 
     QuestionStore& m_store;
     SettingsStore& m_settings;
-    BaseWatch m_baseWatch{m_store};
+    std::unique_ptr<BaseWatch> m_baseWatch;
     // Start-up: offers the copies an editor that ended without saving left;
     // true when one was restored.
     bool offerRecovery();
@@ -286,24 +283,20 @@ private:
     QMenu* m_editMenu = nullptr;        // "Правка"
     FindWindow* m_findWindow = nullptr; // children, made at first use
     CheckWindow* m_checkWindow = nullptr;
-    Clock& m_clock;
+    Autosave m_autosave;
     TextCodec m_codec;
     BaseFile m_file;
 
     bool m_InfoOk = false;
     LoadResult m_lastLoad; // how the last LoadBase ended
-    float m_LastSaveTime = 0;
     qint16 m_ProgressStep = 0;
     bool m_saving = false;
     bool m_closePending = false;   // a close arrived during a save
     bool m_closing = false;        // inside the close handler
     bool m_lastSaveFailed = false; // the last save tried to write and failed
-    bool m_autosaveHeld = false;   // a dialog holds working values in the fields
-    // The last save ended without writing (a failure, or no file chosen): the
-    // autosave waits for the next change instead of trying again every tick.
-    bool m_autosaveWaits = false;
 
     BaseHistory* m_history = nullptr;
+    RecentMenu* m_recent = nullptr;
 };
 
 } // namespace qb::ui

@@ -5,8 +5,9 @@
 #include "ui/main/MenuItem.h"
 #include "ui/main/QuestionListModel.h"
 
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/FindWindow.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/FindWindow.h"
 
 #include "check/TextSearch.h"
 #include "settings/SettingsKeys.h"
@@ -75,8 +76,8 @@ void Form1::buildFindItems()
 void Form1::tellBaseChanged()
 {
     if (BaseName.isEmpty()) {
-        m_baseWatch.collection().follow(QString(), QString());
-        m_baseWatch.tellClosed();
+        m_baseWatch->collection().follow(QString(), QString());
+        m_baseWatch->tellClosed();
         return;
     }
     // A new base belongs with the folder its first save starts in.
@@ -88,8 +89,8 @@ void Form1::tellBaseChanged()
         folder = keys::read(m_settings, keys::Path);
     else
         folder = QDir::currentPath();
-    m_baseWatch.collection().follow(folder, unnamed ? QString() : BaseName);
-    m_baseWatch.tellChanged();
+    m_baseWatch->collection().follow(folder, unnamed ? QString() : BaseName);
+    m_baseWatch->tellChanged();
 }
 
 void Form1::chooseQuestion(int n)
@@ -161,7 +162,7 @@ void Form1::showTextsChanged(const std::vector<int>& numbers)
     const qint16 shown = selectedNumber();
     if (shown && std::binary_search(numbers.begin(), numbers.end(), int(shown)))
         Combo1_Click();
-    m_baseWatch.tellChanged(numbers);
+    m_baseWatch->tellChanged(numbers);
 }
 
 void Form1::mnuEditFindNext_Click()

@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 #include "MenuItem.h"
+#include "RecentMenu.h"
 
 #include "ui/dialogs/Fonts.h"
 
@@ -313,14 +314,7 @@ void Form1::buildMenus()
         item(mnuFile, u"mnuFileCalculate"_s, u"&Подсчет..."_s, QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuFileOptions =
         item(mnuFile, u"mnuFileOptions"_s, u"&Настройки..."_s, QKeySequence(Qt::CTRL | Qt::Key_K));
-    Separator4 = separator(mnuFile, u"Separator4"_s);
-    Separator4->setVisible(false);
-    for (int i = 1; i <= 5; ++i) {
-        QAction* a =
-            item(mnuFile, u"mnuFileFile_"_s + QString::number(i), u"File"_s + QString::number(i));
-        a->setVisible(false);
-        mnuFileFile[std::size_t(i)] = a;
-    }
+    m_recent = new RecentMenu(mnuFile, m_settings, this);
     Separator2 = separator(mnuFile, u"Separator2"_s);
     mnuFileExit = item(mnuFile, u"mnuFileExit"_s, u"&Выход"_s, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -392,9 +386,7 @@ void Form1::connectCommands()
 
     connect(mnuFileCalculate, &QAction::triggered, this, &Form1::mnuFileCalculate_Click);
     connect(mnuFileOptions, &QAction::triggered, this, &Form1::mnuFileOptions_Click);
-    for (int i = 1; i <= 5; ++i)
-        connect(mnuFileFile[std::size_t(i)], &QAction::triggered, this,
-                [this, i] { mnuFileFile_Click(i); });
+    connect(m_recent, &RecentMenu::chosen, this, &Form1::mnuFileFile_Click);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuHelpAbout, &QAction::triggered, this, &Form1::mnuHelpAbout_Click);
 }

@@ -4,13 +4,13 @@
 
 #include "ui/dialogs/FolderBrowser.h"
 #include "ui/main/BaseHistory.h"
+#include "ui/main/RecentMenu.h"
 #include "ui/main/SaveQuestion.h"
 
 #include "base/FileName.h"
 #include "settings/RecentFiles.h"
 #include "widgets/Marquee.h"
 
-#include <QAction>
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -35,46 +35,16 @@ QString fileNamePart(const QString& path)
     return path;
 }
 
-QString entryCaption(int i, const QString& path)
-{
-    QString shown = path;
-    shown.replace(u'&', u"&&"_s); // a literal "&", not an access key
-    return u'&' + QString::number(i) + u' ' + shown;
-}
-
 } // namespace
 
 void Form1::AddFile()
 {
-    // A file already heading the list leaves the menu as it is.
-    if (RecentFiles(m_settings).add(BaseName) != RecentFiles::Added::AlreadyFirst)
-        ReloadFileMenu();
-}
-
-void Form1::ReloadFileMenu()
-{
-    Separator4->setVisible(false);
-    const RecentFiles recent(m_settings);
-    for (int i = 1; i <= RecentFiles::Size; ++i) {
-        QAction* entry = mnuFileFile[std::size_t(i)];
-        const QString path = recent.entry(i);
-        entry->setText(entryCaption(i, path));
-        entry->setData(path);
-        if (path.isEmpty()) {
-            // The entries after a free one keep what they showed.
-            entry->setVisible(false);
-            return;
-        }
-        entry->setVisible(true);
-        Separator4->setVisible(true);
-    }
+    m_recent->add(BaseName);
 }
 
 void Form1::hideRecentFiles()
 {
-    for (int i = 1; i <= RecentFiles::Size; ++i)
-        mnuFileFile[std::size_t(i)]->setVisible(false);
-    Separator4->setVisible(false);
+    m_recent->hide();
 }
 
 void Form1::mnuFileFile_Click(int i)
@@ -84,7 +54,7 @@ void Form1::mnuFileFile_Click(int i)
     // Unsaved changes are never dropped without a question.
     if (!askToSaveChanges(*this))
         return;
-    openFile(mnuFileFile[std::size_t(i)]->data().toString());
+    openFile(m_recent->path(i));
 }
 
 bool Form1::openOtherBase(const QString& path, int n)

@@ -151,7 +151,7 @@ void Form1::takeRecoveryCopy()
         return;
     // The store holds a file under the browse dialog's cursor, or a save
     // reads it: a little later.
-    if (m_autosaveHeld || m_saving || g.followed != BaseName) {
+    if (m_autosave.held() || m_saving || g.followed != BaseName) {
         g.copyTimer.start(BaseGuard::CopyDelayMs / 4);
         return;
     }
@@ -191,7 +191,7 @@ void Form1::readOnlyCommands()
 
 void Form1::followBase()
 {
-    if (m_autosaveHeld || m_saving || messageOpen())
+    if (m_autosave.held() || m_saving || messageOpen())
         return;
     BaseGuard& g = *m_guard;
     if (g.diskPath == BaseName)
@@ -282,7 +282,7 @@ bool Form1::lookBeforeSave()
 void Form1::lookAtDisk()
 {
     BaseGuard& g = *m_guard;
-    if (m_autosaveHeld || m_saving || messageOpen() || QApplication::activeModalWidget() ||
+    if (m_autosave.held() || m_saving || messageOpen() || QApplication::activeModalWidget() ||
         g.readOnly || g.diskPath != BaseName || BaseName.isEmpty() || BaseName == u"New"_s)
         return;
     g.settleHash();

@@ -74,7 +74,7 @@ void Form1::mnuDataBaseSave_Click()
         m_lastSaveFailed = true;
         report(*failure);
     }
-    m_autosaveWaits = EditBase;
+    m_autosave.saveEnded(EditBase);
     m_saving = false;
     if (m_closePending) {
         m_closePending = false;

@@ -6,9 +6,9 @@
 
 #include "spell/DamagedDictionary.h"
 #include "spell/Speller.h"
-#include "ui/dialogs/CheckWindow.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/SpellChecking.h"
+#include "ui/side/CheckWindow.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>

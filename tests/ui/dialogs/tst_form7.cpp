@@ -2,6 +2,7 @@
 // interval rule, the defaults, saving and leaving without saving.
 
 #include "UiTestSupport.h"
+#include "ui/main/RecentMenu.h"
 
 #include "settings/SettingsKeys.h"
 #include "ui/dialogs/Form7.h"
@@ -572,8 +573,8 @@ private slots:
         WindowEnv env;
         env.settings.setFileList({path(u"a.qb0"_s), path(u"b.qb0"_s)});
         Form1& f = env.start();
-        QVERIFY(f.mnuFileFile[1]->isVisible());
-        QVERIFY(f.Separator4->isVisible());
+        QVERIFY(f.recentMenu().entry(1)->isVisible());
+        QVERIFY(f.recentMenu().separator()->isVisible());
         env.dialogs.showReal(Dialog::Settings);
 
         QStringList failures;
@@ -581,15 +582,15 @@ private slots:
         whenDialog<Form7>(this, failures, [&](Form7& d) {
             clickBox(d.Check3(1));
             QTest::mouseClick(d.Command2, Qt::LeftButton);
-            hiddenWhileOpen = !f.mnuFileFile[1]->isVisible();
+            hiddenWhileOpen = !f.recentMenu().entry(1)->isVisible();
         });
         f.mnuFileOptions->trigger();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"; "_s)));
         QCOMPARE(env.dialogs.count(Dialog::Settings), 1);
         QVERIFY(hiddenWhileOpen);
         for (int i = 1; i <= 5; ++i)
-            QVERIFY(!f.mnuFileFile[std::size_t(i)]->isVisible());
-        QVERIFY(!f.Separator4->isVisible());
+            QVERIFY(!f.recentMenu().entry(i)->isVisible());
+        QVERIFY(!f.recentMenu().separator()->isVisible());
         QCOMPARE(env.settings.fileList(), QStringList(5, QString()));
     }
 };

@@ -6,9 +6,9 @@
 
 #include "ui/main/Dialogs.h"
 
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/FindWindow.h"
 
 #include <QAction>
 #include <QComboBox>

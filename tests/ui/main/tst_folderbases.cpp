@@ -5,9 +5,9 @@
 #include "UiTestSupport.h"
 
 #include "check/Collection.h"
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/FindWindow.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,7 @@
 // Main window: controls, start-up, shutdown and command enabling.
 
 #include "UiTestSupport.h"
+#include "ui/main/RecentMenu.h"
 
 #include "widgets/Marquee.h"
 
@@ -62,7 +63,7 @@ bool alwaysEnabledOn(ui::Form1& f)
             return false;
     // Qt reports a hidden action as disabled; the shown entries count.
     for (int i = 1; i <= 5; ++i) {
-        QAction* a = f.mnuFileFile[std::size_t(i)];
+        QAction* a = f.recentMenu().entry(i);
         if (a->isVisible() && !a->isEnabled())
             return false;
     }
@@ -299,7 +300,7 @@ void TestForm1::windowShape()
                                  u"mnuFileFile_1"_s, u"mnuFileFile_2"_s, u"mnuFileFile_3"_s,
                                  u"mnuFileFile_4"_s, u"mnuFileFile_5"_s, u"Separator2"_s,
                                  u"mnuFileExit"_s}));
-    QVERIFY(!f.Separator4->isVisible());
+    QVERIFY(!f.recentMenu().separator()->isVisible());
     QCOMPARE(f.Timer1->interval(), 100);
 }
 

@@ -2,6 +2,7 @@
 
 #include "HostilePaths.h"
 #include "UiTestSupport.h"
+#include "ui/main/RecentMenu.h"
 
 #include "widgets/Marquee.h"
 
@@ -24,7 +25,7 @@ QStringList shownEntries(ui::Form1& f)
 {
     QStringList out;
     for (int i = 1; i <= 5; ++i) {
-        QAction* a = f.mnuFileFile[std::size_t(i)];
+        QAction* a = f.recentMenu().entry(i);
         if (a->isVisible())
             out << a->text();
     }
@@ -116,7 +117,7 @@ void TestRecent::addFile()
     for (int i = 0; i < after.size(); ++i)
         captions << u'&' + QString::number(i + 1) + u' ' + after[i];
     QCOMPARE(shownEntries(f), captions);
-    QVERIFY(f.Separator4->isVisible());
+    QVERIFY(f.recentMenu().separator()->isVisible());
     QCOMPARE(env.messages.count(), 0);
 }
 
@@ -185,9 +186,9 @@ void TestRecent::menuEntries()
     env.settings.setFileList(stored);
     ui::Form1& f = env.start();
     QCOMPARE(shownEntries(f), shown);
-    QCOMPARE(f.Separator4->isVisible(), !shown.isEmpty());
+    QCOMPARE(f.recentMenu().separator()->isVisible(), !shown.isEmpty());
     for (int i = 0; i < paths.size(); ++i)
-        QCOMPARE(f.mnuFileFile[std::size_t(i + 1)]->data().toString(), paths[i]);
+        QCOMPARE(f.recentMenu().entry(i + 1)->data().toString(), paths[i]);
 }
 
 void TestRecent::menuKeepsEntriesAfterAFreeOne()
@@ -238,7 +239,7 @@ void TestRecent::openEntryWithAmpersand()
     WindowEnv env;
     env.settings.setFileList({p});
     ui::Form1& f = env.start();
-    f.mnuFileFile[1]->trigger(); // through the menu entry itself
+    f.recentMenu().entry(1)->trigger(); // through the menu entry itself
     QCOMPARE(env.messages.count(), 0);
     QCOMPARE(f.BaseName, p);
     QCOMPARE(f.BaseNF, u"R&D.qb1"_s);

@@ -7,8 +7,8 @@
 
 #include "check/FoldedQuestions.h"
 #include "check/TextSearch.h"
-#include "ui/dialogs/FindWindow.h"
 #include "ui/main/Form1.h"
+#include "ui/side/FindWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

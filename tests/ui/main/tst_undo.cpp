@@ -2,6 +2,7 @@
 // lead to.
 
 #include "UiTestSupport.h"
+#include "ui/main/RecentMenu.h"
 
 #include "settings/SettingsKeys.h"
 #include "ui/dialogs/FolderBrowser.h"
@@ -461,7 +462,7 @@ private slots:
         } else if (how == u"close"_s) {
             form().mnuDataBaseClose->trigger();
         } else if (how == u"recent"_s) {
-            form().mnuFileFile[1]->trigger();
+            form().recentMenu().entry(1)->trigger();
         } else if (how.startsWith(u"open"_s)) {
             const bool accept = how == u"open"_s;
             m_env->dialogs.on(Dialog::Browse, [accept, other](DialogHost& host) {

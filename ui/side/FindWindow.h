@@ -4,7 +4,7 @@
 #include "check/FoldedQuestions.h"
 #include "check/TextSearch.h"
 
-#include <QDialog>
+#include "ui/side/SideWindow.h"
 
 #include <atomic>
 #include <memory>
@@ -25,7 +25,6 @@ class BackgroundJob;
 
 namespace qb::ui {
 
-class DialogHost;
 class EntryListModel;
 class SideCommands;
 
@@ -33,11 +32,11 @@ class SideCommands;
 // it is typed, and chooses one in the main window with its match selected.
 // Opened for replacing, it also replaces what it finds. It stays open beside
 // the main window and follows its base.
-class FindWindow : public QDialog
+class FindWindow : public SideWindow
 {
     Q_OBJECT
 public:
-    explicit FindWindow(DialogHost& host);
+    explicit FindWindow(SideHost& host);
     ~FindWindow() override;
 
     // The found question after (before) the one the main window shows, round
@@ -90,6 +89,8 @@ private:
     void catchUp();
     // The base took a change since the last search.
     bool baseMoved();
+    // Caught up with the base: found questions the text can be replaced in.
+    bool replaceable();
     void showFound();
     // The folder's other bases searched again, when they are to be; `narrows`:
     // the needle can only find fewer than at the last search.
@@ -115,7 +116,6 @@ private:
     bool takePrepared(const QString& with, std::vector<check::Replacement>& out, int& count,
                       check::FoldedQuestions::Part& folded);
 
-    DialogHost& m_host;
     EntryListModel* m_model = nullptr;
     QFormLayout* m_boxes = nullptr;
     SideCommands* m_commands = nullptr;

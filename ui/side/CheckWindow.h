@@ -4,9 +4,9 @@
 #include "check/BaseCheck.h"
 #include "check/Collection.h"
 #include "spell/BaseSpelling.h"
-#include "ui/dialogs/FindingKinds.h"
+#include "ui/side/FindingKinds.h"
+#include "ui/side/SideWindow.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QStringList>
 
@@ -27,7 +27,6 @@ class Speller;
 
 namespace qb::ui {
 
-class DialogHost;
 class EntryListModel;
 class SideCommands;
 
@@ -38,12 +37,12 @@ class SideCommands;
 // threads and fill in the entries as they come. The main window's commands
 // work from here on the chosen entry's question (SideCommands), and each kind
 // of finding adds its own actions to the entry's menu (FindingKinds).
-class CheckWindow : public QDialog, private FindingContext
+class CheckWindow : public SideWindow, private FindingContext
 {
     Q_OBJECT
 public:
     // `speller`: the dialogs' own when not given.
-    explicit CheckWindow(DialogHost& host, spell::Speller* speller = nullptr);
+    explicit CheckWindow(SideHost& host, spell::Speller* speller = nullptr);
     ~CheckWindow() override;
 
     // Runs the checks on the base as it is now.
@@ -86,7 +85,7 @@ protected:
 
 private:
     // FindingContext
-    DialogHost& host() override { return m_host; }
+    DialogHost& host() override;
     spell::Speller& speller() override { return m_speller; }
     QWidget* window() override { return this; }
     void choose(int n) override;
@@ -119,7 +118,6 @@ private:
     void fillEnded();
     void stopFill();
 
-    DialogHost& m_host;
     spell::Speller& m_speller;
     EntryListModel* m_model = nullptr;
     SideCommands* m_commands = nullptr;

@@ -3,7 +3,7 @@
 
 #include "UiTestSupport.h"
 
-#include "ui/dialogs/BaseWatch.h"
+#include "ui/side/BaseWatch.h"
 
 #include <QSignalSpy>
 

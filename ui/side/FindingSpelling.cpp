@@ -1,6 +1,6 @@
 // The actions of an unknown word's entry in the check window.
 
-#include "ui/dialogs/FindingKinds.h"
+#include "ui/side/FindingKinds.h"
 
 #include "ui/dialogs/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/FindingKinds.h"
+#include "ui/side/FindingKinds.h"
 
 #include <QMenu>
 

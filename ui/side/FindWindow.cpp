@@ -1,11 +1,10 @@
-#include "ui/dialogs/FindWindow.h"
+#include "ui/side/FindWindow.h"
 
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/DialogHost.h"
-#include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/MessageBox.h"
-#include "ui/dialogs/Placement.h"
-#include "ui/dialogs/SideCommands.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/EntryListModel.h"
+#include "ui/side/SideCommands.h"
+#include "ui/side/SideHost.h"
 
 #include "base/Parallel.h"
 #include "check/BaseCheck.h"
@@ -83,15 +82,8 @@ struct FindWindow::Prepared
     std::atomic<bool> cancelled{false};
 };
 
-FindWindow::FindWindow(DialogHost& host)
-    : QDialog(host.ownerWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host)
+FindWindow::FindWindow(SideHost& host) : SideWindow(host, u"FindWindow"_s, u"Поиск"_s)
 {
-    setObjectName(u"FindWindow"_s);
-    setWindowTitle(u"Поиск"_s);
-    setModal(false);
-    if (QWidget* owner = host.ownerWindow())
-        setWindowIcon(owner->windowIcon());
     buildControls();
 
     connect(txtFind, &QLineEdit::textChanged, this, &FindWindow::search);
@@ -154,7 +146,7 @@ FindWindow::FindWindow(DialogHost& host)
 
     showFound();
     txtFind->setFocus(Qt::OtherFocusReason);
-    placeBesideOwner(this, [&host] { return host.questionAreas(); });
+    placeBeside();
 }
 
 FindWindow::~FindWindow()
@@ -426,12 +418,8 @@ void FindWindow::chooseElsewhere(const check::CollectionHit& hit)
     // Held here: the list is redone once the base is open.
     const check::CollectionHit chosen = hit;
     const int n = chosen.question->number;
-    if (showMessage(this,
-                    u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + chosen.base->name +
-                        u". Открыть эту базу?"_s,
-                    Buttons::YesNo, Icon::Question) != Answer::Yes)
-        return;
-    if (!m_host.openOtherBase(chosen.base->path, n))
+    if (!openElsewhere(u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + chosen.base->name,
+                       chosen.base->path, n))
         return;
     if (baseMoved())
         catchUp();
@@ -485,11 +473,16 @@ bool FindWindow::store(const std::vector<check::Replacement>& replacements, cons
     return true;
 }
 
-void FindWindow::replaceOne()
+bool FindWindow::replaceable()
 {
     if (baseMoved())
         catchUp();
-    if (!m_search.replaceable() || found().empty())
+    return m_search.replaceable() && !found().empty();
+}
+
+void FindWindow::replaceOne()
+{
+    if (!replaceable())
         return;
     const QModelIndex current = lstFound->currentIndex();
     // Only the open base's entries are replaced in.
@@ -596,9 +589,7 @@ bool FindWindow::takePrepared(const QString& with, std::vector<check::Replacemen
 
 void FindWindow::replaceAll()
 {
-    if (baseMoved())
-        catchUp();
-    if (!m_search.replaceable() || found().empty())
+    if (!replaceable())
         return;
     const QString with = txtReplace->text();
     std::vector<check::Replacement> replacements;

@@ -1,7 +1,16 @@
-#include "ui/dialogs/SidePlacement.h"
+#include "ui/side/SidePlacement.h"
+
+#include "ui/dialogs/Placement.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qb::ui {
@@ -161,6 +170,153 @@ QList<QRect> sideFrames(const QRect& area, const QRect& owner, const QList<QRect
         y += size.height() + Gap;
     }
     return frames;
+}
+
+namespace {
+
+// The windows beside one owner, placed together whenever one of them shows so
+// that none covers another; one the user moved keeps its place for the run
+// and the others keep clear of it.
+class SideWindows : public QObject
+{
+public:
+    static SideWindows& of(QWidget* owner)
+    {
+        for (QObject* child : owner->children()) {
+            if (auto* found = dynamic_cast<SideWindows*>(child))
+                return *found;
+        }
+        return *new SideWindows(owner);
+    }
+
+    void add(QWidget* window, std::function<QList<QRect>()> keepClear)
+    {
+        if (keepClear)
+            m_keepClear = std::move(keepClear);
+        // Laid out first: a window not yet shown still has its initial small
+        // size, and a place chosen for that one would leave the real frame off
+        // screen.
+        window->adjustSize();
+        Entry entry;
+        entry.window = window;
+        entry.wanted = window->size();
+        m_windows.push_back(std::move(entry));
+        window->installEventFilter(this);
+        arrange(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Entry* entry = find(watched);
+        if (!entry)
+            return false;
+        QWidget* window = entry->window;
+        switch (event->type()) {
+        case QEvent::Show:
+            arrange(window);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!window->isVisible() || !framed(window) || entry->moved)
+                break;
+            if (!entry->framed) {
+                // The frame came: placed again by the real one where it differs.
+                entry->framed = true;
+                if (window->frameGeometry() != entry->frame)
+                    arrange(nullptr);
+                break;
+            }
+            if (window->frameGeometry().topLeft() == entry->frame.topLeft() ||
+                entry->placed.elapsed() < SettleMs)
+                break;
+            entry->moved = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    struct Entry
+    {
+        QPointer<QWidget> window;
+        QSize wanted; // its laid-out size, without the frame
+        QRect frame;  // where it was put
+        bool moved = false;
+        bool framed = false; // placed by the frame the window system reported
+        QElapsedTimer placed;
+    };
+
+    explicit SideWindows(QWidget* owner) : QObject(owner) {}
+
+    Entry* find(QObject* watched)
+    {
+        for (Entry& e : m_windows) {
+            if (e.window == watched)
+                return &e;
+        }
+        return nullptr;
+    }
+
+    // Places every shown window (and `showing`) the user has not moved.
+    void arrange(QWidget* showing)
+    {
+        std::vector<Entry*> placed;
+        QList<SideFrame> frames;
+        QList<QRect> taken;
+        for (Entry& e : m_windows) {
+            if (!e.window || (e.window != showing && !e.window->isVisible()))
+                continue;
+            if (e.moved) {
+                taken << e.window->frameGeometry();
+                continue;
+            }
+            const QMargins margins = guessedMargins(e.window);
+            const QSize least = e.window->minimumSizeHint().expandedTo(e.window->minimumSize());
+            frames.push_back({e.wanted.grownBy(margins), least.grownBy(margins)});
+            placed.push_back(&e);
+        }
+        if (placed.empty())
+            return;
+        const OwnerArea where = ownerArea(placed.front()->window);
+        QList<QRect> result;
+        if (where.owner == where.area || !where.area.isValid()) {
+            // No owner to stand beside: over the middle of the screen.
+            for (const SideFrame& f : frames)
+                result << QRect(
+                    keptWithin(centredOver(where.owner, f.wanted), f.wanted, where.area), f.wanted);
+        } else {
+            result = sideFrames(where.area, where.owner,
+                                m_keepClear ? m_keepClear() : QList<QRect>(), frames, taken);
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            Entry& e = *placed[i];
+            const QMargins m = guessedMargins(e.window);
+            e.frame = result[qsizetype(i)];
+            e.framed = framed(e.window);
+            e.window->resize(e.frame.size().shrunkBy(m));
+            moveFrame(e.window, e.frame.topLeft(), m);
+            e.placed.start();
+        }
+    }
+
+    std::vector<Entry> m_windows;
+    std::function<QList<QRect>()> m_keepClear;
+};
+
+} // namespace
+
+void placeBesideOwner(QWidget* window, std::function<QList<QRect>()> keepClear)
+{
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!owner) {
+        window->adjustSize();
+        centreOverOwner(window);
+        return;
+    }
+    SideWindows::of(owner).add(window, std::move(keepClear));
 }
 
 } // namespace qb::ui

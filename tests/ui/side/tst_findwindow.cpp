@@ -5,8 +5,8 @@
 
 #include "UiTestSupport.h"
 
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/FindWindow.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/FindWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

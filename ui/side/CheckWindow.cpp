@@ -1,13 +1,12 @@
-#include "ui/dialogs/CheckWindow.h"
+#include "ui/side/CheckWindow.h"
 
-#include "ui/dialogs/BaseWatch.h"
 #include "ui/dialogs/BusyWindow.h"
-#include "ui/dialogs/DialogHost.h"
-#include "ui/dialogs/EntryListModel.h"
 #include "ui/dialogs/MessageBox.h"
-#include "ui/dialogs/Placement.h"
-#include "ui/dialogs/SideCommands.h"
 #include "ui/dialogs/SpellChecking.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/EntryListModel.h"
+#include "ui/side/SideCommands.h"
+#include "ui/side/SideHost.h"
 
 #include "base/AppInfo.h"
 #include "settings/SettingsStore.h"
@@ -66,16 +65,10 @@ struct EntryKey
 
 } // namespace
 
-CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
-    : QDialog(host.ownerWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host),
+CheckWindow::CheckWindow(SideHost& host, spell::Speller* speller)
+    : SideWindow(host, u"CheckWindow"_s, u"Проверка базы"_s),
       m_speller(speller ? *speller : dialogSpeller(host.settings().folder(appTitle())))
 {
-    setObjectName(u"CheckWindow"_s);
-    setWindowTitle(u"Проверка базы"_s);
-    setModal(false);
-    if (QWidget* owner = host.ownerWindow())
-        setWindowIcon(owner->windowIcon());
 
     m_model = new EntryListModel(this);
     lstFindings = new EntryListView(QSize(480, 280), this);
@@ -168,7 +161,12 @@ CheckWindow::CheckWindow(DialogHost& host, spell::Speller* speller)
     connect(&m_folderSpelling, &BackgroundJob::ended, this, &CheckWindow::folderSpellingEnded);
 
     runChecks();
-    placeBesideOwner(this, [&host] { return host.questionAreas(); });
+    placeBeside();
+}
+
+DialogHost& CheckWindow::host()
+{
+    return m_host;
 }
 
 CheckWindow::~CheckWindow()

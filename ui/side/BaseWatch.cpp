@@ -1,4 +1,4 @@
-#include "ui/dialogs/BaseWatch.h"
+#include "ui/side/BaseWatch.h"
 
 #include "base/mdlData.h"
 

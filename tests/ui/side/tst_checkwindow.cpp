@@ -6,8 +6,8 @@
 #include "RefusedThreads.h"
 #include "UiTestSupport.h"
 
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/CheckWindow.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/CheckWindow.h"
 
 #include "spell/Speller.h"
 

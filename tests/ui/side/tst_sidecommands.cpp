@@ -5,9 +5,9 @@
 
 #include "UiTestSupport.h"
 
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/FindWindow.h"
-#include "ui/dialogs/SideCommands.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/FindWindow.h"
+#include "ui/side/SideCommands.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -4,6 +4,10 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
+class QWidget;
+
 namespace qb::ui {
 
 // A window that stays open beside the main window, as the placing sees it: the
@@ -26,5 +30,14 @@ struct SideFrame
 //   they go, and kept on the screen.
 QList<QRect> sideFrames(const QRect& area, const QRect& owner, const QList<QRect>& keepClear,
                         const QList<SideFrame>& windows, const QList<QRect>& taken = {});
+
+// Puts a window that stays open beside its owner (find, check) beside the
+// owner's frame, tops level, so that the question it chooses shows beside it,
+// and never over another such window of the owner (sideFrames() says where);
+// again whenever it is shown, until the user moves it. Where the screen has no
+// room beside the owner, it leaves clear the first of the owner's parts
+// `keepClear` gives (global coordinates) that it can. Kept within the owner's
+// screen.
+void placeBesideOwner(QWidget* window, std::function<QList<QRect>()> keepClear = {});
 
 } // namespace qb::ui

@@ -1,4 +1,4 @@
-#include "ui/dialogs/SideCommands.h"
+#include "ui/side/SideCommands.h"
 
 #include <QAbstractItemView>
 #include <QAction>

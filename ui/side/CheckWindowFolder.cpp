@@ -2,10 +2,9 @@
 // checked as the next file after the open one, repeats across them included,
 // and a finding in one of them is chosen by opening that base.
 
-#include "ui/dialogs/BaseWatch.h"
-#include "ui/dialogs/CheckWindow.h"
-#include "ui/dialogs/DialogHost.h"
-#include "ui/dialogs/MessageBox.h"
+#include "ui/side/BaseWatch.h"
+#include "ui/side/CheckWindow.h"
+#include "ui/side/SideHost.h"
 
 #include "spell/Speller.h"
 
@@ -125,10 +124,7 @@ bool CheckWindow::chooseElsewhere(const check::Finding& finding)
     const QString what = n > 0
                              ? QString(u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + name)
                              : QString(u"Замечание — о базе "_s + name);
-    if (showMessage(this, what + u". Открыть эту базу?"_s, Buttons::YesNo, Icon::Question) !=
-        Answer::Yes)
-        return false;
-    if (!m_host.openOtherBase(path, n))
+    if (!openElsewhere(what, path, n))
         return false;
     runChecks();
     if (n > 0)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+namespace qb::ui {
+
+class SideHost;
+
+// A window that stays open beside the main window (find, check): not modal,
+// with a title bar and a close button, the owner's icon, and its place beside
+// the owner where the question it chooses stays in sight.
+class SideWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    SideWindow(SideHost& host, const QString& name, const QString& title);
+
+protected:
+    // Puts the window beside its owner; the derived constructor calls it last,
+    // once the window is laid out.
+    void placeBeside();
+    // Question n (0: none) of another base of the folder, `what` says where:
+    // asks "Открыть эту базу?" and opens the base at `path` in place of the
+    // open one. True when it was opened.
+    bool openElsewhere(const QString& what, const QString& path, int n);
+
+    SideHost& m_host;
+};
+
+} // namespace qb::ui
