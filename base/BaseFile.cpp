@@ -91,7 +91,11 @@ int encodeAllQuestions(const QuestionStore& store, TextCodec& codec, FailureSink
             lines[0] = encodeQuestions(store, codec, first, lastOf[0], dst);
             return;
         }
-        TextCodec own(sink, draws[size_t(s) - 1]);
+        // A copy on this thread's stack: the generators side by side in one
+        // cache line, each written after every field, made the slices wait
+        // for one another.
+        Random random = draws[size_t(s) - 1];
+        TextCodec own(sink, random);
         lines[size_t(s)] = encodeQuestions(store, own, first, lastOf[size_t(s)], dst);
     });
     char* end = out.data() + base;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -37,6 +38,24 @@ bool syncFolderOf(const QString& file)
     ::close(fd);
     errno = error;
     return ok;
+}
+
+// Writes all of `bytes`, a large file in steps, each of which the disk starts
+// to take at once while the next is still copied: the fsync after it then waits
+// for the last steps only.
+bool writeAll(QSaveFile& file, QByteArrayView bytes)
+{
+    constexpr qsizetype Step = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size(); at += Step) {
+        const qsizetype size = std::min(Step, bytes.size() - at);
+        if (file.write(bytes.data() + at, size) != size)
+            return false;
+#ifdef SYNC_FILE_RANGE_WRITE
+        // Only a start: what fails shows in the fsync.
+        ::sync_file_range(file.handle(), at, size, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    return true;
 }
 
 } // namespace
@@ -83,8 +102,7 @@ std::optional<Failure> writeReplacing(const QString& path, QByteArrayView bytes)
         return failure;
     };
     errno = 0;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError)
+    if (!writeAll(file, bytes) || !file.flush() || file.error() != QFileDevice::NoError)
         return cancel(errno ? errno : EIO);
     // QSaveFile syncs too but ignores the result; a quota may only show here.
     if (!syncToDisk(file.handle()))

@@ -3,16 +3,20 @@
 # csv.reader merely reading the same file, as ratios measured in this one run,
 # for three shapes: short rows, long questions, and every field quoted with
 # delimiters and doubled quotes inside. The commands take turns, so that a
-# busy moment of the machine weighs on all.
-# Run: bench/qbtool_import.sh [QBTOOL] [RUNS]   (QBTOOL: build/release/tools/qbtool)
+# busy moment of the machine weighs on all. Each import replaces the base the
+# one before wrote, as importing a table again does.
+# Run: bench/qbtool_import.sh [QBTOOL] [RUNS] [busy]   (QBTOOL: build/release/tools/qbtool)
+# With "busy", every core is kept busy by a loop of its own while the commands run.
 set -euo pipefail
 
 qbtool=${1:-build/release/tools/qbtool}
 runs=${2:-11}
+busy=${3:-}
 # Debian's own interpreter: a version manager's shim on PATH adds its start to every run.
 python=/usr/bin/python3
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+loops=()
+trap '((${#loops[@]} == 0)) || kill "${loops[@]}"; rm -rf "$dir"' EXIT
 "$qbtool" sample "$dir/sample.qb0" 30000 >/dev/null
 "$qbtool" export "$dir/sample.qb0" "$dir/short.csv"
 
@@ -63,6 +67,13 @@ for s in "${shapes[@]}"; do
         exit 1
     }
 done
+if [[ $busy == busy ]]; then
+    for ((i = 0; i < $(nproc); i++)); do
+        yes >/dev/null &
+        loops+=($!)
+    done
+    sleep 2 # until the loops hold every core
+fi
 for ((i = 0; i < runs; i++)); do
     for c in "${!commands[@]}"; do
         start=$(date +%s%N)
@@ -73,7 +84,12 @@ for ((i = 0; i < runs; i++)); do
 done
 median_us_of() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -n | sed -n "$((runs / 2 + 1))p"; }
 
-echo "medians of $runs runs (microseconds); load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "medians of $runs runs (microseconds)${busy:+, every core busy}; load average" \
+    "$(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+if ((${#loops[@]} > 0)); then
+    kill "${loops[@]}"
+    loops=()
+fi
 for i in "${!shapes[@]}"; do
     s=${shapes[$i]}
     py=$(median_us_of $((2 * i)))

@@ -8,10 +8,13 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -29,9 +32,13 @@ constexpr char Delimiters[] = {',', ';', '\t'};
 constexpr qsizetype Probe = 64 * 1024;
 // What is read at a time: bounds the memory beside the questions kept.
 constexpr qsizetype Block = 16 << 20;
-// A piece worth a thread of its own.
+// A share worth a thread of its own.
 constexpr qsizetype PieceBytes = 256 * 1024;
-constexpr int MaxThreads = 6;
+constexpr int MaxThreads = 12;
+// Each thread's share in several pieces, taken in turn by whichever thread is
+// free: on a busy machine a thread that waits for a core then holds up only a
+// small piece instead of a whole share.
+constexpr int PiecesPerThread = 4;
 
 // The delimiter that gives the first rows five fields most often.
 char detectDelimiter(QByteArrayView head, char preferred)
@@ -231,6 +238,96 @@ private:
     int m_settledBy = 0;
 };
 
+// The pieces of a block, taken in order by whichever thread is free, each told
+// done to the thread that passes their rows on.
+class Pieces
+{
+public:
+    explicit Pieces(size_t count) : m_done(count, Pending) {}
+
+    // The next piece for a parsing thread; false when none is left or the reading stopped.
+    bool take(size_t& i)
+    {
+        if (m_stopped.load())
+            return false;
+        i = m_next++;
+        return i < m_done.size();
+    }
+    // Piece i for the caller, unless a parsing thread has it already.
+    bool takeIf(size_t i)
+    {
+        size_t expected = i;
+        return m_next.compare_exchange_strong(expected, i + 1);
+    }
+    void finish(size_t i, bool parsed = true)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done[i] = parsed ? Parsed : Failed;
+        }
+        m_changed.notify_all();
+    }
+    // False when the thread that had piece i failed.
+    bool waitFor(size_t i)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done[i] != Pending; });
+        return m_done[i] == Parsed;
+    }
+    // No piece is taken any more; those being parsed end.
+    void stop() { m_stopped = true; }
+
+private:
+    enum State : unsigned char
+    {
+        Pending,
+        Parsed,
+        Failed
+    };
+    std::atomic<size_t> m_next{0};
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<State> m_done;
+};
+
+// No piece is taken once the thread that passes their rows on leaves, after a
+// refusal or a throw as well: the others end with the piece they have.
+struct StopWhenDone
+{
+    Pieces& pieces;
+    ~StopWhenDone() { pieces.stop(); }
+};
+
+// Gives the rows of a parsed piece to `sink`, numbered from `nextRow`, which
+// moves past them; false with `error` set when a row is refused.
+bool passRows(RawChunk& chunk, QByteArrayView piece, char delimiter, EncodingJudge& judge,
+              RowSink& sink, int& nextRow, QString& error)
+{
+    for (size_t given = 0;;) {
+        for (; given < chunk.rows.size(); ++given) {
+            const RawRow& row = chunk.rows[given];
+            const int number = nextRow + row.line - 1;
+            if (!judge.accept(row.kind, number, error) || !sink.row(chunk, row, number, error))
+                return false;
+        }
+        if (!chunk.capped)
+            break;
+        // The sink passed over rows (empty ones) and went on: the rest of the
+        // piece is wanted after all.
+        chunk.parse(piece, delimiter);
+    }
+    if (chunk.malformed) {
+        error = rowText(nextRow + chunk.lines) +
+                (chunk.fieldTooLong
+                     ? u": поле длиннее "_s + QString::number(MaxFieldBytes >> 20) + u" МБ"_s
+                     : u": незакрытая или лишняя кавычка"_s);
+        return false;
+    }
+    nextRow += chunk.lines;
+    return true;
+}
+
 } // namespace
 
 QString rowText(int row)
@@ -252,10 +349,6 @@ void RawChunk::parse(QByteArrayView piece, char delimiter, int maxRows, bool dec
     m_lastTerm = 0;
     m_maxRows = maxRows;
     m_decode = decode;
-    // The texts of a piece take about one and a half times its bytes: UTF-8
-    // Russian is as long in UTF-16, each text has a header.
-    if (decode)
-        growThreadHeap(size_t(piece.size()) * 3 / 2);
     // Strict: a stray quote, text after a closing one or an unclosed one stops
     // the piece; every CR and LF ends a row (CR alone is a line end of old Mac
     // tables), onRowEnd takes CR LF as one. The whole piece goes in one call,
@@ -393,8 +486,9 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
     int nextRow = 1; // the number of the first row of the next piece
     std::vector<RawChunk> chunks;
     for (;;) {
+        const int threads = workerCount(MaxThreads, data.size(), PieceBytes);
         const std::vector<qsizetype> cuts =
-            cutPoints(data, workerCount(MaxThreads, data.size(), PieceBytes), atEnd, lineEnd);
+            cutPoints(data, threads == 1 ? 1 : threads * PiecesPerThread, atEnd, lineEnd);
         if (cuts.back() == 0 && data.size() > Block) {
             // Not one line end outside quotes in a block: no question is that long.
             error = rowText(nextRow) + u": строка таблицы длиннее "_s +
@@ -405,34 +499,41 @@ SheetRead readTable(QIODevice& input, char preferred, RowSink& sink, SheetFormat
         const auto piece = [&](size_t i) {
             return QByteArrayView(data).sliced(cuts[i], cuts[i + 1] - cuts[i]);
         };
-        runTasks(int(chunks.size()), [&](int i) {
-            chunks[size_t(i)].parse(piece(size_t(i)), format.delimiter, rowsWanted);
-        });
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            RawChunk& chunk = chunks[i];
-            for (size_t given = 0;;) {
-                for (; given < chunk.rows.size(); ++given) {
-                    const RawRow& row = chunk.rows[given];
-                    const int number = nextRow + row.line - 1;
-                    if (!judge.accept(row.kind, number, error) ||
-                        !sink.row(chunk, row, number, error))
-                        return SheetRead::Refused;
+        // The caller's thread passes on the rows of each piece in order while
+        // the other threads still parse the later ones, and parses a piece
+        // itself when it gets there first.
+        Pieces pieces(chunks.size());
+        bool refused = false;
+        runTasks(std::min(threads, int(chunks.size())), [&](int task) {
+            // The texts of a share take about one and a half times its bytes:
+            // UTF-8 Russian is as long in UTF-16, each text has a header.
+            growThreadHeap(size_t(data.size() / threads) * 3 / 2);
+            if (task != 0) {
+                for (size_t i; pieces.take(i);) {
+                    try {
+                        chunks[i].parse(piece(i), format.delimiter, rowsWanted);
+                    } catch (...) {
+                        // No memory: nobody waits for this piece, nor takes another.
+                        pieces.finish(i, false);
+                        pieces.stop();
+                        throw;
+                    }
+                    pieces.finish(i);
                 }
-                if (!chunk.capped)
-                    break;
-                // The sink passed over rows (empty ones) and went on: the rest
-                // of the piece is wanted after all.
-                chunk.parse(piece(i), format.delimiter);
+                return;
             }
-            if (chunk.malformed) {
-                error = rowText(nextRow + chunk.lines) +
-                        (chunk.fieldTooLong ? u": поле длиннее "_s +
-                                                  QString::number(MaxFieldBytes >> 20) + u" МБ"_s
-                                            : u": незакрытая или лишняя кавычка"_s);
-                return SheetRead::Refused;
+            const StopWhenDone stop{pieces};
+            for (size_t i = 0; i < chunks.size() && !refused; ++i) {
+                if (pieces.takeIf(i))
+                    chunks[i].parse(piece(i), format.delimiter, rowsWanted);
+                else if (!pieces.waitFor(i))
+                    return; // its thread failed: runTasks rethrows what it threw
+                refused =
+                    !passRows(chunks[i], piece(i), format.delimiter, judge, sink, nextRow, error);
             }
-            nextRow += chunk.lines;
-        }
+        });
+        if (refused)
+            return SheetRead::Refused;
         if (atEnd)
             break;
         data.remove(0, cuts.back());

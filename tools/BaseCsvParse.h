@@ -44,7 +44,7 @@ struct RawRow
 // The rows of one piece of a table as libcsv splits them, each field decoded
 // as its row reads (ASCII, UTF-8 or else Windows-1251) while its bytes are at
 // hand: a row whose kind does not fit the table is refused later anyway.
-class RawChunk
+class alignas(64) RawChunk
 {
 public:
     // Splits `piece`, which starts at a row boundary; keeps at most `maxRows`

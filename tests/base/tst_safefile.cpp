@@ -174,6 +174,38 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({u"regular*"_s}, QDir::Files | QDir::Hidden),
                  QStringList{u"regular"_s});
     }
+
+    // A large file goes to the disk in steps: every byte lands in its place,
+    // whatever the size against the step, over a longer or a shorter old file.
+    void saveWritesEveryByteInPlace_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<qsizetype>("oldSize");
+        constexpr qsizetype MiB = qsizetype(1) << 20;
+        QTest::newRow("empty") << qsizetype(0) << qsizetype(100);
+        QTest::newRow("a byte short of a step") << MiB - 1 << qsizetype(0);
+        QTest::newRow("one step exactly") << MiB << 3 * MiB;
+        QTest::newRow("a step and a byte") << MiB + 1 << qsizetype(10);
+        QTest::newRow("several steps and a rest") << 5 * MiB + 12345 << 8 * MiB;
+    }
+
+    void saveWritesEveryByteInPlace()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(qsizetype, oldSize);
+        const QString path = make(u"regular"_s);
+        QVERIFY(qb::saveFileGuarded(path, QByteArray(oldSize, 'o')) == std::nullopt);
+        // Each word its own offset: a step written twice, out of order or short shows.
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i >> (8 * (i % 4))) & 0xFF);
+        QCOMPARE(qb::saveFileGuarded(path, bytes), std::nullopt);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == bytes);
+        QCOMPARE(QDir(m_dir.path()).entryList({u"regular*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList{u"regular"_s});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSafeFile)

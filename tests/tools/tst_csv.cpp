@@ -249,6 +249,14 @@ void TestCsv::readLargeTable_data()
     foreign.insert(at + 1, TextCodec::toCp1251(u"Ещё "_s));
     QTest::newRow("Windows-1251 in row 55555")
         << foreign << 0 << u"строка 55555: текст не в кодировке UTF-8"_s;
+    // Pieces are parsed side by side: of two faults, the one in the earlier row
+    // is named, whichever piece is done first.
+    QByteArray twoFaults = quote;
+    const qsizetype early = twoFaults.indexOf(utf8(u"\"Вопрос 100,"_s));
+    QVERIFY(early > 0);
+    twoFaults.insert(early, "x");
+    QTest::newRow("stray quotes in rows 100 and 55555")
+        << twoFaults << 0 << u"строка 100: незакрытая или лишняя кавычка"_s;
     QTest::newRow("an unclosed quote in the last row")
         << table + "\"open,a,b,c,d\r\n"
         << 0 << u"строка 60001: незакрытая или лишняя кавычка"_s;
