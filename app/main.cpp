@@ -1,5 +1,6 @@
 #include "base/BaseFile.h"
 #include "base/FileName.h"
+#include "base/Memory.h"
 #include "base/Translation.h"
 #include "base/mdlData.h"
 #include "settings/SettingsStore.h"
@@ -127,6 +128,9 @@ void afterStart()
 
 int main(int argc, char** argv)
 {
+    // Before anything is allocated. The start waits for the base it opens: a
+    // full one opens in about 0.93× the time for 1.5 MB more at the peak.
+    qb::tuneHeapForShortRun();
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
         prepare();

@@ -3,6 +3,8 @@
 
 #include "BaseFile.h"
 
+#include "LoadLines.h"
+#include "LoadShares.h"
 #include "LoadThreads.h"
 #include "Memory.h"
 #include "SafeFile.h"
@@ -15,37 +17,18 @@
 #include <new>
 #include <vector>
 
-#ifdef __SSE2__
-#include <immintrin.h>
-#endif
-
 namespace qb {
 
-using load::Decoders;
+using load::FieldsPerQuest;
+using load::Marker1;
+using load::partsOfField;
 using load::Reader;
+using load::Section;
 using load::Stop;
 
 namespace {
 
-constexpr char Marker1 = 1;
-constexpr int FieldsPerQuest = 5;
-
 const char* const InfoKeys[] = {"AUTHOR", "COMPOSITOR", "DESCRIPTION", "YEAR", "SITE", "VERSION"};
-
-bool equalsUpper(const char* s, qsizetype len, const char* upper)
-{
-    const qsizetype n = qsizetype(std::strlen(upper));
-    if (len != n)
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        char c = s[i];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        if (c != upper[i])
-            return false;
-    }
-    return true;
-}
 
 // Where one field's still encoded bytes stand in the file. A field written in
 // one run (the usual case) is a span of the file; one gathered from several runs
@@ -71,7 +54,6 @@ public:
         m_fields.reserve(size_t(std::min<qint64>(MaxQuest, size / 9 + 1)));
         prefaultPages(m_fields.data(), m_fields.capacity() * sizeof(m_fields[0]));
     }
-
     void addQuestion() { m_fields.emplace_back(); }
     int questions() const { return int(m_fields.size()); }
 
@@ -107,121 +89,18 @@ private:
     std::vector<QByteArray> m_owned;
 };
 
-// The bytes a questions line is split at: the markers 1 to 5 and the skipped
-// 10, 13 and 27.
-constexpr bool isSpecial(unsigned char b)
+// The file's lines sorted into the sections: the bytes of its questions still
+// encoded, and where its information lines stand, decoded once all lines are
+// found.
+struct Lines
 {
-    return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
-}
-
-#ifdef __SSE2__
-// The special bytes of one block of 16 (or, with AVX2, 32) bytes as bits.
-struct Sse2
-{
-    static constexpr qptrdiff Width = 16;
-    static unsigned special(const char* p)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Bytes 1 to 5: v - 1 is at most 4 without sign.
-        const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(1));
-        const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
-        const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)),
-                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8(27))));
-        return unsigned(_mm_movemask_epi8(_mm_or_si128(marker, skipped)));
-    }
-};
-
-// Whole blocks from p on, the last one of a line reaching past its end where
-// the bytes up to `readable` allow: the first special byte before `end`, end,
-// or where fewer than a block's bytes are left to read.
-template <class Simd>
-[[gnu::always_inline]] inline const char* findSpecialBlocks(const char* p, const char* end,
-                                                            const char* readable)
-{
-    while (p < end && readable - p >= Simd::Width) {
-        unsigned mask = Simd::special(p);
-        const qptrdiff left = end - p;
-        if (left < Simd::Width)
-            mask &= (1u << left) - 1;
-        if (mask)
-            return p + __builtin_ctz(mask);
-        if (left <= Simd::Width)
-            return end;
-        p += Simd::Width;
-    }
-    return p;
-}
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#define QB_LOAD_AVX2 1
-struct Avx2
-{
-    static constexpr qptrdiff Width = 32;
-    [[gnu::target("avx2")]] static unsigned special(const char* p)
-    {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i low = _mm256_sub_epi8(v, _mm256_set1_epi8(1));
-        const __m256i marker = _mm256_cmpeq_epi8(_mm256_min_epu8(low, _mm256_set1_epi8(4)), low);
-        const __m256i skipped =
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(10)),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(13)),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(27))));
-        return unsigned(_mm256_movemask_epi8(_mm256_or_si256(marker, skipped)));
-    }
-};
-
-[[gnu::target("avx2")]] const char* findSpecialAvx2(const char* p, const char* end,
-                                                    const char* readable)
-{
-    return findSpecialBlocks<Avx2>(p, end, readable);
-}
-
-const bool HasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-#endif
-
-// First special byte in [p, end), or end; the bytes up to `readable` may be
-// read. Most of a questions line is encoded text, so whole blocks are tested
-// at once.
-const char* findSpecial(const char* p, const char* end, const char* readable)
-{
-#ifdef QB_LOAD_AVX2
-    if (HasAvx2)
-        p = findSpecialAvx2(p, end, readable);
-#endif
-#ifdef __SSE2__
-    p = findSpecialBlocks<Sse2>(p, end, readable);
-#else
-    Q_UNUSED(readable);
-    constexpr quint64 Ones = 0x0101010101010101ULL;
-    constexpr quint64 High = 0x8080808080808080ULL;
-    auto hasZero = [](quint64 v) { return (v - Ones) & ~v & High; };
-    while (end - p >= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        // Bytes below 6 (zero included: rare, sorted out below), 10, 13 or 27.
-        if (((word - Ones * 6) & ~word & High) | hasZero(word ^ (Ones * 10)) |
-            hasZero(word ^ (Ones * 13)) | hasZero(word ^ (Ones * 27)))
-            break;
-        p += 8;
-    }
-#endif
-    while (p < end && !isSpecial(static_cast<unsigned char>(*p)))
-        ++p;
-    return p;
-}
-
-int partsOfField(int field)
-{
-    return field == 0 ? Parts::QuestText : Parts::Answer;
-}
-
-enum class Section
-{
-    None,
-    Information,
-    Questions
+    QuestionBytes quest;
+    Section section = Section::None;
+    // The records of the lines read whole, for a load that fails in a line.
+    int completeRecords = 0;
+    std::vector<std::pair<qint32, qint32>> information;
+    // The end of the bytes in that the lines may look at.
+    const char* readable = nullptr;
 };
 
 // One run of the loader over one file.
@@ -237,17 +116,23 @@ public:
     LoadResult run();
 
 private:
-    std::optional<Failure> read();
+    std::optional<Failure> open();
+    std::optional<LoadResult> loadInShares();
+    void startRead();
     std::optional<Failure> endRead();
-    std::optional<Failure> findLines();
+    std::optional<Failure> findLines(Lines& lines);
+    std::optional<Failure> sortLine(Lines& lines, const char* b, const char* e);
     const char* available(const char* data, qint64 want);
-    std::optional<Failure> questionsLine(const char* b, const char* e);
+    std::optional<Failure> questionsLine(Lines& lines, const char* b, const char* e);
+    void information(const Lines& lines);
     void information(const char* b, const char* e);
-    Stop decodeSlice(int from, int to) const;
-    LoadResult decode();
+    Stop decodeRecords(int from, int to) const;
+    Stop decodeAll(int records);
+    LoadResult decode(int records, Stop stop);
     void decodeFailure(Stop stop, int records);
     LoadResult readFailure(const Failure& failure);
     LoadResult fail(const Failure& failure);
+    QByteArrayView bytes(int n, int field) const;
     void keepEncoded(int n, int fromField);
 
     QuestionStore& m_store;
@@ -257,15 +142,12 @@ private:
     BaseHooks* m_hooks;
 
     QFile m_file;
+    qint64 m_size = 0;
     QByteArray m_content;
     Reader m_reader;
     bool m_readEnded = false;
     bool m_regrown = false;
-    // The end of the bytes in that the lines may look at.
-    const char* m_readable = nullptr;
-    QuestionBytes m_quest;
-    Decoders m_decoders;
-    int m_completeRecords = 0;
+    Lines m_lines;
     std::optional<Failure> m_informationFailure;
 };
 
@@ -279,9 +161,15 @@ LoadResult Load::run()
     if (m_hooks)
         m_hooks->DelInfo();
     try {
-        if (std::optional<Failure> failure = read())
+        if (std::optional<Failure> failure = open())
             return fail(*failure);
-        std::optional<Failure> lines = findLines();
+        if (std::optional<LoadResult> shared = loadInShares())
+            return *shared;
+        startRead();
+        const char* const data = m_content.constData();
+        m_lines.quest.start(data, m_content.size());
+        std::optional<Failure> lines = findLines(m_lines);
+        information(m_lines);
         // What follows a line that failed is never looked at: a huge file
         // without line ends fails at once, not after all of it is read.
         if (lines)
@@ -292,18 +180,20 @@ LoadResult Load::run()
             // The file grew while it was read: its lines once more, all of them.
             m_store.clearInformation();
             m_informationFailure.reset();
-            m_quest = QuestionBytes();
-            m_completeRecords = 0;
-            lines = findLines();
+            m_lines = Lines();
+            m_lines.quest.start(m_content.constData(), m_content.size());
+            lines = findLines(m_lines);
+            information(m_lines);
         }
         if (lines)
             return readFailure(*lines);
-        return decode();
+        const int records = m_lines.quest.questions();
+        return decode(records, records > 0 ? decodeAll(records) : Stop{});
     } catch (const std::bad_alloc&) {
         // Give the memory back before the message needs some.
         m_reader.join();
         m_content = QByteArray();
-        m_quest = QuestionBytes();
+        m_lines = Lines();
         return fail(Failure::outOfMemory());
     }
 }
@@ -318,29 +208,45 @@ LoadResult Load::fail(const Failure& failure)
     return result;
 }
 
-std::optional<Failure> Load::read()
+std::optional<Failure> Load::open()
 {
     const QString& path = m_fields.BaseName;
     // A FIFO or a device never ends and a file past the largest base is no base:
     // both are refused before a byte is read, and the open never blocks.
     if (std::optional<Failure> refused = openRegularFile(m_file, path, MaxBaseFileSize))
         return refused;
-    const qint64 size = m_file.size();
+    // The size at the open: what the file has lost or gained since is found
+    // by the read.
+    m_size = m_file.size();
     if (m_hooks)
         m_hooks->BaseOpened();
+    return std::nullopt;
+}
 
+// A large base whose shares hold what a whole base does is loaded so, side by
+// side; anything else is loaded as one from its start.
+std::optional<LoadResult> Load::loadInShares()
+{
+    if (!load::loadsInShares(m_size))
+        return std::nullopt;
+    load::SharedLoad shared = load::loadInShares(m_file, m_size, m_store, m_codec);
+    if (!shared.whole)
+        return std::nullopt;
+    for (const QByteArray& line : shared.information)
+        information(line.constData(), line.constData() + line.size());
+    return decode(shared.records, Stop{});
+}
+
+void Load::startRead()
+{
     // Read, never mapped: a map of a file that another program cuts short kills
     // the process at the first page past the new end. What was read counts,
     // not what the size said.
     // (Mapping this buffer's pages in one call saves a fresh process a little
     // and costs the dialogs that load one file after another more.)
-    // The size at the open: what the file has lost or gained since is found
-    // by the read.
-    m_decoders.start(size);
-    m_content = QByteArray(qsizetype(size), Qt::Uninitialized);
-    adviseHugePages(m_content.data(), size_t(size));
-    m_reader.start(m_file, m_content.data(), size);
-    return std::nullopt;
+    m_content = QByteArray(qsizetype(m_size), Qt::Uninitialized);
+    adviseHugePages(m_content.data(), size_t(m_size));
+    m_reader.start(m_file, m_content.data(), m_size);
 }
 
 // What the read came to: the bytes in, and those the file grew by since.
@@ -369,13 +275,10 @@ const char* Load::available(const char* data, qint64 want)
 }
 
 // Sorts the lines into the sections; question bytes are gathered still
-// encoded, information values decoded at once.
-std::optional<Failure> Load::findLines()
+// encoded.
+std::optional<Failure> Load::findLines(Lines& lines)
 {
     const char* const data = m_content.constData();
-    m_quest.start(data, m_content.size());
-    Section section = Section::None;
-
     for (const char* p = data;;) {
         // A line never needs more than the longest allowed and its line end: a
         // huge file without line ends fails at once instead of being read to
@@ -383,7 +286,7 @@ std::optional<Failure> Load::findLines()
         const char* const end = available(data, (p - data) + qint64(MaxTextLength) + 2);
         if (p >= end)
             break;
-        m_readable = end;
+        lines.readable = end;
         const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
         const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
         const char* lineEnd = cr ? cr : end;
@@ -395,42 +298,29 @@ std::optional<Failure> Load::findLines()
 
         if (lineEnd - line > MaxTextLength)
             return Failure::overflow();
-
-        const char* b = line;
-        const char* e = lineEnd;
-        while (b < e && *b == ' ')
-            ++b;
-        const char* t = e;
-        while (t > b && t[-1] == ' ')
-            --t;
-        const qsizetype trimmed = t - b;
-        if (equalsUpper(b, trimmed, "END SECTION")) {
-            section = Section::None;
-            continue;
-        }
-        // A header inside an open section is neither obeyed nor data.
-        if (equalsUpper(b, trimmed, "SECTION QUESTIONS")) {
-            if (section == Section::None)
-                section = Section::Questions;
-            continue;
-        }
-        if (equalsUpper(b, trimmed, "SECTION INFORMATIONS")) {
-            if (section == Section::None)
-                section = Section::Information;
-            continue;
-        }
-        if (section == Section::Questions) {
-            if (std::optional<Failure> failure = questionsLine(b, e))
-                return failure;
-        } else if (section == Section::Information) {
-            information(b, e);
-        }
+        if (std::optional<Failure> failure = sortLine(lines, line, lineEnd))
+            return failure;
     }
     return std::nullopt;
 }
 
-std::optional<Failure> Load::questionsLine(const char* b, const char* e)
+// One line: a section's header or end, or a line of the section it is in.
+std::optional<Failure> Load::sortLine(Lines& lines, const char* b, const char* e)
 {
+    if (load::sectionLine(b, e, lines.section))
+        return std::nullopt;
+    if (lines.section == Section::Questions)
+        return questionsLine(lines, b, e);
+    if (lines.section == Section::Information) {
+        const char* const data = m_content.constData();
+        lines.information.emplace_back(qint32(b - data), qint32(e - data));
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Load::questionsLine(Lines& lines, const char* b, const char* e)
+{
+    QuestionBytes& quest = lines.quest;
     // An answer marker before the first question selects a field of no
     // question: only a byte that would go there is out of range.
     constexpr int NoQuestion = -2;
@@ -442,11 +332,11 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
         if (field == NoQuestion)
             return false;
         if (field >= 0)
-            m_quest.append(m_quest.questions(), field, run, at - run);
+            quest.append(quest.questions(), field, run, at - run);
         return true;
     };
     for (const char* c = b; c < e; ++c) {
-        c = findSpecial(c, e, m_readable);
+        c = load::findSpecial(c, e, lines.readable);
         if (c == e)
             break;
         const unsigned char byte = static_cast<unsigned char>(*c);
@@ -454,20 +344,28 @@ std::optional<Failure> Load::questionsLine(const char* b, const char* e)
             return Failure::indexOutOfRange();
         run = c + 1;
         if (byte == Marker1) {
-            if (m_quest.questions() >= MaxQuest)
+            if (quest.questions() >= MaxQuest)
                 return Failure::indexOutOfRange();
-            m_quest.addQuestion();
+            quest.addQuestion();
             field = 0;
         } else if (byte >= 2 && byte <= 5) {
-            field = m_quest.questions() == 0 ? NoQuestion : byte - 1;
+            field = quest.questions() == 0 ? NoQuestion : byte - 1;
         }
         // 10, 13 and 27 are skipped: the run after them goes on in the same field.
     }
     if (!flush(e))
         return Failure::indexOutOfRange();
     // Element 0 of a failed load counts the records of the lines read whole.
-    m_completeRecords = m_quest.questions();
+    lines.completeRecords = quest.questions();
     return std::nullopt;
+}
+
+// The information lines found, in file order.
+void Load::information(const Lines& lines)
+{
+    const char* const data = m_content.constData();
+    for (const auto& [b, e] : lines.information)
+        information(data + b, data + e);
 }
 
 // KEY=value, the key upper-cased, the value untrimmed.
@@ -477,7 +375,7 @@ void Load::information(const char* b, const char* e)
     if (!eq)
         return;
     for (int k = 0; k < 6; ++k) {
-        if (!equalsUpper(b, eq - b, InfoKeys[k]))
+        if (!load::equalsUpper(b, eq - b, InfoKeys[k]))
             continue;
         const int parts = k == 5 ? Parts::Version : Parts::Information;
         m_store.BaseInformation[k + 1] = m_codec.decode(eq + 1, e - eq - 1, parts);
@@ -493,31 +391,38 @@ void Load::information(const char* b, const char* e)
 LoadResult Load::readFailure(const Failure& failure)
 {
     m_store.freeAll();
-    const int records = m_quest.questions();
+    const int records = m_lines.quest.questions();
     for (int n = 1; n <= records; ++n)
         keepEncoded(n, 0);
-    m_store.setCount(m_completeRecords);
+    m_store.setCount(m_lines.completeRecords);
     m_sink.report(failure);
     LoadResult result;
     result.failure = failure;
     return result;
 }
 
+// Record n's still encoded bytes of one field.
+QByteArrayView Load::bytes(int n, int field) const
+{
+    return m_lines.quest.bytes(n, field);
+}
+
 // Fields from `fromField` on of record n hold their file bytes, one character each.
 void Load::keepEncoded(int n, int fromField)
 {
     for (int f = fromField; f < FieldsPerQuest; ++f) {
-        const QByteArrayView bytes = m_quest.bytes(n, f);
-        m_store.field(n, f) = QString::fromLatin1(bytes.data(), bytes.size());
+        const QByteArrayView field = bytes(n, f);
+        m_store.field(n, f) = QString::fromLatin1(field.data(), field.size());
     }
 }
 
-Stop Load::decodeSlice(int from, int to) const
+// Records `from` to `to` (not included).
+Stop Load::decodeRecords(int from, int to) const
 {
     for (int n = from; n < to; ++n) {
         for (int f = 0; f < FieldsPerQuest; ++f) {
-            const QByteArrayView bytes = m_quest.bytes(n, f);
-            if (!m_codec.decodeQuietly(m_store.field(n, f), bytes.data(), bytes.size(),
+            const QByteArrayView field = bytes(n, f);
+            if (!m_codec.decodeQuietly(m_store.field(n, f), field.data(), field.size(),
                                        partsOfField(f)))
                 return Stop{n, f};
         }
@@ -525,17 +430,31 @@ Stop Load::decodeSlice(int from, int to) const
     return Stop{};
 }
 
-LoadResult Load::decode()
+// The records, in slices side by side; the first field
+// that fails in file order decides, as in a load that decodes one after
+// another.
+Stop Load::decodeAll(int records)
 {
-    const int records = m_quest.questions();
+    const int slices = std::clamp(load::shareCount(m_content.size()), 1, records);
+    const int perSlice = (records + slices - 1) / slices;
+    std::vector<Stop> stops(static_cast<size_t>(slices));
+    runTasks(slices, [&](int s) {
+        const int from = 1 + s * perSlice;
+        const int to = std::min(records, (s + 1) * perSlice) + 1;
+        if (from < to)
+            stops[size_t(s)] = decodeRecords(from, to);
+    });
+    const auto failed = std::find_if(stops.begin(), stops.end(), [](Stop s) { return s.n != 0; });
+    return failed == stops.end() ? Stop{} : *failed;
+}
+
+// The store once `records` are decoded up to `stop`.
+LoadResult Load::decode(int records, Stop stop)
+{
     m_store.freeAbove(records);
     m_store.setCount(records);
     LoadResult result;
     result.failure = m_informationFailure;
-    const Stop stop =
-        records > 0
-            ? m_decoders.run(records, [this](int from, int to) { return decodeSlice(from, to); })
-            : Stop{};
     const int decoded = stop.n == 0 ? records : stop.n - 1;
     for (int n = 1; n <= decoded; ++n)
         m_store.QuestReady[n] = 1;

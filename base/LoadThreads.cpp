@@ -1,89 +1,28 @@
 #include "LoadThreads.h"
 
 #include "BaseFile.h"
-#include "Memory.h"
 
 #include <algorithm>
 #include <cerrno>
 
 namespace qb::load {
 
-void Decoders::start(qint64 fileSize)
+namespace {
+
+// A thread pays off from a few thousand questions, a megabyte or so, on.
+constexpr qint64 DefaultShareBytes = 1 << 20;
+std::atomic<qint64> shareBytes{DefaultShareBytes};
+
+} // namespace
+
+int shareCount(qint64 size)
 {
-    // A thread pays off from a few thousand questions, a megabyte or so, on.
-    constexpr qint64 BytesPerThread = 1 << 20;
-    const int wanted = workerCount(MaxLoadThreads, fileSize, BytesPerThread);
-    if (wanted < 2)
-        return;
-    // What each thread's texts will take: about its share of the file.
-    m_shareBytes = size_t(fileSize / wanted) * 5 / 4;
-    m_threads.reserve(size_t(wanted));
-    for (int t = 0; t < wanted; ++t) {
-        // Fewer threads, or none: this one decodes what no thread takes.
-        if (!m_threads.emplace_back().start([this, t] { work(t); })) {
-            m_threads.pop_back();
-            break;
-        }
-    }
+    return workerCount(MaxLoadThreads, size, shareBytes.load(std::memory_order_relaxed));
 }
 
-void Decoders::work(int t)
+void setShareBytes(qint64 bytes)
 {
-    // While the file is read and its lines found: its texts then find their
-    // pages mapped instead of faulting each in, side by side with the others.
-    growThreadHeap(m_shareBytes);
-    std::unique_lock lock(m_mutex);
-    m_released.wait(lock, [this] { return m_go; });
-    lock.unlock();
-    if (t >= m_slices)
-        return;
-    try {
-        m_stops[size_t(t)] = (*m_decode)(from(t), to(t));
-    } catch (...) {
-        m_errors[size_t(t)] = std::current_exception();
-    }
-}
-
-void Decoders::release(int records, int slices, const Slice* decode)
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_records = records;
-        m_slices = slices;
-        m_sliceSize = slices > 0 ? (records + slices - 1) / slices : 0;
-        m_decode = decode;
-        m_go = true;
-    }
-    m_released.notify_all();
-}
-
-void Decoders::finish()
-{
-    if (!m_go)
-        release(0, 0, nullptr);
-    for (Thread& thread : m_threads)
-        thread.join();
-    m_threads.clear();
-}
-
-Stop Decoders::run(int records, const Slice& decode)
-{
-    // The threads were counted by the file's bytes: each takes a share, however
-    // few the questions those bytes hold.
-    const int threads = int(m_threads.size());
-    if (threads == 0) {
-        finish();
-        return decode(1, records + 1);
-    }
-    release(records, std::clamp(records, 1, threads), &decode);
-    finish();
-    for (const std::exception_ptr& error : m_errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    const auto failed =
-        std::find_if(m_stops.begin(), m_stops.end(), [](Stop s) { return s.n != 0; });
-    return failed == m_stops.end() ? Stop{} : *failed;
+    shareBytes.store(bytes > 0 ? bytes : DefaultShareBytes, std::memory_order_relaxed);
 }
 
 void Reader::start(QFile& file, char* data, qint64 size)

@@ -1,25 +1,21 @@
 #pragma once
 
-// The threads of one load: the one that reads a large file and those that
-// decode its questions.
+// The threads of one load: the one that reads a large file, and how many
+// find its lines and decode its questions side by side.
 
 #include "Parallel.h"
 
 #include <QFile>
 #include <QtGlobal>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <functional>
 #include <mutex>
-#include <vector>
 
 namespace qb::load {
 
-// Decoding threads of one load: past four, a fresh process still gains on the
+// Threads of one load: past four, a fresh process still gains on the
 // allocations of its texts.
 constexpr int MaxLoadThreads = 6;
 
@@ -30,44 +26,14 @@ struct Stop
     int field = 0;
 };
 
-// The threads that decode the questions, in slices. They start as soon as the
-// file's size is known, while this thread reads the file and finds the lines.
-// The first field that fails in file order decides, as in a load that decodes
-// one after another.
-class Decoders
-{
-public:
-    using Slice = std::function<Stop(int from, int to)>;
-
-    Decoders() = default;
-    Decoders(const Decoders&) = delete;
-    Decoders& operator=(const Decoders&) = delete;
-    ~Decoders() { finish(); }
-
-    void start(qint64 fileSize);
-    // Decodes records 1 to `records` through `decode`, on the threads started
-    // (or here, when none could be).
-    Stop run(int records, const Slice& decode);
-
-private:
-    void work(int t);
-    void release(int records, int slices, const Slice* decode);
-    void finish();
-    int from(int t) const { return 1 + t * m_sliceSize; }
-    int to(int t) const { return std::min(m_records, (t + 1) * m_sliceSize) + 1; }
-
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_go = false;
-    int m_records = 0;
-    int m_slices = 0;
-    int m_sliceSize = 0;
-    size_t m_shareBytes = 0;
-    const Slice* m_decode = nullptr;
-    std::array<Stop, MaxLoadThreads> m_stops;
-    std::array<std::exception_ptr, MaxLoadThreads> m_errors;
-    std::vector<Thread> m_threads;
-};
+// The shares a file of `size` bytes is cut into, each on a thread of its own
+// that finds the lines of its bytes and decodes their questions: counted by
+// bytes, so that a larger file never takes longer for getting fewer. Below
+// two, the file is one share.
+int shareCount(qint64 size);
+// The least bytes a share takes; tests lower it to cut small files into many
+// shares. 0 puts the default back.
+void setShareBytes(qint64 bytes);
 
 // Reads a large file on a thread of its own, so that the lines of what has
 // arrived are found while the rest is still being read; a small one, or one

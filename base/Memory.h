@@ -9,10 +9,11 @@ namespace qb {
 // a fresh process more than filling the buffer. Does nothing elsewhere.
 void prefaultPages(void* data, std::size_t size);
 
-// For a process that loads a few bases and exits: heaps grow in large steps
-// and are never trimmed, and the loader backs its large buffers with huge
-// pages where the system offers them. Call once at the start of main(),
-// before any thread exists.
+// For a process whose time goes to loading bases (qbtool, which loads a few
+// and exits; the editor, whose start waits for its base): heaps grow in large
+// steps and are never trimmed, what a load frees is there for the next, and
+// the loader backs its large buffers with huge pages where the system offers
+// them. Call once at the start of main(), before any thread exists.
 void tuneHeapForShortRun();
 
 // In a short run, huge pages behind a large fresh buffer (the rest of it

@@ -35,27 +35,18 @@ constexpr char16_t UpperHalf[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-// Windows-1251 both ways, built once.
+// Windows-1251 to Unicode, built once.
 struct Cp1251
 {
     std::array<char16_t, 256> toUnicode{};
     // Codes below 0x80 are ASCII and 0xC0 to 0xFF the Cyrillic letters from
     // U+0410: the bulk of a text converts without the table.
     bool asciiAndCyrillic = false;
-    std::unique_ptr<quint8[]> fromUnicode{new quint8[65536]()}; // 0: no code
-    // The code each UTF-16 unit is encoded from, replacements applied.
-    std::unique_ptr<quint8[]> encodeCode{new quint8[65536]()};
 
     Cp1251()
     {
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = b < 0x80 ? char16_t(b) : UpperHalf[b - 0x80];
-            toUnicode[b] = c;
-            if (!fromUnicode[c])
-                fromUnicode[c] = quint8(b);
-        }
-        for (int u = 0; u < 65536; ++u)
-            encodeCode[u] = u < Space ? Space : (fromUnicode[u] ? fromUnicode[u] : Question);
+        for (int b = 0; b < 256; ++b)
+            toUnicode[b] = b < 0x80 ? char16_t(b) : UpperHalf[b - 0x80];
         asciiAndCyrillic = true;
         for (int b = 0; b < 256; ++b) {
             if ((b < 0x80 && toUnicode[b] != b) ||
@@ -71,6 +62,32 @@ const Cp1251& cp1251()
 {
     static const Cp1251 table;
     return table;
+}
+
+// Unicode to Windows-1251, built at the first encoding: a load never needs
+// its two tables of 64 KB.
+struct ToCp1251
+{
+    std::unique_ptr<quint8[]> fromUnicode{new quint8[65536]()}; // 0: no code
+    // The code each UTF-16 unit is encoded from, replacements applied.
+    std::unique_ptr<quint8[]> encodeCode{new quint8[65536]()};
+
+    ToCp1251()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = cp1251().toUnicode[b];
+            if (!fromUnicode[c])
+                fromUnicode[c] = quint8(b);
+        }
+        for (int u = 0; u < 65536; ++u)
+            encodeCode[u] = u < Space ? Space : (fromUnicode[u] ? fromUnicode[u] : Question);
+    }
+};
+
+const ToCp1251& toCp1251Tables()
+{
+    static const ToCp1251 tables;
+    return tables;
 }
 
 constexpr std::array<bool, 256> makeAllowed()
@@ -145,7 +162,7 @@ template <int P> inline void split(Random& random, unsigned code, char* group)
 
 template <int P> char* encodeChars(Random& shared, const QChar* chars, qsizetype n, char* dst)
 {
-    const quint8* codes = cp1251().encodeCode.get();
+    const quint8* codes = toCp1251Tables().encodeCode.get();
     // A copy the compiler keeps in a register: through the reference every
     // byte written might change it, and each draw waited for its store.
     Random random = shared;
@@ -184,7 +201,7 @@ int TextCodec::codeOf(QChar c)
     const char16_t u = c.unicode();
     if (u < Space)
         return Space;
-    return cp1251().encodeCode[u];
+    return toCp1251Tables().encodeCode[u];
 }
 
 void TextCodec::encodeTo(QByteArray& out, const QString& text, int parts)
@@ -383,7 +400,7 @@ QByteArray TextCodec::toCp1251(const QString& text)
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        const quint8 code = u == 0 ? 0 : cp1251().fromUnicode[u];
+        const quint8 code = u == 0 ? 0 : toCp1251Tables().fromUnicode[u];
         out[i] = char(code || u == 0 ? code : Question);
     }
     return out;

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-suites=(tst_parallel tst_loader tst_csv tst_speller tst_checkwindow tst_check tst_basecheck
+suites=(tst_parallel tst_loader tst_loadshares tst_csv tst_speller tst_checkwindow tst_check tst_basecheck
         tst_recovery tst_collection tst_folderbases tst_replace tst_findwindow)
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQBE_SANITIZE_THREAD=ON \
       -DQBE_BUILD_BENCH=OFF -DQBE_WERROR="${QBE_WERROR:-OFF}" >/dev/null

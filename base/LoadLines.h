@@ -1,0 +1,40 @@
+#pragma once
+
+// The lines of a base file at the byte level, for the loader's passes.
+
+#include <QtGlobal>
+
+namespace qb::load {
+
+constexpr char Marker1 = 1;
+constexpr int FieldsPerQuest = 5;
+
+enum class Section
+{
+    None,
+    Information,
+    Questions
+};
+
+// The bytes per character of field f of a question (0 its text, 1..4 its answers).
+int partsOfField(int field);
+
+// Whether `len` bytes at `s` are `upper` in any case of ASCII letters.
+bool equalsUpper(const char* s, qsizetype len, const char* upper);
+
+// A section's header or end, which moves `section` on (a header inside an
+// open section is neither obeyed nor data), or a line of the section it is in.
+// Leading spaces are passed over in `b`.
+bool sectionLine(const char*& b, const char* e, Section& section);
+
+// The bytes a questions line is split at: the markers 1 to 5 and the skipped
+// 10, 13 and 27.
+constexpr bool isSpecial(unsigned char b)
+{
+    return (b >= 1 && b <= 5) || b == 10 || b == 13 || b == 27;
+}
+
+// First special byte in [p, end), or end; the bytes up to `readable` may be read.
+const char* findSpecial(const char* p, const char* end, const char* readable);
+
+} // namespace qb::load
