@@ -49,9 +49,12 @@ public:
         for (int a = 0; a < 4; ++a)
             m_store.QuestVersions[n][a] = std::move(chunk.text(row, a + 1));
         m_store.QuestReady[n] = 1;
-        judge(m_store.QuestText[n], number);
-        for (const QString& answer : m_store.QuestVersions[n])
-            judge(answer, number);
+        // A row the reader found plain ASCII holds no text to judge.
+        if (row.kind != csv::RowKind::Ascii) {
+            judge(m_store.QuestText[n], number);
+            for (const QString& answer : m_store.QuestVersions[n])
+                judge(answer, number);
+        }
         return true;
     }
 
