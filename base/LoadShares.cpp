@@ -330,33 +330,22 @@ bool Shares::questionsLine(const Share& share, const char* b, const char* e, con
 {
     OpenQuestion open;
     bool opened = false;
-    int field = -1;
-    const char* run = b;
-    for (const char* c = b;; ++c) {
-        c = findSpecial(c, e, readable);
-        // Bytes before the line's first marker belong to no field.
-        if (c > run && field >= 0)
-            open.append(field, run, c - run);
-        if (c == e)
-            break;
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        run = c + 1;
-        if (byte == Marker1) {
+    const bool read = walkQuestionsLine(
+        b, e, readable,
+        [&](int field) {
+            // The answers of a question on a line before, or of none.
+            if (field > 0)
+                return opened;
             if (opened && !open.decodeInto(m_store, share.offset + questions, m_codec))
                 return false;
-            if (++questions > share.count)
-                return false;
             opened = true;
-            field = 0;
-        } else if (byte >= 2 && byte <= 5) {
-            // The answers of a question on a line before, or of none.
-            if (!opened)
-                return false;
-            field = byte - 1;
-        }
-        // 10, 13 and 27 are skipped: the run after them goes on in the same field.
-    }
-    return !opened || open.decodeInto(m_store, share.offset + questions, m_codec);
+            return ++questions <= share.count;
+        },
+        [&](int field, const char* run, qsizetype len) {
+            open.append(field, run, len);
+            return true;
+        });
+    return read && (!opened || open.decodeInto(m_store, share.offset + questions, m_codec));
 }
 
 } // namespace
