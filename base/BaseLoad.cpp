@@ -286,18 +286,12 @@ std::optional<Failure> Load::findLines(Lines& lines)
         if (p >= end)
             break;
         lines.readable = end;
-        const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
-        const char* lineEnd = cr ? cr : end;
-        const char* next = cr ? cr + 1 : end;
-        if (cr && next < end && *next == '\n')
-            ++next;
-        const char* line = p;
-        p = next;
-
-        if (lineEnd - line > MaxTextLength)
+        const load::Line line = load::lineAt(p, end);
+        const char* const begin = p;
+        p = line.next;
+        if (line.end - begin > MaxTextLength)
             return Failure::overflow();
-        if (std::optional<Failure> failure = sortLine(lines, line, lineEnd))
+        if (std::optional<Failure> failure = sortLine(lines, begin, line.end))
             return failure;
     }
     return std::nullopt;

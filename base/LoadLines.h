@@ -27,6 +27,18 @@ bool equalsUpper(const char* s, qsizetype len, const char* upper);
 // Leading spaces are passed over in `b`.
 bool sectionLine(const char*& b, const char* e, Section& section);
 
+// The line at `p` within [p, end). Its CR is looked for only as far as the
+// longest line allowed and its CR reach: null when not found there. The line
+// ends at its CR or at `end`; the next starts past the CR and an LF right
+// after it.
+struct Line
+{
+    const char* cr;
+    const char* end;
+    const char* next;
+};
+Line lineAt(const char* p, const char* end);
+
 // The bytes a questions line is split at: the markers 1 to 5 and the skipped
 // 10, 13 and 27.
 constexpr bool isSpecial(unsigned char b)
