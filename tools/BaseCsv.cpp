@@ -28,7 +28,8 @@ public:
     bool row(RawChunk& chunk, const RawRow& row, int number, QString& error) override
     {
         if (isEmptyRow(chunk, row)) {
-            m_emptyRows.append(number);
+            if (++m_emptyRows.count <= SkippedRows::Kept)
+                m_emptyRows.first.append(number);
             return true;
         }
         const bool first = m_first;
@@ -49,14 +50,17 @@ public:
         for (int a = 0; a < 4; ++a)
             m_store.QuestVersions[n][a] = std::move(chunk.text(row, a + 1));
         m_store.QuestReady[n] = 1;
-        judge(m_store.QuestText[n], number);
-        for (const QString& answer : m_store.QuestVersions[n])
-            judge(answer, number);
+        // A row the reader found plain ASCII holds no text to judge.
+        if (row.kind != csv::RowKind::Ascii) {
+            judge(m_store.QuestText[n], number);
+            for (const QString& answer : m_store.QuestVersions[n])
+                judge(answer, number);
+        }
         return true;
     }
 
     int count() const { return m_count; }
-    const QList<int>& emptyRows() const { return m_emptyRows; }
+    const SkippedRows& emptyRows() const { return m_emptyRows; }
 
     // A table most of whose non-ASCII fields read as text taken in the wrong
     // character set was saved that way: its import would keep the garbage.
@@ -135,7 +139,7 @@ private:
     bool m_skipFirst;
     bool m_first = true;
     int m_count = 0;
-    QList<int> m_emptyRows;
+    SkippedRows m_emptyRows;
     int m_nonAsciiFields = 0;
     int m_misreadFields[2] = {0, 0}; // UTF-8, Windows-1251
     Example m_example;
@@ -157,7 +161,7 @@ bool needsQuotes(const QString& field, QChar delimiter)
 } // namespace
 
 SheetRead readQuestions(QIODevice& input, char preferred, bool header, QuestionStore& store,
-                        QString& error, QList<int>* emptyRows)
+                        QString& error, SkippedRows* emptyRows)
 {
     store.freeAll();
     QuestionRows rows(store, header);

@@ -53,15 +53,15 @@ BaseOnDisk::BaseOnDisk() : m_own(std::make_unique<QuestionStore>()), m_store(*m_
 
 BaseOnDisk::BaseOnDisk(QuestionStore& store) : m_store(store) {}
 
-BaseOnDisk::~BaseOnDisk() = default;
-
 Loaded BaseOnDisk::load(const QString& path)
 {
     m_sink.failures.clear();
     QString from = path;
+    // Standard input as a file the loader can read, for this load only.
+    std::unique_ptr<QTemporaryFile> input;
     if (isStdStream(path)) {
-        m_input = std::make_unique<QTemporaryFile>();
-        if (const auto failure = copyStandardInput(*m_input)) {
+        input = std::make_unique<QTemporaryFile>();
+        if (const auto failure = copyStandardInput(*input)) {
             m_store.freeAll();
             m_store.clearInformation();
             m_sink.report(*failure);
@@ -69,13 +69,12 @@ Loaded BaseOnDisk::load(const QString& path)
             m_size = 0;
             return m_result.end;
         }
-        from = m_input->fileName();
+        from = input->fileName();
     }
     m_fields.BaseName = from;
     m_fields.BaseNF = QFileInfo(from).fileName();
     m_result = m_file.LoadBase();
     m_size = QFileInfo(from).size();
-    m_input.reset();
     return m_result.end;
 }
 

@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QTemporaryFile;
-
 namespace qb::tool {
 
 // "-" names standard input or output wherever a file is named; a file of
@@ -44,7 +42,6 @@ public:
     BaseOnDisk();
     // On `store`, which outlives it.
     explicit BaseOnDisk(QuestionStore& store);
-    ~BaseOnDisk();
 
     // "-": the base on standard input.
     Loaded load(const QString& path);
@@ -68,8 +65,6 @@ private:
     QuestionStore& m_store;
     LoadResult m_result;
     qint64 m_size = 0;
-    // Standard input as a file the loader can read.
-    std::unique_ptr<QTemporaryFile> m_input;
     BaseFields m_fields;
     RecordingSink m_sink;
     TextCodec m_codec{m_sink};

@@ -155,15 +155,14 @@ QString fieldsText(int count)
 }
 
 // The rows of empty fields an import passed over.
-QString emptyRowsNote(const QList<int>& rows)
+QString emptyRowsNote(const SkippedRows& rows)
 {
-    constexpr qsizetype Shown = 10;
     QStringList numbers;
-    for (qsizetype i = 0; i < std::min(rows.size(), Shown); ++i)
-        numbers << QString::number(rows[i]);
-    QString note = u"пропущено строк без текста: "_s + QString::number(rows.size()) + u" ("_s +
-                   (rows.size() == 1 ? u"строка "_s : u"строки "_s) + numbers.join(u", "_s);
-    if (rows.size() > Shown)
+    for (const int row : rows.first)
+        numbers << QString::number(row);
+    QString note = u"пропущено строк без текста: "_s + QString::number(rows.count) + u" ("_s +
+                   (rows.count == 1 ? u"строка "_s : u"строки "_s) + numbers.join(u", "_s);
+    if (rows.count > rows.first.size())
         note += u", …"_s;
     return note + u')';
 }
@@ -234,7 +233,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, SheetKind kind
     auto disk = std::make_unique<BaseOnDisk>(processStore());
     QuestionStore& store = disk->store();
     QString error;
-    QList<int> emptyRows;
+    SkippedRows emptyRows;
     switch (readQuestions(file, kind == SheetKind::Tsv ? '\t' : ',', call.isSet(u"header"_s), store,
                           error, &emptyRows)) {
     case SheetRead::Ok:
@@ -261,7 +260,7 @@ int runSheetImport(const QString& sheetPath, const QString& base, SheetKind kind
         else
             lost = charsetFindings(store);
     });
-    if (!emptyRows.isEmpty())
+    if (emptyRows.count > 0)
         reportFile(shownInput(sheetPath), emptyRowsNote(emptyRows));
     // A table re-saved badly changes thousands of fields: the first few say
     // what, a count says how many more.

@@ -657,6 +657,14 @@ void TestCsv::importNotes_data()
     QTest::newRow("empty rows counted")
         << QByteArray("q,a,b,c,d\n,,,,\n\nq,a,b,c,d\n , , , , \n") << 1
         << u"IN: пропущено строк без текста: 2 (строки 2, 5)"_s;
+    // The first ten are named, the rest only counted.
+    const QByteArray question("q,a,b,c,d\n");
+    QTest::newRow("ten empty rows, each named")
+        << question + QByteArray(",,,,\n").repeated(10) + question << 1
+        << u"IN: пропущено строк без текста: 10 (строки 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)"_s;
+    QTest::newRow("twelve empty rows, two more counted")
+        << question + QByteArray(" \n").repeated(12) + question << 1
+        << u"IN: пропущено строк без текста: 12 (строки 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …)"_s;
 }
 
 // What an import that succeeds says beside it: the changed fields, the first
