@@ -522,12 +522,4 @@ void CheckWindow::chooseRow(int row)
         m_host.chooseQuestion(finding.place.number);
 }
 
-void CheckWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Enter belongs to the list (it chooses) and never closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 } // namespace qb::ui

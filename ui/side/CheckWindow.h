@@ -80,9 +80,6 @@ public:
     QPushButton* cmdRefresh = nullptr; // "Обновить"
     QLabel* lblSpelling = nullptr;     // without dictionaries: what to install
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     // FindingContext
     DialogHost& host() override;

@@ -14,12 +14,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -418,8 +416,7 @@ void FindWindow::chooseElsewhere(const check::CollectionHit& hit)
     // Held here: the list is redone once the base is open.
     const check::CollectionHit chosen = hit;
     const int n = chosen.question->number;
-    if (!openElsewhere(u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + chosen.base->name,
-                       chosen.base->path, n))
+    if (!openElsewhere(chosen.base->name, chosen.base->path, n))
         return;
     if (baseMoved())
         catchUp();
@@ -614,14 +611,6 @@ void FindWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (baseMoved())
         catchUp();
-}
-
-void FindWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Enter chooses (in the text box and the list) and never closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace qb::ui

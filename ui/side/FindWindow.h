@@ -76,7 +76,6 @@ public:
     SideCommands& commands() { return *m_commands; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

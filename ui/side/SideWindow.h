@@ -16,13 +16,15 @@ public:
     SideWindow(SideHost& host, const QString& name, const QString& title);
 
 protected:
+    // Enter chooses (in a text box and in the list) and never closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
     // Puts the window beside its owner; the derived constructor calls it last,
     // once the window is laid out.
     void placeBeside();
-    // Question n (0: none) of another base of the folder, `what` says where:
-    // asks "Открыть эту базу?" and opens the base at `path` in place of the
+    // Question n (0: a finding about the base as a whole) of the folder's base
+    // `name` at `path`: asks "Открыть эту базу?" and opens it in place of the
     // open one. True when it was opened.
-    bool openElsewhere(const QString& what, const QString& path, int n);
+    bool openElsewhere(const QString& name, const QString& path, int n);
 
     SideHost& m_host;
 };
