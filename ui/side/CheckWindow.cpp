@@ -26,7 +26,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,7 +130,7 @@ CheckWindow::CheckWindow(SideHost& host, spell::Speller* speller)
     connect(lstFindings, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { chooseRow(index.row()); });
     BaseWatch& watch = host.baseWatch();
-    connect(&watch, &BaseWatch::changed, this, &CheckWindow::baseChanged);
+    connect(&watch, &BaseWatch::changed, this, &CheckWindow::followBase);
     connect(&watch, &BaseWatch::closed, this, [this] {
         takeFindings({});
         m_words.clear(); // holds the closed base's texts
@@ -201,7 +200,7 @@ QString CheckWindow::entryText(const check::Finding& finding, const QStringList&
 
 void CheckWindow::runChecks()
 {
-    m_queued = false;
+    caughtUp();
     BaseWatch& watch = m_host.baseWatch();
     if (!watch.baseOpen()) {
         takeFindings({});
@@ -417,19 +416,10 @@ void CheckWindow::dropFindings(const std::function<bool(const check::Finding&)>&
     m_lastAdded = added;
 }
 
-void CheckWindow::baseChanged()
+bool CheckWindow::baseMoved()
 {
-    // Saves and list refills tell of changes too: the checks run again only
-    // when the questions or the information did change, once for a burst.
-    // Closed, the window checks again when it is opened.
-    if (m_queued || !isVisible())
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_queued && m_host.baseWatch().generation() != m_generation)
-            runChecks();
-        m_queued = false;
-    });
+    // The questions or the information changed, not merely a save or a list refill.
+    return m_host.baseWatch().generation() != m_generation;
 }
 
 void CheckWindow::takeFindings(std::vector<check::Finding> findings)

@@ -132,8 +132,8 @@ FindWindow::FindWindow(SideHost& host) : SideWindow(host, u"FindWindow"_s, u"ÐŸÐ
          HostCommand::Find, HostCommand::Check});
 
     BaseWatch& watch = host.baseWatch();
-    connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
-    connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
+    connect(&watch, &BaseWatch::changed, this, &FindWindow::followBase);
+    connect(&watch, &BaseWatch::closed, this, &FindWindow::followBase);
     // A base of the folder read again: its entries follow.
     connect(&watch.collection(), &check::Collection::changed, this, [this] {
         if (chkAllBases->isChecked() && isVisible()) {
@@ -268,7 +268,7 @@ check::SearchOptions FindWindow::options() const
 
 void FindWindow::search()
 {
-    m_againQueued = false;
+    caughtUp();
     m_note.clear();
     m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();
@@ -298,26 +298,9 @@ void FindWindow::searchElsewhere(bool narrows)
     }
 }
 
-void FindWindow::searchAgain()
-{
-    // A change often comes with others (a list refill after a store): one
-    // search after them all.
-    // Closed, the window looks again when it is opened. Saves and list
-    // refills tell of changes too: only a base that did change is searched
-    // again, so the list keeps its place otherwise.
-    if (m_againQueued || !isVisible())
-        return;
-    m_againQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_againQueued && baseMoved())
-            catchUp();
-        m_againQueued = false;
-    });
-}
-
 void FindWindow::catchUp()
 {
-    m_againQueued = false;
+    caughtUp();
     m_note.clear();
     m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();

@@ -5,6 +5,7 @@
 #include "ui/side/SidePlacement.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +44,18 @@ bool SideWindow::openElsewhere(const QString& name, const QString& path, int n)
         Answer::Yes)
         return false;
     return m_host.openOtherBase(path, n);
+}
+
+void SideWindow::followBase()
+{
+    if (m_followQueued || !isVisible())
+        return;
+    m_followQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_followQueued && baseMoved())
+            catchUp();
+        m_followQueued = false;
+    });
 }
 
 } // namespace qb::ui

@@ -26,7 +26,23 @@ protected:
     // open one. True when it was opened.
     bool openElsewhere(const QString& name, const QString& path, int n);
 
+    // The host told of a change: followed once for a burst of them (a store
+    // comes with a list refill and a save), after them all, and only where
+    // baseMoved() says the base did change since the window last looked, so
+    // that the list keeps its place otherwise. Closed, the window looks again
+    // when it is opened.
+    void followBase();
+    // The window looked at the base as it is now: no look is due for what came before.
+    void caughtUp() { m_followQueued = false; }
+    // The base took a change since the window last looked.
+    virtual bool baseMoved() = 0;
+    // Shows the base as it is now.
+    virtual void catchUp() = 0;
+
     SideHost& m_host;
+
+private:
+    bool m_followQueued = false;
 };
 
 } // namespace qb::ui
