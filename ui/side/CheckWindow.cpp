@@ -148,8 +148,7 @@ CheckWindow::CheckWindow(SideHost& host, spell::Speller* speller)
     m_commands->setEntryActions([this](QMenu& menu, int row) {
         const check::Finding& finding = shownFinding(row);
         // Of another base only what is done with a word: its questions are not here.
-        if (finding.place.file > 0 && finding.kind != check::Finding::Spelling &&
-            finding.kind != check::Finding::Name)
+        if (finding.place.file > 0 && !isWordFinding(finding))
             return;
         addFindingActions(menu, finding, *this);
     });
@@ -282,8 +281,7 @@ void CheckWindow::fillSuggestions()
     QStringList looks, words, names;
     QSet<QString> seen;
     for (const check::Finding& f : m_findings) {
-        const bool word = f.kind == check::Finding::Spelling || f.kind == check::Finding::Name;
-        if (!word || seen.contains(f.word))
+        if (!isWordFinding(f) || seen.contains(f.word))
             continue;
         seen.insert(f.word);
         if (!m_speller.cachedKindOf(f.word, f.atSentenceStart))
@@ -338,8 +336,7 @@ void CheckWindow::fillEnded()
         lblSpelling->setText(note);
         lblSpelling->setVisible(!note.isEmpty());
         dropFindings([this](const check::Finding& f) {
-            return (f.kind == check::Finding::Spelling || f.kind == check::Finding::Name) &&
-                   m_speller.isKnown(f.word);
+            return isWordFinding(f) && m_speller.isKnown(f.word);
         });
     }
     if (m_refill) {
