@@ -62,6 +62,14 @@ struct EntryKey
     }
 };
 
+// "№N" in the open base, "NAME №N" in another; `files` holds their names by file.
+QString placeText(const check::Place& p, const QStringList& files)
+{
+    const QString base = p.file > 0 ? files.value(p.file) : QString();
+    const QString number = u'№' + QString::number(p.number);
+    return base.isEmpty() ? number : base + u' ' + number;
+}
+
 } // namespace
 
 CheckWindow::CheckWindow(SideHost& host, spell::Speller* speller)
@@ -176,21 +184,16 @@ CheckWindow::~CheckWindow()
 
 QString CheckWindow::entryText(const check::Finding& finding, const QStringList& files)
 {
-    // "№N" in the open base, "NAME №N" in another.
-    const auto place = [&files](const check::Place& p) {
-        const QString base = p.file > 0 ? files.value(p.file) : QString();
-        const QString number = u'№' + QString::number(p.number);
-        return base.isEmpty() ? number : base + u' ' + number;
-    };
     const QString base = finding.place.file > 0 ? files.value(finding.place.file) : QString();
-    QString text = finding.place.number > 0 ? place(finding.place) + u": "_s + finding.message
-                   : base.isEmpty()         ? finding.message
-                                            : base + u": "_s + finding.message;
+    QString text = finding.place.number > 0
+                       ? placeText(finding.place, files) + u": "_s + finding.message
+                   : base.isEmpty() ? finding.message
+                                    : base + u": "_s + finding.message;
     if (!finding.others.isEmpty()) {
         QStringList others;
         others.reserve(finding.others.size());
         for (const check::Place& p : finding.others)
-            others += place(p);
+            others += placeText(p, files);
         // "вопрос повторяется: №4, №9"; a copy "повторяет №2"
         text += (finding.kind == check::Finding::Copy ? u" "_s : u": "_s) + others.join(u", "_s);
     }
@@ -262,10 +265,8 @@ QString CheckWindow::shownText(int row) const
     const check::Finding& finding = shownFinding(row);
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding, m_fileNames);
-    check::Finding place = finding; // "№N: " or "NAME №N: "
-    place.message.clear();
-    place.others.clear();
-    const QString number = entryText(place, m_fileNames);
+    // An unknown word is always in a question.
+    const QString number = placeText(finding.place, m_fileNames) + u": "_s;
     // A word not yet looked at may still turn out a name: no suggestions shown before.
     if (m_speller.cachedKindOf(finding.word, finding.atSentenceStart)) {
         if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
