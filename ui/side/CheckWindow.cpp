@@ -26,7 +26,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,6 +61,14 @@ struct EntryKey
         return file == o.file && number == o.number && kind == o.kind && text == o.text;
     }
 };
+
+// "№N" in the open base, "NAME №N" in another; `files` holds their names by file.
+QString placeText(const check::Place& p, const QStringList& files)
+{
+    const QString base = p.file > 0 ? files.value(p.file) : QString();
+    const QString number = u'№' + QString::number(p.number);
+    return base.isEmpty() ? number : base + u' ' + number;
+}
 
 } // namespace
 
@@ -131,7 +138,7 @@ CheckWindow::CheckWindow(SideHost& host, spell::Speller* speller)
     connect(lstFindings, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { chooseRow(index.row()); });
     BaseWatch& watch = host.baseWatch();
-    connect(&watch, &BaseWatch::changed, this, &CheckWindow::baseChanged);
+    connect(&watch, &BaseWatch::changed, this, &CheckWindow::followBase);
     connect(&watch, &BaseWatch::closed, this, [this] {
         takeFindings({});
         m_words.clear(); // holds the closed base's texts
@@ -149,8 +156,7 @@ CheckWindow::CheckWindow(SideHost& host, spell::Speller* speller)
     m_commands->setEntryActions([this](QMenu& menu, int row) {
         const check::Finding& finding = shownFinding(row);
         // Of another base only what is done with a word: its questions are not here.
-        if (finding.place.file > 0 && finding.kind != check::Finding::Spelling &&
-            finding.kind != check::Finding::Name)
+        if (finding.place.file > 0 && !isWordFinding(finding))
             return;
         addFindingActions(menu, finding, *this);
     });
@@ -178,21 +184,16 @@ CheckWindow::~CheckWindow()
 
 QString CheckWindow::entryText(const check::Finding& finding, const QStringList& files)
 {
-    // "№N" in the open base, "NAME №N" in another.
-    const auto place = [&files](const check::Place& p) {
-        const QString base = p.file > 0 ? files.value(p.file) : QString();
-        const QString number = u'№' + QString::number(p.number);
-        return base.isEmpty() ? number : base + u' ' + number;
-    };
     const QString base = finding.place.file > 0 ? files.value(finding.place.file) : QString();
-    QString text = finding.place.number > 0 ? place(finding.place) + u": "_s + finding.message
-                   : base.isEmpty()         ? finding.message
-                                            : base + u": "_s + finding.message;
+    QString text = finding.place.number > 0
+                       ? placeText(finding.place, files) + u": "_s + finding.message
+                   : base.isEmpty() ? finding.message
+                                    : base + u": "_s + finding.message;
     if (!finding.others.isEmpty()) {
         QStringList others;
         others.reserve(finding.others.size());
         for (const check::Place& p : finding.others)
-            others += place(p);
+            others += placeText(p, files);
         // "вопрос повторяется: №4, №9"; a copy "повторяет №2"
         text += (finding.kind == check::Finding::Copy ? u" "_s : u": "_s) + others.join(u", "_s);
     }
@@ -201,7 +202,7 @@ QString CheckWindow::entryText(const check::Finding& finding, const QStringList&
 
 void CheckWindow::runChecks()
 {
-    m_queued = false;
+    caughtUp();
     BaseWatch& watch = m_host.baseWatch();
     if (!watch.baseOpen()) {
         takeFindings({});
@@ -264,10 +265,8 @@ QString CheckWindow::shownText(int row) const
     const check::Finding& finding = shownFinding(row);
     if (finding.kind != check::Finding::Spelling)
         return entryText(finding, m_fileNames);
-    check::Finding place = finding; // "№N: " or "NAME №N: "
-    place.message.clear();
-    place.others.clear();
-    const QString number = entryText(place, m_fileNames);
+    // An unknown word is always in a question.
+    const QString number = placeText(finding.place, m_fileNames) + u": "_s;
     // A word not yet looked at may still turn out a name: no suggestions shown before.
     if (m_speller.cachedKindOf(finding.word, finding.atSentenceStart)) {
         if (const auto suggestions = m_speller.cachedSuggestions(finding.word))
@@ -283,8 +282,7 @@ void CheckWindow::fillSuggestions()
     QStringList looks, words, names;
     QSet<QString> seen;
     for (const check::Finding& f : m_findings) {
-        const bool word = f.kind == check::Finding::Spelling || f.kind == check::Finding::Name;
-        if (!word || seen.contains(f.word))
+        if (!isWordFinding(f) || seen.contains(f.word))
             continue;
         seen.insert(f.word);
         if (!m_speller.cachedKindOf(f.word, f.atSentenceStart))
@@ -339,8 +337,7 @@ void CheckWindow::fillEnded()
         lblSpelling->setText(note);
         lblSpelling->setVisible(!note.isEmpty());
         dropFindings([this](const check::Finding& f) {
-            return (f.kind == check::Finding::Spelling || f.kind == check::Finding::Name) &&
-                   m_speller.isKnown(f.word);
+            return isWordFinding(f) && m_speller.isKnown(f.word);
         });
     }
     if (m_refill) {
@@ -417,19 +414,10 @@ void CheckWindow::dropFindings(const std::function<bool(const check::Finding&)>&
     m_lastAdded = added;
 }
 
-void CheckWindow::baseChanged()
+bool CheckWindow::baseMoved()
 {
-    // Saves and list refills tell of changes too: the checks run again only
-    // when the questions or the information did change, once for a burst.
-    // Closed, the window checks again when it is opened.
-    if (m_queued || !isVisible())
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_queued && m_host.baseWatch().generation() != m_generation)
-            runChecks();
-        m_queued = false;
-    });
+    // The questions or the information changed, not merely a save or a list refill.
+    return m_host.baseWatch().generation() != m_generation;
 }
 
 void CheckWindow::takeFindings(std::vector<check::Finding> findings)
@@ -520,14 +508,6 @@ void CheckWindow::chooseRow(int row)
     }
     if (finding.place.number > 0)
         m_host.chooseQuestion(finding.place.number);
-}
-
-void CheckWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Enter belongs to the list (it chooses) and never closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace qb::ui

@@ -80,9 +80,6 @@ public:
     QPushButton* cmdRefresh = nullptr; // "Обновить"
     QLabel* lblSpelling = nullptr;     // without dictionaries: what to install
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     // FindingContext
     DialogHost& host() override;
@@ -99,7 +96,9 @@ private:
     // `candidates` (each a finding or null past the last) that is shown.
     void showFiltered(const std::function<const check::Finding*(std::size_t i)>& candidates);
     void filterChanged();
-    void baseChanged();
+    // Checked at another state of the base than its own now.
+    bool baseMoved() override;
+    void catchUp() override { runChecks(); }
     void chooseRow(int row);
     void addSpelling(check::BaseChecker& checker);
     // The folder's other bases (CheckWindowFolder.cpp): each as the next file
@@ -125,7 +124,6 @@ private:
     std::vector<int> m_shown; // the findings' indices the filter lets through
     QString m_lastAdded;      // added to the dictionary with nothing done since
     int m_generation = -1;
-    bool m_queued = false;
     // The bases checked with the open one: their names and paths by file
     // (file 0 the open base), and the folder's state they were taken at.
     QStringList m_fileNames;

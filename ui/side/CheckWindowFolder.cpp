@@ -118,13 +118,8 @@ bool CheckWindow::chooseElsewhere(const check::Finding& finding)
     const int file = finding.place.file;
     if (file <= 0 || file >= m_filePaths.size())
         return false;
-    const QString name = m_fileNames[file];
-    const QString path = m_filePaths[file];
     const int n = finding.place.number;
-    const QString what = n > 0
-                             ? QString(u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + name)
-                             : QString(u"Замечание — о базе "_s + name);
-    if (!openElsewhere(what, path, n))
+    if (!openElsewhere(m_fileNames[file], m_filePaths[file], n))
         return false;
     runChecks();
     if (n > 0)

@@ -14,12 +14,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -134,8 +132,8 @@ FindWindow::FindWindow(SideHost& host) : SideWindow(host, u"FindWindow"_s, u"П�
          HostCommand::Find, HostCommand::Check});
 
     BaseWatch& watch = host.baseWatch();
-    connect(&watch, &BaseWatch::changed, this, &FindWindow::searchAgain);
-    connect(&watch, &BaseWatch::closed, this, &FindWindow::searchAgain);
+    connect(&watch, &BaseWatch::changed, this, &FindWindow::followBase);
+    connect(&watch, &BaseWatch::closed, this, &FindWindow::followBase);
     // A base of the folder read again: its entries follow.
     connect(&watch.collection(), &check::Collection::changed, this, [this] {
         if (chkAllBases->isChecked() && isVisible()) {
@@ -270,7 +268,7 @@ check::SearchOptions FindWindow::options() const
 
 void FindWindow::search()
 {
-    m_againQueued = false;
+    caughtUp();
     m_note.clear();
     m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();
@@ -300,26 +298,9 @@ void FindWindow::searchElsewhere(bool narrows)
     }
 }
 
-void FindWindow::searchAgain()
-{
-    // A change often comes with others (a list refill after a store): one
-    // search after them all.
-    // Closed, the window looks again when it is opened. Saves and list
-    // refills tell of changes too: only a base that did change is searched
-    // again, so the list keeps its place otherwise.
-    if (m_againQueued || !isVisible())
-        return;
-    m_againQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_againQueued && baseMoved())
-            catchUp();
-        m_againQueued = false;
-    });
-}
-
 void FindWindow::catchUp()
 {
-    m_againQueued = false;
+    caughtUp();
     m_note.clear();
     m_chosen = 0;
     BaseWatch& watch = m_host.baseWatch();
@@ -418,8 +399,7 @@ void FindWindow::chooseElsewhere(const check::CollectionHit& hit)
     // Held here: the list is redone once the base is open.
     const check::CollectionHit chosen = hit;
     const int n = chosen.question->number;
-    if (!openElsewhere(u"Вопрос №"_s + QString::number(n) + u" — в базе "_s + chosen.base->name,
-                       chosen.base->path, n))
+    if (!openElsewhere(chosen.base->name, chosen.base->path, n))
         return;
     if (baseMoved())
         catchUp();
@@ -614,14 +594,6 @@ void FindWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (baseMoved())
         catchUp();
-}
-
-void FindWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Enter chooses (in the text box and the list) and never closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace qb::ui

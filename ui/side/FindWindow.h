@@ -76,19 +76,17 @@ public:
     SideCommands& commands() { return *m_commands; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
     check::SearchOptions options() const;
     void search();
-    void searchAgain();
     // Follows a change of the base: the same needle over what changed, the
     // entry the user was on kept (or the one after it) at its place in view.
-    void catchUp();
+    void catchUp() override;
     // The base took a change since the last search.
-    bool baseMoved();
+    bool baseMoved() override;
     // Caught up with the base: found questions the text can be replaced in.
     bool replaceable();
     void showFound();
@@ -123,7 +121,6 @@ private:
     check::CollectionFinds m_elsewhere;
     quint64 m_elsewhereGeneration = 0; // of the folder's bases m_elsewhere was found in; 0: none
     QString m_note;                    // after the count: a step round an end, what was replaced
-    bool m_againQueued = false;
     bool m_replaceShown = false;
     // The match this window last selected in the main window.
     int m_chosen = 0;

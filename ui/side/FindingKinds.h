@@ -57,6 +57,12 @@ protected:
     ~FindingContext() = default;
 };
 
+// An unknown word's finding: a misspelling or a probable name.
+inline bool isWordFinding(const check::Finding& f)
+{
+    return f.kind == check::Finding::Spelling || f.kind == check::Finding::Name;
+}
+
 // Adds the actions of `finding`'s kind to `menu`; nothing for a kind without.
 void addFindingActions(QMenu& menu, const check::Finding& finding, FindingContext& context);
 

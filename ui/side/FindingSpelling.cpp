@@ -22,10 +22,8 @@ namespace {
 // Every question's entry of the word goes; the rest stays where it was.
 void dropWord(FindingContext& context, const QString& word)
 {
-    context.dropFindings([&word](const check::Finding& f) {
-        return (f.kind == check::Finding::Spelling || f.kind == check::Finding::Name) &&
-               f.word == word;
-    });
+    context.dropFindings(
+        [&word](const check::Finding& f) { return isWordFinding(f) && f.word == word; });
 }
 
 // Question n's texts with every place of `word` (as the speller reads it, stress
