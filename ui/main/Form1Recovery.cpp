@@ -183,7 +183,8 @@ void Form1::readOnlyCommands()
     if (!m_guard->readOnly)
         return;
     for (QAction* a : {mnuDataBaseSave, mnuDataBaseSaveAs, mnuDataBaseInformation, mnuQuestNew,
-                       mnuQuestEdit, mnuQuestDel, mnuQuestDelAll, mnuEditUndo, mnuEditRedo})
+                       mnuQuestEdit, mnuQuestDel, mnuQuestDelAll, mnuEditUndo, mnuEditRedo,
+                       mnuEditReplace, mnuEditPasteQuestion})
         a->setEnabled(false);
     for (QPushButton* b : {cmdInfo, cmdNewQuest, cmdEditQuest, cmdDelQuest, cmdDelAllQuest})
         b->setEnabled(false);
