@@ -20,7 +20,6 @@
 namespace qb {
 
 using load::FieldsPerQuest;
-using load::Marker1;
 using load::partsOfField;
 using load::Reader;
 using load::Section;
@@ -287,18 +286,12 @@ std::optional<Failure> Load::findLines(Lines& lines)
         if (p >= end)
             break;
         lines.readable = end;
-        const qint64 searched = std::min<qint64>(end - p, qint64(MaxTextLength) + 1);
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
-        const char* lineEnd = cr ? cr : end;
-        const char* next = cr ? cr + 1 : end;
-        if (cr && next < end && *next == '\n')
-            ++next;
-        const char* line = p;
-        p = next;
-
-        if (lineEnd - line > MaxTextLength)
+        const load::Line line = load::lineAt(p, end);
+        const char* const begin = p;
+        p = line.next;
+        if (line.end - begin > MaxTextLength)
             return Failure::overflow();
-        if (std::optional<Failure> failure = sortLine(lines, line, lineEnd))
+        if (std::optional<Failure> failure = sortLine(lines, begin, line.end))
             return failure;
     }
     return std::nullopt;
@@ -321,39 +314,25 @@ std::optional<Failure> Load::sortLine(Lines& lines, const char* b, const char* e
 std::optional<Failure> Load::questionsLine(Lines& lines, const char* b, const char* e)
 {
     QuestionBytes& quest = lines.quest;
-    // An answer marker before the first question selects a field of no
-    // question: only a byte that would go there is out of range.
-    constexpr int NoQuestion = -2;
-    int field = -1;
-    const char* run = b;
-    auto flush = [&](const char* at) {
-        if (at <= run)
-            return true;
-        if (field == NoQuestion)
-            return false;
-        if (field >= 0)
-            quest.append(quest.questions(), field, run, at - run);
-        return true;
-    };
-    for (const char* c = b; c < e; ++c) {
-        c = load::findSpecial(c, e, lines.readable);
-        if (c == e)
-            break;
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        if (!flush(c))
-            return Failure::indexOutOfRange();
-        run = c + 1;
-        if (byte == Marker1) {
+    const bool read = load::walkQuestionsLine(
+        b, e, lines.readable,
+        [&](int field) {
+            if (field > 0)
+                return true;
             if (quest.questions() >= MaxQuest)
-                return Failure::indexOutOfRange();
+                return false;
             quest.addQuestion();
-            field = 0;
-        } else if (byte >= 2 && byte <= 5) {
-            field = quest.questions() == 0 ? NoQuestion : byte - 1;
-        }
-        // 10, 13 and 27 are skipped: the run after them goes on in the same field.
-    }
-    if (!flush(e))
+            return true;
+        },
+        [&](int field, const char* run, qsizetype len) {
+            // An answer marker before the first question selects a field of
+            // no question: only a byte that would go there is out of range.
+            if (quest.questions() == 0)
+                return false;
+            quest.append(quest.questions(), field, run, len);
+            return true;
+        });
+    if (!read)
         return Failure::indexOutOfRange();
     // Element 0 of a failed load counts the records of the lines read whole.
     lines.completeRecords = quest.questions();

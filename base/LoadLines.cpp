@@ -2,6 +2,7 @@
 
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -128,6 +129,18 @@ bool equalsUpper(const char* s, qsizetype len, const char* upper)
             return false;
     }
     return true;
+}
+
+Line lineAt(const char* p, const char* end)
+{
+    const qsizetype searched = std::min<qsizetype>(end - p, qsizetype(MaxTextLength) + 1);
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(searched)));
+    if (!cr)
+        return {nullptr, end, end};
+    const char* next = cr + 1;
+    if (next < end && *next == '\n')
+        ++next;
+    return {cr, cr, next};
 }
 
 bool sectionLine(const char*& b, const char* e, Section& section)

@@ -198,16 +198,11 @@ qint64 Shares::lineAfter(qint64 from) const
         const qint64 got = readAt(m_fd, window.get(), wanted, from);
         if (got != wanted)
             return -1;
-        const qint64 searched = std::min(got, qint64(MaxTextLength) + 1);
-        const char* cr =
-            static_cast<const char*>(std::memchr(window.get(), '\r', size_t(searched)));
-        if (cr) {
-            qint64 after = from + (cr - window.get()) + 1;
-            if (cr + 1 < window.get() + got && cr[1] == '\n')
-                ++after;
+        const Line line = lineAt(window.get(), window.get() + got);
+        if (line.cr) {
             // The LF may be past a near window's end.
-            if (cr + 1 < window.get() + got || from + got == m_size)
-                return after;
+            if (line.cr + 1 < window.get() + got || from + got == m_size)
+                return from + (line.next - window.get());
         } else if (from + got == m_size) {
             return m_size;
         }
@@ -290,26 +285,22 @@ bool Shares::findLines(Share& share, char* buffer) const
         const char* const filled = buffer + kept + want;
         const char* p = buffer;
         while (p < filled) {
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(filled - p)));
+            const Line line = lineAt(p, filled);
             // A line's end, and after a CR at the end of what is in an LF,
             // may still be to come.
-            if (!last && (!cr || cr + 1 == filled))
+            if (!last && (!line.cr || line.cr + 1 == filled))
                 break;
-            const char* lineEnd = cr ? cr : filled;
-            if (lineEnd - p > MaxTextLength)
+            if (line.end - p > MaxTextLength)
                 return false;
-            const char* next = cr ? cr + 1 : filled;
-            if (cr && next < filled && *next == '\n')
-                ++next;
             const char* b = p;
-            p = next;
-            if (sectionLine(b, lineEnd, section))
+            p = line.next;
+            if (sectionLine(b, line.end, section))
                 continue;
             if (section == Section::Questions) {
-                if (!questionsLine(share, b, lineEnd, filled, questions))
+                if (!questionsLine(share, b, line.end, filled, questions))
                     return false;
             } else if (section == Section::Information) {
-                share.information.emplace_back(b, lineEnd - b);
+                share.information.emplace_back(b, line.end - b);
             }
         }
         if (last)
@@ -330,33 +321,22 @@ bool Shares::questionsLine(const Share& share, const char* b, const char* e, con
 {
     OpenQuestion open;
     bool opened = false;
-    int field = -1;
-    const char* run = b;
-    for (const char* c = b;; ++c) {
-        c = findSpecial(c, e, readable);
-        // Bytes before the line's first marker belong to no field.
-        if (c > run && field >= 0)
-            open.append(field, run, c - run);
-        if (c == e)
-            break;
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        run = c + 1;
-        if (byte == Marker1) {
+    const bool read = walkQuestionsLine(
+        b, e, readable,
+        [&](int field) {
+            // The answers of a question on a line before, or of none.
+            if (field > 0)
+                return opened;
             if (opened && !open.decodeInto(m_store, share.offset + questions, m_codec))
                 return false;
-            if (++questions > share.count)
-                return false;
             opened = true;
-            field = 0;
-        } else if (byte >= 2 && byte <= 5) {
-            // The answers of a question on a line before, or of none.
-            if (!opened)
-                return false;
-            field = byte - 1;
-        }
-        // 10, 13 and 27 are skipped: the run after them goes on in the same field.
-    }
-    return !opened || open.decodeInto(m_store, share.offset + questions, m_codec);
+            return ++questions <= share.count;
+        },
+        [&](int field, const char* run, qsizetype len) {
+            open.append(field, run, len);
+            return true;
+        });
+    return read && (!opened || open.decodeInto(m_store, share.offset + questions, m_codec));
 }
 
 } // namespace

@@ -33,11 +33,17 @@ namespace {
 
 constexpr int Questions = 30000;
 // The goals the issues set, as ratios in one run: one more load within 12× of
-// reading the file, a save within 3× of writing its bytes, what a load adds
-// under 3× the file.
+// reading the file, a save within 3× of writing its bytes, what a load adds at
+// most 2.5× the file and its peak under 3×.
 constexpr double LoadTarget = 12.0;
 constexpr double WriteTarget = 3.0;
-constexpr double MemoryTarget = 3.0;
+struct MemoryGoal
+{
+    double ratio;
+    bool orEqual; // met by the ratio itself
+};
+constexpr MemoryGoal AddedGoal{2.5, true};
+constexpr MemoryGoal PeakGoal{3.0, false};
 
 struct Base
 {
@@ -84,12 +90,13 @@ QString mb(qint64 bytes)
     return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2);
 }
 
-QString ratioLine(qint64 added, qint64 fileSize)
+QString ratioLine(qint64 added, qint64 fileSize, MemoryGoal goal)
 {
     const double ratio = static_cast<double>(added) / static_cast<double>(fileSize);
-    return mb(added) + u" MB = "_s + QString::number(ratio, 'f', 2) + u"× file, target < "_s +
-           QString::number(MemoryTarget) + u"×: "_s +
-           (ratio < MemoryTarget ? u"ok"_s : u"MISSED"_s);
+    const bool met = goal.orEqual ? ratio <= goal.ratio : ratio < goal.ratio;
+    return mb(added) + u" MB = "_s + QString::number(ratio, 'f', 2) + u"× file, target "_s +
+           (goal.orEqual ? u"≤ "_s : u"< "_s) + QString::number(goal.ratio) + u"×: "_s +
+           (met ? u"ok"_s : u"MISSED"_s);
 }
 
 void print(const QString& line)
@@ -118,11 +125,13 @@ int memoryMode(const QString& path)
     if (heapBefore < 0)
         print(u"heap added by LoadBase:  n/a"_s);
     else
-        print(u"heap added by LoadBase:  "_s + ratioLine(heapAfter - heapBefore, fileSize));
+        print(u"heap added by LoadBase:  "_s +
+              ratioLine(heapAfter - heapBefore, fileSize, AddedGoal));
     if (rssBefore < 0 || peakAfter < 0)
         print(u"peak resident during LoadBase:  n/a"_s);
     else
-        print(u"peak resident during LoadBase:  "_s + ratioLine(peakAfter - rssBefore, fileSize) +
+        print(u"peak resident during LoadBase:  "_s +
+              ratioLine(peakAfter - rssBefore, fileSize, PeakGoal) +
               (peakReset ? QString() : u" (peak not reset; may include start-up)"_s));
     return 0;
 }
