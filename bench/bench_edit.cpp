@@ -19,11 +19,11 @@
 
 #include "ui/main/Clock.h"
 #include "ui/main/Form1.h"
-#include <QCheckBox>
 
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>

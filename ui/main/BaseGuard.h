@@ -62,6 +62,9 @@ public:
     FileFingerprint preview;
 
 private:
+    // The store now holds `path` as it was when `read` was taken of it.
+    void follow(const QString& path, const FileFingerprint& read);
+
     Form1& m_window;
 };
 

@@ -4,6 +4,9 @@
 
 #include "check/TextSearch.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace qb::ui {
@@ -84,7 +87,9 @@ bool BaseHistory::undo()
 {
     if (!m_stack.canUndo())
         return false;
+    m_stepping = true;
     m_stack.undo();
+    tellStep();
     return true;
 }
 
@@ -92,23 +97,53 @@ bool BaseHistory::redo()
 {
     if (!m_stack.canRedo())
         return false;
+    m_stepping = true;
     m_stack.redo();
+    tellStep();
     return true;
 }
 
+void BaseHistory::tellStep()
+{
+    m_stepping = false;
+    const std::optional<qint16> questions = std::exchange(m_questions, std::nullopt);
+    std::vector<int> texts = std::exchange(m_texts, {});
+    // A refilled list shows every text again.
+    if (questions) {
+        emit questionsRestored(*questions);
+    } else if (!texts.empty()) {
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        emit textsRestored(texts);
+    }
+    if (std::exchange(m_information, false))
+        emit informationRestored();
+}
+
+// Within undo() and redo() what a change restored is kept for the end of the
+// step; the stack stepped by other hands is told at once.
 void BaseHistory::questionsChanged(qint16 number)
 {
-    emit questionsRestored(number);
+    if (m_stepping)
+        m_questions = number;
+    else
+        emit questionsRestored(number);
 }
 
 void BaseHistory::informationChanged()
 {
-    emit informationRestored();
+    if (m_stepping)
+        m_information = true;
+    else
+        emit informationRestored();
 }
 
 void BaseHistory::textsChanged(const std::vector<int>& numbers)
 {
-    emit textsRestored(numbers);
+    if (m_stepping)
+        m_texts.insert(m_texts.end(), numbers.begin(), numbers.end());
+    else
+        emit textsRestored(numbers);
 }
 
 } // namespace qb::ui

@@ -7,6 +7,7 @@
 #include <QUndoStack>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qb::check {
@@ -50,7 +51,9 @@ public:
     // The dialog has changed the base: the expected change goes on the stack.
     void recordExpected();
 
-    // One step back or forward; false when there was none.
+    // One step back or forward; false when there was none. What the step
+    // changed is told once at its end, however many changes it holds (a paste
+    // of many questions is one step).
     bool undo();
     bool redo();
 
@@ -67,10 +70,17 @@ private:
     void questionsChanged(qint16 number) override;
     void informationChanged() override;
     void textsChanged(const std::vector<int>& numbers) override;
+    // The end of an undo or redo: what it changed, told.
+    void tellStep();
 
     DialogHost& m_window;
     QUndoStack m_stack;
     std::unique_ptr<RecordedChange> m_expected;
+    // Within an undo or redo, what its changes told so far.
+    bool m_stepping = false;
+    std::optional<qint16> m_questions; // the number to show, once the list is refilled
+    bool m_information = false;
+    std::vector<int> m_texts;
 };
 
 } // namespace qb::ui

@@ -52,8 +52,9 @@ void Form1::mnuEditCopyQuestion_Click()
 
 void Form1::mnuEditPasteQuestion_Click()
 {
-    // A save that is running writes the store as it is.
-    if (BaseName.isEmpty() || m_saving)
+    // A save that is running writes the store as it is; a base open read only
+    // takes no change.
+    if (BaseName.isEmpty() || m_saving || readOnly())
         return;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     const QString own = QString::fromLatin1(QuestionRowsMime);

@@ -83,11 +83,7 @@ void BaseGuard::loaded(const QString& path, bool isPreview)
         preview = statFile(path);
         return;
     }
-    diskPath = path;
-    disk = statFile(path);
-    hashDue = disk.exists;
-    asked.reset();
-    reloaded = true;
+    follow(path, statFile(path));
 }
 
 void BaseGuard::adoptPreview(const QString& path)
@@ -97,12 +93,17 @@ void BaseGuard::adoptPreview(const QString& path)
         return;
     }
     // What the store holds was read at the preview, not now.
+    follow(path, preview);
+    previewPath.clear();
+}
+
+void BaseGuard::follow(const QString& path, const FileFingerprint& read)
+{
     diskPath = path;
-    disk = preview;
+    disk = read;
     hashDue = disk.exists;
     asked.reset();
     reloaded = true;
-    previewPath.clear();
 }
 
 void BaseGuard::settleHash()
@@ -183,7 +184,8 @@ void Form1::readOnlyCommands()
     if (!m_guard->readOnly)
         return;
     for (QAction* a : {mnuDataBaseSave, mnuDataBaseSaveAs, mnuDataBaseInformation, mnuQuestNew,
-                       mnuQuestEdit, mnuQuestDel, mnuQuestDelAll, mnuEditUndo, mnuEditRedo})
+                       mnuQuestEdit, mnuQuestDel, mnuQuestDelAll, mnuEditUndo, mnuEditRedo,
+                       mnuEditReplace, mnuEditPasteQuestion})
         a->setEnabled(false);
     for (QPushButton* b : {cmdInfo, cmdNewQuest, cmdEditQuest, cmdDelQuest, cmdDelAllQuest})
         b->setEnabled(false);

@@ -6,11 +6,13 @@
 
 #include "base/QuestionRows.h"
 #include "ui/main/Form1.h"
+#include "ui/side/BaseWatch.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUndoStack>
 
 using namespace Qt::StringLiterals;
@@ -141,11 +143,18 @@ private slots:
         QCOMPARE(store().QuestText[0], u"5"_s);
         QCOMPARE(form().selectedNumber(), qint16(3));
         QCOMPARE(form().Combo1->count(), 5);
+        // One step: the list is refilled, and the windows beside told, once,
+        // not once a row.
+        QSignalSpy told(&form().baseWatch(), &BaseWatch::changed);
         form().mnuEditUndo_Click();
         QCOMPARE(held(store()), before);
         QCOMPARE(form().Combo1->count(), 3);
+        QCOMPARE(form().selectedNumber(), qint16(4));
+        QCOMPARE(told.count(), 1);
         form().mnuEditRedo_Click();
         QCOMPARE(held(store()), after);
+        QCOMPARE(form().selectedNumber(), qint16(5));
+        QCOMPARE(told.count(), 2);
         QCOMPARE(messages().count(), 0);
     }
 

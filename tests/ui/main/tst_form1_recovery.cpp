@@ -11,9 +11,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -576,8 +579,9 @@ private slots:
             QVERIFY(second->readOnly());
             QCOMPARE(second->BaseName, base);
             QVERIFY(second->windowTitle().endsWith(u"только для чтения"_s));
-            for (QAction* a : {second->mnuDataBaseSave, second->mnuDataBaseSaveAs,
-                               second->mnuQuestNew, second->mnuQuestDel})
+            for (QAction* a :
+                 {second->mnuDataBaseSave, second->mnuDataBaseSaveAs, second->mnuQuestNew,
+                  second->mnuQuestDel, second->mnuEditReplace, second->mnuEditPasteQuestion})
                 QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
             for (QPushButton* b : {second->cmdNewQuest, second->cmdDelQuest, second->cmdEditQuest})
                 QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
@@ -595,6 +599,11 @@ private slots:
             replaced.changed = 1;
             QVERIFY(!second->storeReplacements({replaced}, u"Замена"_s));
             QVERIFY(secondStore.QuestText[1] != replaced.fields[0]);
+            // Nor a paste, its key coming before the tick that disables it.
+            auto* rows = new QMimeData;
+            rows->setText(u"Вставленный вопрос\tа\tб\tв\tг"_s);
+            QApplication::clipboard()->setMimeData(rows);
+            second->mnuEditPasteQuestion_Click();
             QVERIFY(!second->EditBase);
             QCOMPARE(secondStore.count(), 3);
             QCOMPARE(env.dialogs.openings.size(), opened);
