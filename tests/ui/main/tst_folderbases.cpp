@@ -214,6 +214,25 @@ private slots:
                      QStringList{u"d.qb3: не читается: Переполнение (№6)."_s});
     }
 
+    // A finding about another base as a whole asks in its own words, and a
+    // "no" leaves the open base as it was.
+    void checkFindingAboutABase()
+    {
+        openFixture();
+        const QString before = form().BaseName;
+        form().mnuEditCheck->trigger();
+        CheckWindow& w = *form().checkWindow();
+        w.chkAllBases->setChecked(true);
+        const QString unreadable = u"d.qb3: не читается: Переполнение (№6)."_s;
+        QTRY_VERIFY_WITH_TIMEOUT(rowTexts(w.lstFindings).contains(unreadable), 10000);
+        messages().answerNext(Answer::No);
+        const int row = int(rowTexts(w.lstFindings).indexOf(unreadable));
+        w.lstFindings->setCurrentIndex(w.lstFindings->model()->index(row, 0));
+        QTest::keyClick(w.lstFindings, Qt::Key_Return);
+        QCOMPARE(messages().texts(), QStringList{u"Замечание — о базе d.qb3. Открыть эту базу?"_s});
+        QCOMPARE(form().BaseName, before);
+    }
+
     // Choosing an entry of another base asks to open it; the usual question
     // about unsaved changes follows; then the question is chosen there.
     void choosingOpensTheOtherBase_data()
